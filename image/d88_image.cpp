@@ -1,0 +1,165 @@
+#include "image/d88_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/little_endian.h"
+
+namespace {
+
+// Disk header layout.
+constexpr std::size_t kMediaTypeOffset = 27;
+constexpr std::size_t kDiskSizeOffset = 28;
+constexpr std::size_t kTrackTableOffset = 32;
+constexpr std::size_t kTrackOffsetSize = 4;
+
+// Sector header layout: the sector ID C, H, R, N in bytes 0 to 3.
+constexpr std::size_t kCylinderOffset = 0;
+constexpr std::size_t kHeadOffset = 1;
+constexpr std::size_t kRecordOffset = 2;
+constexpr std::size_t kSizeCodeOffset = 3;
+constexpr std::size_t kSectorCountOffset = 4;
+constexpr std::size_t kDataSizeOffset = 14;
+
+// The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
+// positive 32-bit length.
+constexpr int32_t kBaseSectorLength = 128;
+constexpr int32_t kMaxSizeCode = 23;
+
+bool idMatches(const uint8_t* header, int32_t c, int32_t h, int32_t r, int32_t n) {
+  return header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
+         header[kSizeCodeOffset] == n;
+}
+
+}  // namespace
+
+D88Image::D88Image() = default;
+
+D88Image::~D88Image() = default;
+
+void D88Image::clearSelection() {
+  currentDisk = -1;
+  mediaType = -1;
+  diskSize = 0;
+  diskName[0] = '\0';
+}
+
+bool D88Image::open(const char* path) {
+  clearSelection();
+  diskCount = 0;
+  if (path == nullptr) {
+    file.close();
+    return true;
+  }
+  if (!file.open(path)) return false;
+
+  uint8_t header[kDiskHeaderSize];
+  uint32_t offset = 0;  // wraps modulo 2^32, as the disk sizes that make it do
+  while (diskCount < kMaxDisks) {
+    diskOffsets[diskCount] = offset;
+    if (!file.seek(offset) || file.readDirect(header, kDiskHeaderSize) < kDiskHeaderSize) break;
+    offset += decodeLe32(header + kDiskSizeOffset);
+    ++diskCount;
+  }
+  return true;
+}
+
+bool D88Image::selectDisk(int32_t index) {
+  if (!file.isOpen()) return false;
+  clearSelection();
+  if (index < 0 || index >= diskCount) return false;
+
+  diskStart = diskOffsets[index];
+  uint8_t header[kDiskHeaderSize];
+  if (!file.seek(diskStart) || file.readDirect(header, kDiskHeaderSize) < kDiskHeaderSize) {
+    return false;  // the file has changed since open
+  }
+  for (int t = 0; t < kTrackCount; ++t) {
+    trackOffsets[t] = decodeLe32(header + kTrackTableOffset + kTrackOffsetSize * t);
+  }
+  mediaType = header[kMediaTypeOffset];
+  diskSize = decodeLe32(header + kDiskSizeOffset);
+  const uint8_t* nameEnd = std::find(header, header + kDiskNameSize, 0);
+  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header);
+  std::memcpy(diskName, header, nameLength);
+  diskName[nameLength] = '\0';
+  currentDisk = index;
+  return true;
+}
+
+void D88Image::setSectorRange(int32_t first, int32_t last) {
+  firstSector = first;
+  lastSector = last;
+}
+
+bool D88Image::seekTrack(int32_t track) {
+  if (!file.isOpen() || track < 0 || track >= kTrackCount) return false;
+  const uint32_t offset = trackOffsets[track];
+  // While no disk is selected diskSize is 0, so no offset passes.
+  if (offset == 0 || offset > diskSize) return false;
+  return file.seek(static_cast<uint32_t>(diskStart + offset));
+}
+
+int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                         int32_t maxLen) {
+  if (maxLen < 0 || !seekTrack(track)) return 0;
+  uint8_t header[kSectorHeaderSize];
+  // Each record carries the track's sector count; the walk ends after the record whose own
+  // count says it is the last. A count of 0 ends it at once.
+  for (int64_t i = 0;; ++i) {
+    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return 0;
+    const uint16_t sectorCount = decodeLe16(header + kSectorCountOffset);
+    if (sectorCount == 0) return 0;
+    const uint16_t dataSize = decodeLe16(header + kDataSizeOffset);
+    if (idMatches(header, c, h, r, n)) {
+      const std::size_t length = std::min<std::size_t>(dataSize, static_cast<std::size_t>(maxLen));
+      return static_cast<int>(file.read(dest, length));
+    }
+    file.skip(dataSize);
+    if (i == static_cast<int64_t>(sectorCount) - 1) return 0;
+  }
+}
+
+int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                          int32_t len) {
+  if (len <= 0 || n < 0 || n > kMaxSizeCode) return 0;
+  const int32_t step = kBaseSectorLength << n;
+  int32_t total = 0;
+  while (total < len) {
+    const int32_t thisStep = std::min(step, len - total);
+    if (readSector(track, c, h, r, n, dest + total, thisStep) < thisStep) return total;
+    total += thisStep;
+    // A sector was found, so c, h and r are byte values and track is below 164: none of the
+    // increments below can overflow.
+    if (r == lastSector) {
+      ++track;
+      if (h == 0) {
+        h = 1;
+      } else {
+        h = 0;
+        ++c;
+      }
+      r = firstSector;
+    } else {
+      ++r;
+    }
+  }
+  return total;
+}
+
+int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
+  if (!seekTrack(track)) return 0;
+  uint8_t header[kSectorHeaderSize];
+  int32_t result = 0;
+  // Unlike readSector, a count of 0 does not end the listing by itself: only a record whose
+  // count makes it the last, a full buffer or the end of the file does.
+  for (int64_t i = 0; static_cast<int64_t>(result) + static_cast<int64_t>(kTrackIdSize) <= len;
+       ++i) {
+    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
+    std::memcpy(dest + result, header, kTrackIdSize);
+    result += static_cast<int32_t>(kTrackIdSize);
+    file.skip(decodeLe16(header + kDataSizeOffset));
+    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
+  }
+  return result;
+}

@@ -1,0 +1,105 @@
+#ifndef D88EXTRACT_IMAGE_D88_IMAGE_H_
+#define D88EXTRACT_IMAGE_D88_IMAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/image_file.h"
+
+// Reads a D88 image file: one or more disks one after another, each a 688-byte header (name,
+// media type, size, a table of 164 track offsets) followed by its tracks, each track a chain
+// of sector records (a 16-byte header, then the sector's data).
+//
+// Every 16- and 32-bit field is unsigned little-endian; offsets and their sums wrap modulo
+// 2^32. A track index t stands for cylinder t / 2 and head t % 2. Failures are results: no
+// operation throws or prints. Calling order: open, selectDisk, then the sector reads.
+class D88Image {
+ public:
+  static constexpr int kMaxDisks = 64;
+  static constexpr int kTrackCount = 164;
+  static constexpr std::size_t kDiskHeaderSize = 688;
+  static constexpr std::size_t kSectorHeaderSize = 16;
+  static constexpr std::size_t kDiskNameSize = 16;
+  static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
+  static constexpr int kDefaultFirstSector = 1;
+  static constexpr int kDefaultLastSector = 16;
+
+  // A reader with no file, no disk selected and the sector range 1 to 16.
+  D88Image();
+  // Closes the image file, if one is open.
+  ~D88Image();
+  D88Image(const D88Image&) = delete;
+  D88Image& operator=(const D88Image&) = delete;
+
+  // Closes any file held and clears the selection. With a path (passed to the host as it is):
+  // opens that file for binary reading and finds the disks in it, at most 64, by following
+  // each complete header's disk size; returns false, holding no file and 0 disks, when the
+  // file cannot be opened or is a directory, and true otherwise, even when not one complete
+  // header is found. With a null path: holds no file and 0 disks, and returns true.
+  bool open(const char* path);
+
+  // Makes disk `index` (from 0) the selected disk and loads its header. Returns false and
+  // changes nothing when no file is open; returns false with no disk selected when index is
+  // outside 0 to getDiskCount() - 1 or the header can no longer be read in full.
+  bool selectDisk(int32_t index);
+
+  // The number of disks found by the last open.
+  int getDiskCount() const { return diskCount; }
+  // The selected disk's index, -1 when none is selected.
+  int getCurrentDisk() const { return currentDisk; }
+  // The selected disk's name: its header's first bytes up to the first zero byte, at most 16,
+  // zero-terminated; empty when none is selected. The text is the reader's own and changes with
+  // the next selectDisk or open.
+  const char* getDiskName() const { return diskName; }
+  // The selected disk's media type byte (0 to 255), -1 when none is selected.
+  int getMediaType() const { return mediaType; }
+
+  // Sets the numbers of a track's first and last sector, which readSectors steps by.
+  void setSectorRange(int32_t first, int32_t last);
+
+  // Copies into dest at most maxLen bytes of the data of the first sector of track index
+  // `track` whose ID is (c, h, r, n). Requires dest to hold maxLen bytes. Returns the bytes
+  // copied; 0 when the track is not usable, the sector is not found before the track's records
+  // end, or maxLen is below 0.
+  int readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                 int32_t maxLen);
+
+  // Reads len bytes of consecutive sectors into dest, starting with sector (c, h, r, n) of
+  // track index `track`; after the last sector of a track comes the first of the next track
+  // index, whose head and cylinder follow from it. Each step reads one sector of 128 << n bytes
+  // (the last step only what is left of len). Requires dest to hold len bytes. Returns the
+  // bytes of the steps that were read in full: less than len when a step fails, 0 when len is
+  // 0 or less or n is outside 0 to 23.
+  int readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
+                  int32_t len);
+
+  // Writes the ID (C, H, R, N) of each sector of track index `track` into dest, 4 bytes a
+  // sector, in stored order, as many as fit into len bytes. Requires dest to hold len bytes.
+  // Returns the bytes written, a multiple of 4; 0 when the track is not usable.
+  int readTrackIds(int32_t track, uint8_t* dest, int32_t len);
+
+  // Stores the identity of the open image file in *out, so that a caller can tell whether a
+  // file it is about to write is the image itself. Returns false when no file is open or the
+  // host gives files no identity.
+  bool getFileIdentity(FileIdentity* out) const { return file.getIdentity(out); }
+
+ private:
+  void clearSelection();
+  // Seeks to the first record of track index `track`. Returns false when the track is not
+  // usable: no file, an index outside 0 to 163, an offset of 0 or one above diskSize.
+  bool seekTrack(int32_t track);
+
+  ImageFile file;
+  int32_t currentDisk = -1;
+  int32_t diskCount = 0;
+  int32_t firstSector = kDefaultFirstSector;
+  int32_t lastSector = kDefaultLastSector;
+  uint32_t diskOffsets[kMaxDisks] = {};
+  uint32_t diskSize = 0;
+  uint32_t diskStart = 0;
+  uint32_t trackOffsets[kTrackCount] = {};
+  int32_t mediaType = -1;
+  char diskName[kDiskNameSize + 1] = {};
+};
+
+#endif  // D88EXTRACT_IMAGE_D88_IMAGE_H_

@@ -1,0 +1,156 @@
+#include "image/image_file.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool seekStream(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+  if (offset > static_cast<uint64_t>(std::numeric_limits<__int64>::max())) return false;
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+bool identifyDescriptor(int fd, FileIdentity* out) {
+#ifdef _WIN32
+  // st_ino means nothing on Windows; the volume serial and file index name a file.
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
+  out->device = info.dwVolumeSerialNumber;
+  out->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+#else
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  out->device = static_cast<uint64_t>(info.st_dev);
+  out->inode = static_cast<uint64_t>(info.st_ino);
+#endif
+  return true;
+}
+
+ImageFile::~ImageFile() { close(); }
+
+bool ImageFile::open(const char* path) {
+  close();
+  if (path == nullptr) return false;
+  std::FILE* opened = std::fopen(path, "rb");
+  if (opened == nullptr) return false;
+  // Opening a directory for reading succeeds on some hosts; it is no image.
+  struct stat info;
+  if (fstat(fileno(opened), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(opened);
+    return false;
+  }
+  // The stream's own buffer would only copy every byte twice.
+  std::setvbuf(opened, nullptr, _IONBF, 0);
+  file = opened;
+  hasIdentity = identifyDescriptor(fileno(opened), &identity);
+  if (!buffer) buffer.reset(new uint8_t[kBufferSize]);
+  position = 0;
+  fileOffset = 0;
+  bufferStart = 0;
+  bufferLength = 0;
+  bufferReachesEnd = false;
+  return true;
+}
+
+void ImageFile::close() {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+  hasIdentity = false;
+  bufferLength = 0;
+  bufferReachesEnd = false;
+}
+
+bool ImageFile::seek(uint64_t offset) {
+  if (file == nullptr) return false;
+  position = offset;
+  return true;
+}
+
+bool ImageFile::skip(uint64_t count) {
+  if (file == nullptr) return false;
+  position = count > UINT64_MAX - position ? UINT64_MAX : position + count;
+  return true;
+}
+
+std::size_t ImageFile::read(uint8_t* dest, std::size_t count) {
+  if (file == nullptr) return 0;
+  std::size_t done = 0;
+  while (done < count) {
+    const uint64_t bufferEnd = bufferStart + bufferLength;
+    if (position >= bufferStart && position < bufferEnd) {
+      const std::size_t offset = static_cast<std::size_t>(position - bufferStart);
+      const std::size_t n = std::min(count - done, bufferLength - offset);
+      std::memcpy(dest + done, buffer.get() + offset, n);
+      done += n;
+      position += n;
+      continue;
+    }
+    if (bufferReachesEnd && position >= bufferEnd) break;  // nothing lies beyond
+    if (count - done >= kBufferSize) {
+      // A read as large as the buffer gains nothing from passing through it.
+      const std::size_t got = readAt(position, dest + done, count - done);
+      done += got;
+      position += got;
+      break;
+    }
+    if (!fill()) break;
+  }
+  return done;
+}
+
+std::size_t ImageFile::readDirect(uint8_t* dest, std::size_t count) {
+  if (file == nullptr) return 0;
+  const std::size_t got = readAt(position, dest, count);
+  position += got;
+  return got;
+}
+
+bool ImageFile::getIdentity(FileIdentity* out) const {
+  if (file == nullptr || !hasIdentity) return false;
+  *out = identity;
+  return true;
+}
+
+std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
+  if (count == 0) return 0;
+  if (at != fileOffset) {
+    if (!seekStream(file, at)) {
+      fileOffset = kUnknownOffset;
+      return 0;
+    }
+    fileOffset = at;
+  }
+  const std::size_t got = std::fread(dest, 1, count, file);
+  if (got < count) {
+    // Let a later read try again rather than stop at a remembered end of file or error.
+    std::clearerr(file);
+    fileOffset = kUnknownOffset;
+  } else {
+    fileOffset = at + got;
+  }
+  return got;
+}
+
+bool ImageFile::fill() {
+  bufferStart = position;
+  bufferLength = readAt(position, buffer.get(), kBufferSize);
+  bufferReachesEnd = bufferLength < kBufferSize;
+  return bufferLength > 0;
+}

@@ -1,0 +1,87 @@
+#ifndef D88EXTRACT_IMAGE_IMAGE_FILE_H_
+#define D88EXTRACT_IMAGE_IMAGE_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// Which file an open descriptor refers to, as the host tells files apart: device and inode
+// (volume and file index on Windows).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// Stores the identity of the file open on descriptor fd in *out. Returns false when the host
+// cannot tell it.
+bool identifyDescriptor(int fd, FileIdentity* out);
+
+// A binary read stream over one image file, with a read buffer of its own.
+//
+// The reader seeks afresh for every operation and walks sector records of a few bytes each;
+// this stream turns those seeks into moves of a position inside its buffer, so that a walk over
+// a track costs no system call once its bytes are buffered. Seeks never touch the file: only a
+// read that the buffer cannot satisfy does, at the position asked for.
+class ImageFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  ImageFile() = default;
+  ~ImageFile();
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+
+  // Closes any file held, then opens path for binary reading at position 0. Returns false, and
+  // holds no file, when it cannot be opened or names a directory.
+  bool open(const char* path);
+
+  // Closes the file, if one is open.
+  void close();
+
+  bool isOpen() const { return file != nullptr; }
+
+  // Sets the read position to offset bytes from the start of the file; a position past the end
+  // of the file is allowed and reads nothing. Returns false only when no file is open.
+  bool seek(uint64_t offset);
+
+  // Moves the read position forward by count bytes. Returns false only when no file is open.
+  bool skip(uint64_t count);
+
+  // Reads up to count bytes at the read position into dest and advances the position by the
+  // bytes delivered. Returns their number: fewer than count at the end of the file or on a
+  // read error, 0 when no file is open.
+  std::size_t read(uint8_t* dest, std::size_t count);
+
+  // As read(), but straight from the file, leaving the buffer as it is: for small scattered
+  // reads (disk headers spread over a file) that would waste a buffer fill each.
+  std::size_t readDirect(uint8_t* dest, std::size_t count);
+
+  // Stores the identity of the open file in *out. Returns false when no file is open or the
+  // host gives files no identity (then *out is unchanged).
+  bool getIdentity(FileIdentity* out) const;
+
+ private:
+  // Reads count bytes at file offset `at` straight into dest; returns the bytes read.
+  std::size_t readAt(uint64_t at, uint8_t* dest, std::size_t count);
+  // Refills the buffer with the bytes at the read position; returns false if none arrive.
+  bool fill();
+
+  std::FILE* file = nullptr;
+  bool hasIdentity = false;
+  FileIdentity identity;
+  uint64_t position = 0;  // read position, as set by seek, skip and read
+  // Where the underlying stream stands, so that a read that follows on from the last one needs
+  // no seek of its own; kUnknownOffset after a failure.
+  static constexpr uint64_t kUnknownOffset = UINT64_MAX;
+  uint64_t fileOffset = kUnknownOffset;
+  std::unique_ptr<uint8_t[]> buffer;
+  uint64_t bufferStart = 0;      // file offset of buffer[0]
+  std::size_t bufferLength = 0;  // valid bytes in buffer
+  bool bufferReachesEnd = false;  // the fill that made the buffer stopped at the end of the file
+};
+
+#endif  // D88EXTRACT_IMAGE_IMAGE_FILE_H_

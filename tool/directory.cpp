@@ -1,0 +1,48 @@
+#include "tool/directory.h"
+
+#include "tool/layout.h"
+
+namespace d88extract {
+namespace {
+
+constexpr std::size_t kStartTrackOffset = 8;
+constexpr std::size_t kStartSectorOffset = 9;
+constexpr std::size_t kEndTrackOffset = 10;
+constexpr std::size_t kEndSectorOffset = 11;
+
+int32_t sectorPosition(uint8_t track, uint8_t sector) {
+  return static_cast<int32_t>(track) * kSectorsPerTrack + static_cast<int32_t>(sector);
+}
+
+}  // namespace
+
+DirectoryEntry decodeEntry(const uint8_t* slot) {
+  DirectoryEntry entry;
+  std::size_t length = 0;
+  while (length < kNameFieldSize && slot[length] != ' ' && slot[length] != '\0') {
+    entry.name[length] = static_cast<char>(slot[length]);
+    ++length;
+  }
+  entry.name[length] = '\0';
+  entry.startTrack = slot[kStartTrackOffset];
+  entry.startSector = slot[kStartSectorOffset];
+  entry.endTrack = slot[kEndTrackOffset];
+  entry.endSector = slot[kEndSectorOffset];
+  return entry;
+}
+
+int32_t entrySize(const DirectoryEntry& entry) {
+  // At most (255 * 5 + 255 + 1) * 1024 in magnitude: no overflow.
+  return (sectorPosition(entry.endTrack, entry.endSector) -
+          sectorPosition(entry.startTrack, entry.startSector) + 1) *
+         kSectorSize;
+}
+
+void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size) {
+  std::fprintf(out, "%-8s   START:%02x %02x    END:%02x %02x   SIZE:%04x\n", entry.name,
+               static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
+               static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
+               static_cast<unsigned>(static_cast<uint32_t>(size)));
+}
+
+}  // namespace d88extract

@@ -1,0 +1,91 @@
+#include "tool/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <limits>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace d88extract {
+namespace {
+
+#ifdef _WIN32
+int openForWriting(const char* name) {
+  return _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
+long writeSome(int fd, const uint8_t* data, std::size_t size) {
+  const unsigned chunk = size > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                             ? static_cast<unsigned>(std::numeric_limits<int>::max())
+                             : static_cast<unsigned>(size);
+  return _write(fd, data, chunk);
+}
+int closeDescriptor(int fd) { return _close(fd); }
+#else
+int openForWriting(const char* name) {
+  // 0666 less the umask: the host's default permissions for a new file.
+  constexpr mode_t kDefaultMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  int fd;
+  do {
+    fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, kDefaultMode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+bool truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0; }
+long writeSome(int fd, const uint8_t* data, std::size_t size) {
+  return static_cast<long>(::write(fd, data, size));
+}
+int closeDescriptor(int fd) { return ::close(fd); }
+#endif
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (fd >= 0) closeDescriptor(fd);
+}
+
+bool OutputFile::open(const char* name, const FileIdentity* keep) {
+  if (fd >= 0) close();
+  // Opened without truncation: only once it is known not to be `keep` is it emptied.
+  const int opened = openForWriting(name);
+  if (opened < 0) return false;
+  FileIdentity identity;
+  if (keep != nullptr && (!identifyDescriptor(opened, &identity) || identity == *keep)) {
+    closeDescriptor(opened);
+    return false;
+  }
+  if (!truncateToEmpty(opened)) {
+    closeDescriptor(opened);
+    return false;
+  }
+  fd = opened;
+  return true;
+}
+
+bool OutputFile::write(const uint8_t* data, std::size_t size) {
+  if (fd < 0) return false;
+  while (size > 0) {
+    const long written = writeSome(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool OutputFile::close() {
+  if (fd < 0) return false;
+  const int result = closeDescriptor(fd);
+  fd = -1;
+  return result == 0;
+}
+
+}  // namespace d88extract
