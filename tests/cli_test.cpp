@@ -1,0 +1,153 @@
+// The command line, its messages and exit status, and the listing, byte for byte, from the
+// built binary run as a process.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/image_builder.h"
+#include "tests/tool_runner.h"
+#include "tool/run.h"
+
+namespace testimage {
+namespace {
+
+const std::string kOpenFailure =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
+    "\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Writes bytes as the image and runs the tool on it in the working directory.
+  ToolResult runOn(const Bytes& image) {
+    writeFile(imagePath(), image);
+    return runTool({imagePath()}, work.path());
+  }
+  std::string imagePath() const { return images.file("disk.d88"); }
+
+  ScratchDir images;  // the image lives outside the working directory
+  ScratchDir work;
+};
+
+TEST_F(CliTest, WrongArgumentCountPrintsUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
+    const ToolResult result = runTool(args, work.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Usage: " + toolBinary() + " [d88file]\n");
+  }
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST(CliInProcessTest, MissingProgramNamePrintsNull) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  char* argv[] = {nullptr};
+  EXPECT_EQ(d88extract::runExtractor(0, argv, out, err), 1);
+  char text[64] = {};
+  std::rewind(err);
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, err);
+  EXPECT_EQ(std::string(text, got), "Usage: (null) [d88file]\n");
+  EXPECT_EQ(std::ftell(out), 0);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+TEST_F(CliTest, UnopenableImagePrintsShiftJisMessage) {
+  ASSERT_EQ(kOpenFailure.size(), 30u);
+  for (const std::string& path : {images.file("missing.d88"), images.path()}) {
+    const ToolResult result = runTool({path}, work.path());
+    EXPECT_EQ(result.status, 1) << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.err, kOpenFailure) << path;
+  }
+}
+
+TEST_F(CliTest, ImagesWithoutADirectoryListNothing) {
+  Disk noDirectoryTrack = toolDisk({{"GAME", 2, 1, 2, 5}}, 10);
+  noDirectoryTrack.tracks.erase(kDirectoryTrack);
+  Disk zeroSlotOne = toolDisk({}, 4);
+  const Bytes empty;
+  const Bytes partialHeader(kDiskHeaderSize - 1, 0);
+  for (const Bytes& image :
+       {empty, partialHeader, buildImage({noDirectoryTrack}), buildImage({zeroSlotOne})}) {
+    const ToolResult result = runOn(image);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(CliTest, ListsTheWorkedExample) {
+  const ToolResult result = runOn(buildImage({toolDisk({{"GAME", 2, 1, 3, 5}}, 4)}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "GAME       START:02 01    END:03 05   SIZE:2800\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CliTest, ListingLineFormatsNamesAndSizes) {
+  struct Case {
+    DirEntry entry;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"ABCDEFGH", 2, 1, 2, 1}, "ABCDEFGH   START:02 01    END:02 01   SIZE:0400\n"},
+      {{"A B", 2, 1, 2, 2}, "A          START:02 01    END:02 02   SIZE:0800\n"},
+      {{" NAME", 2, 1, 2, 1}, "           START:02 01    END:02 01   SIZE:0400\n"},
+      {{std::string("AB\0CD", 5), 2, 1, 2, 1},
+       "AB         START:02 01    END:02 01   SIZE:0400\n"},
+      {{"\xB1\xB2\x83\x41", 2, 1, 2, 1}, "\xB1\xB2\x83\x41       START:02 01    END:02 01   SIZE:0400\n"},
+      {{"SAME", 3, 2, 3, 2}, "SAME       START:03 02    END:03 02   SIZE:0400\n"},
+      {{"BACK", 3, 1, 1, 5}, "BACK       START:03 01    END:01 05   SIZE:ffffec00\n"},
+      {{"ZERO", 3, 2, 3, 1}, "ZERO       START:03 02    END:03 01   SIZE:0000\n"},
+      {{"FAR", 0xA4, 0xFF, 0xFF, 0xAB}, "FAR        START:a4 ff    END:ff ab   SIZE:5d000\n"},
+      {{"BIG", 0, 0, 0xFF, 0xFF}, "BIG        START:00 00    END:ff ff   SIZE:17ec00\n"},
+  };
+  std::vector<DirEntry> entries;
+  std::string expected;
+  for (const Case& c : cases) {
+    entries.push_back(c.entry);
+    expected += c.line;
+  }
+  const ToolResult result = runOn(buildImage({toolDisk(entries, 4)}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(CliTest, DirectoryWithoutEndMarkerListsAll319Slots) {
+  std::vector<DirEntry> entries(kSlotCount - 1, DirEntry{"F", 2, 1, 2, 1});
+  const ToolResult result = runOn(buildImage({toolDisk(entries, 3)}));
+  EXPECT_EQ(result.status, 0);
+  std::string expected;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+  }
+  EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(CliTest, UnreadDirectorySectorsEndTheWalk) {
+  // Sectors 1 and 2 hold slots 0 to 127; the rest of the directory cannot be read.
+  std::vector<DirEntry> entries(kSlotCount - 1, DirEntry{"F", 2, 1, 2, 1});
+  Disk disk = toolDisk(entries, 3);
+  disk.tracks[kDirectoryTrack].resize(2);
+  const ToolResult result = runOn(buildImage({disk}));
+  EXPECT_EQ(result.status, 0);
+  std::string expected;
+  for (int i = 1; i < 128; ++i) expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+  EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
+  Disk first = toolDisk({{"FIRST", 2, 1, 2, 1}}, 3);
+  Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}}, 3);
+  const ToolResult result = runOn(buildImage({first, second}));
+  EXPECT_EQ(result.out, "FIRST      START:02 01    END:02 01   SIZE:0400\n");
+}
+
+}  // namespace
+}  // namespace testimage

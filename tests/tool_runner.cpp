@@ -1,0 +1,100 @@
+#include "tests/tool_runner.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "tests/image_builder.h"
+
+namespace testimage {
+namespace {
+
+std::string readText(const std::string& path) {
+  const Bytes bytes = readFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::string toolBinary() {
+  const char* chosen = std::getenv("D88EXTRACT_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : D88EXTRACT_BINARY;
+}
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd) {
+  ScratchDir capture;  // outside cwd, so the captured output is not among the files written
+  const std::string outPath = capture.file("stdout");
+  const std::string errPath = capture.file("stderr");
+  std::vector<std::string> command;
+  const char* wrapper = std::getenv("D88EXTRACT_WRAPPER");
+  if (wrapper != nullptr && *wrapper != '\0') command.push_back(wrapper);
+  command.push_back(toolBinary());
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  ToolResult result;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return result;
+  if (pid == 0) {
+    if (std::freopen(outPath.c_str(), "wb", stdout) == nullptr ||
+        std::freopen(errPath.c_str(), "wb", stderr) == nullptr || chdir(cwd.c_str()) != 0) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+  }
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = readText(outPath);
+  result.err = readText(errPath);
+  return result;
+}
+
+ScratchDir::ScratchDir() {
+  std::error_code ignored;
+  std::string base = std::filesystem::temp_directory_path(ignored).string();
+  if (base.empty()) base = "/tmp";
+  std::string pattern = base + "/d88extract-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Make everything removable again, whatever a test did to the permissions.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDir::list() const {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace testimage

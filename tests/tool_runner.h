@@ -1,0 +1,42 @@
+#ifndef D88EXTRACT_TESTS_TOOL_RUNNER_H_
+#define D88EXTRACT_TESTS_TOOL_RUNNER_H_
+
+// Runs the built d88extract binary as a separate process and captures what it does.
+
+#include <string>
+#include <vector>
+
+namespace testimage {
+
+struct ToolResult {
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
+  int status = -1;  // exit status; -1 when it did not exit normally
+};
+
+// The binary under test: $D88EXTRACT_BINARY if set, else the one this build made. When
+// $D88EXTRACT_WRAPPER is set (say, "wine"), the binary runs under that program.
+std::string toolBinary();
+
+// Runs the tool with args (not counting the program name) in directory cwd.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd);
+
+// A fresh, empty directory that is removed with all it holds when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // The names of the entries in the directory, sorted.
+  std::vector<std::string> list() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testimage
+
+#endif  // D88EXTRACT_TESTS_TOOL_RUNNER_H_
