@@ -79,8 +79,8 @@ class ImageFile {
   static constexpr uint64_t kUnknownOffset = UINT64_MAX;
   uint64_t fileOffset = kUnknownOffset;
   std::unique_ptr<uint8_t[]> buffer;
-  uint64_t bufferStart = 0;      // file offset of buffer[0]
-  std::size_t bufferLength = 0;  // valid bytes in buffer
+  uint64_t bufferStart = 0;       // file offset of buffer[0]
+  std::size_t bufferLength = 0;   // valid bytes in buffer
   bool bufferReachesEnd = false;  // the fill that made the buffer stopped at the end of the file
 };
 

@@ -42,8 +42,7 @@ Bytes Disk::build() const {
       header[2] = record.r;
       header[3] = record.n;
       putLe16(header, 4, record.sectorCount);
-      putLe16(header, 14,
-              record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
+      putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
       out.insert(out.end(), header.begin(), header.end());
       out.insert(out.end(), record.data.begin(), record.data.end());
     }
@@ -66,7 +65,8 @@ Bytes buildImage(const std::vector<Disk>& disks) {
 
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -102,8 +102,7 @@ std::vector<SectorRecord> standardTrack(int track) {
 
 Bytes encodeDirectory(const std::vector<DirEntry>& entries) {
   Bytes plain(kDirectorySize, 0xFF);  // 0xFF in every slot: an end marker once inverted back
-  for (std::size_t i = 0; i < entries.size() && i + 1 < static_cast<std::size_t>(kSlotCount);
-       ++i) {
+  for (std::size_t i = 0; i < entries.size() && i + 1 < static_cast<std::size_t>(kSlotCount); ++i) {
     const DirEntry& entry = entries[i];
     const std::size_t slot = (i + 1) * kSlotSize;
     for (std::size_t k = 0; k < kNameFieldSize; ++k) {
@@ -122,7 +121,8 @@ Bytes encodeDirectory(const std::vector<DirEntry>& entries) {
 std::vector<SectorRecord> directoryTrack(const Bytes& stored) {
   std::vector<SectorRecord> records = standardTrack(kDirectoryTrack);
   for (std::size_t s = 0; s < records.size(); ++s) {
-    records[s].data.assign(stored.begin() + s * kSectorSize, stored.begin() + (s + 1) * kSectorSize);
+    records[s].data.assign(stored.begin() + s * kSectorSize,
+                           stored.begin() + (s + 1) * kSectorSize);
   }
   return records;
 }
@@ -131,7 +131,8 @@ Disk toolDisk(const std::vector<DirEntry>& entries, int trackCount) {
   Disk disk;
   disk.name = "TOOLDISK";
   for (int t = 0; t < trackCount; ++t) {
-    disk.tracks[t] = t == kDirectoryTrack ? directoryTrack(encodeDirectory(entries)) : standardTrack(t);
+    disk.tracks[t] =
+        t == kDirectoryTrack ? directoryTrack(encodeDirectory(entries)) : standardTrack(t);
   }
   return disk;
 }

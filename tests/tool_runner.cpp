@@ -1,5 +1,6 @@
 #include "tests/tool_runner.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,14 +27,30 @@ std::string toolBinary() {
   return chosen != nullptr && *chosen != '\0' ? chosen : D88EXTRACT_BINARY;
 }
 
-ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd) {
+ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd, RunAs as) {
   ScratchDir capture;  // outside cwd, so the captured output is not among the files written
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
   std::vector<std::string> command;
   const char* wrapper = std::getenv("D88EXTRACT_WRAPPER");
   if (wrapper != nullptr && *wrapper != '\0') command.push_back(wrapper);
-  command.push_back(toolBinary());
+  const bool dropPrivileges = as == RunAs::kUnprivileged && geteuid() == 0;
+  // The unprivileged user may not reach the build tree: it runs a copy it can read.
+  ScratchDir binDir;
+  if (dropPrivileges) {
+    namespace fs = std::filesystem;
+    const std::string copy = binDir.file("d88extract");
+    std::error_code failed;
+    fs::copy_file(toolBinary(), copy, failed);
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    fs::permissions(copy, readable, failed);
+    fs::permissions(binDir.path(), readable, failed);
+    command.push_back(copy);
+  } else {
+    command.push_back(toolBinary());
+  }
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -44,10 +61,16 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd)
   const pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
     if (std::freopen(outPath.c_str(), "wb", stdout) == nullptr ||
-        std::freopen(errPath.c_str(), "wb", stderr) == nullptr || chdir(cwd.c_str()) != 0) {
+        std::freopen(errPath.c_str(), "wb", stderr) == nullptr) {
       _exit(127);
     }
+    if (dropPrivileges &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(126);
+    }
+    if (chdir(cwd.c_str()) != 0) _exit(127);
     execvp(argv[0], argv.data());
     _exit(127);
   }

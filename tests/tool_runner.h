@@ -18,8 +18,13 @@ struct ToolResult {
 // $D88EXTRACT_WRAPPER is set (say, "wine"), the binary runs under that program.
 std::string toolBinary();
 
+// Who the tool runs as: the test's own user, or, when the test runs as root, the unprivileged
+// user 65534 (so that permission bits bind it as they bind any user).
+enum class RunAs { kSelf, kUnprivileged };
+
 // Runs the tool with args (not counting the program name) in directory cwd.
-ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd);
+ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
+                   RunAs as = RunAs::kSelf);
 
 // A fresh, empty directory that is removed with all it holds when the object goes.
 class ScratchDir {
