@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs fuzz_reader and fuzz_run of the `fuzz` preset side by side for SECONDS each (default 60),
+# each on its own corpus in build/fuzz/corpus/, which starts from the generated seeds and keeps
+# what the runs add. Further arguments go to both fuzzers as they are (say, -fork=4).
+#
+# Exits with status 1 when either target reports a finding (a crash, a sanitizer report, a
+# failed check, a leak, a timeout); the input that caused it is kept in build/fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+build=$PWD/build/fuzz
+[ -x "$build/fuzz/fuzz_reader" ] && [ -x "$build/fuzz/fuzz_run" ] || {
+  echo "build the fuzz targets first: cmake --preset fuzz && cmake --build --preset fuzz" >&2
+  exit 2
+}
+
+mkdir -p "$build/findings"
+pids=()
+targets=(fuzz_reader fuzz_run)
+for target in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$target"
+  # Run from the build tree: libFuzzer writes its job logs into the current directory.
+  (cd "$build" && exec "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 \
+     -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+     -artifact_prefix="$build/findings/$target-" "$@" \
+     "$build/corpus/$target" "$build/fuzz/seeds") >"$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  log=$build/${targets[$i]}.log
+  if wait "${pids[$i]}"; then
+    echo "${targets[$i]}: no finding in ${seconds} s; $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
+  else
+    status=1
+    echo "${targets[$i]}: FINDING (log $log, inputs in $build/findings/)"
+    tail -n 80 "$log"
+  fi
+done
+exit $status
