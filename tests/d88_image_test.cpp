@@ -615,6 +615,29 @@ TEST_F(D88ImageTest, ReadSectorsCutsOnlyTheLastStep) {
   EXPECT_TRUE(untouched(dest.data(), 1500, dest.size()));
 }
 
+TEST_F(D88ImageTest, ReadSectorsStepsBy128ShiftedBySizeCode) {
+  // Two sectors of 128 << n bytes, then a third: a run of two steps and one byte reads the
+  // first two whole and one byte of the third. From n = 9 on no record can hold a whole step
+  // (its data size is 16 bits), so nothing is read.
+  for (uint8_t n = 0; n <= 9; ++n) {
+    const std::size_t step = std::size_t{128} << n;
+    const std::size_t size = std::min<std::size_t>(step, 0xFFFF);
+    Disk disk;
+    for (uint8_t r = 1; r <= 3; ++r) disk.tracks[0].push_back(makeRecord(0, 0, r, n, 3, size, r));
+    ASSERT_TRUE(openDisk(disk));
+    const int32_t len = static_cast<int32_t>(2 * step + 1);
+    Bytes dest(static_cast<std::size_t>(len), kUntouched);
+    Bytes expected = disk.tracks[0][0].data;
+    expected.insert(expected.end(), disk.tracks[0][1].data.begin(), disk.tracks[0][1].data.end());
+    expected.push_back(disk.tracks[0][2].data[0]);
+    const int want = size == step ? len : 0;
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, n, dest.data(), len), want) << int{n};
+    if (want != 0) {
+      EXPECT_TRUE(sameBytes(dest.data(), expected)) << int{n};
+    }
+  }
+}
+
 TEST_F(D88ImageTest, ReadSectorsStopsAtAMissingOrShortSector) {
   Disk missing = standardDisk(1);
   missing.tracks[0].erase(missing.tracks[0].begin() + 1);
