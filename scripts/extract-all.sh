@@ -9,6 +9,8 @@
 # (default: the number of processors). Names travel NUL-terminated from find to xargs and are
 # only ever quoted, so spaces, newlines, leading dashes and bytes of any character set are safe.
 # Symbolic links are not followed, and OUTPUT_DIR is skipped when it lies inside SOURCE_DIR.
+# Nothing is overwritten by a clash of names: should a source folder be called IMAGE.d88.list
+# beside IMAGE.d88, the one of the two done second fails and is reported.
 #
 # The tool is $D88EXTRACT if set, else d88extract from PATH. Exit status: 0 when every image
 # was extracted, 1 when the tool failed on some (each is named on standard error), 2 on a

@@ -22,10 +22,17 @@ installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort)
   { printf 'FAIL: installed files:\n%s\n' "$installed" >&2; exit 1; }
 
 if command -v man >/dev/null; then
-  shown=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -M "$prefix/share/man" d88extract 2>&1 | col -b)
-  grep -q 'd88extract - list and extract the files of a D88 floppy disk image' <<<"$shown" ||
-    { printf 'FAIL: man does not show the page:\n%s\n' "$shown" >&2; exit 1; }
-  grep -q '^EXIT STATUS' <<<"$shown" || { echo "FAIL: page lacks EXIT STATUS" >&2; exit 1; }
+  # Found by name under the prefix, and shown from the file itself.
+  for how in by-name file; do
+    if [ $how = by-name ]; then
+      shown=$(LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" d88extract 2>&1)
+    else
+      shown=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>&1)
+    fi
+    grep -q 'd88extract - list and extract the files of a D88 floppy disk image' <<<"$shown" &&
+      grep -q '^EXIT STATUS' <<<"$shown" ||
+      { printf 'FAIL: man (%s) does not show the page:\n%s\n' $how "$shown" >&2; exit 1; }
+  done
 else
   echo "man is not installed: the page is checked by the groff test only"
 fi
