@@ -24,7 +24,7 @@ deb=${debs[0]}
 echo "built $(basename "$deb")"
 
 [ "$(dpkg-deb -f "$deb" Package)" = d88extract ] || { echo "FAIL: package name" >&2; exit 1; }
-if command -v dpkg-shlibdeps >/dev/null; then
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libc6' <<<"$depends" || { echo "FAIL: Depends lacks libc6: $depends" >&2; exit 1; }
 fi
