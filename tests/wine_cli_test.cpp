@@ -15,13 +15,6 @@
 namespace testimage {
 namespace {
 
-bool underWine() {
-  const char* wrapper = std::getenv("D88EXTRACT_WRAPPER");
-  if (wrapper == nullptr) return false;
-  const std::string program = std::filesystem::path(wrapper).filename().string();
-  return program.rfind("wine", 0) == 0;
-}
-
 // The path Wine passes for a Unix path: the Unix root is drive Z:, separators are backslashes.
 std::string windowsPath(const std::string& unixPath) {
   std::string path = "Z:" + std::filesystem::absolute(unixPath).lexically_normal().string();
