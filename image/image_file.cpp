@@ -77,19 +77,7 @@ void ImageFile::close() {
   bufferReachesEnd = false;
 }
 
-bool ImageFile::seek(uint64_t offset) {
-  if (file == nullptr) return false;
-  position = offset;
-  return true;
-}
-
-bool ImageFile::skip(uint64_t count) {
-  if (file == nullptr) return false;
-  position = count > UINT64_MAX - position ? UINT64_MAX : position + count;
-  return true;
-}
-
-std::size_t ImageFile::read(uint8_t* dest, std::size_t count) {
+std::size_t ImageFile::readThroughBuffer(uint8_t* dest, std::size_t count) {
   if (file == nullptr) return 0;
   std::size_t done = 0;
   while (done < count) {
@@ -149,6 +137,19 @@ std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
 }
 
 bool ImageFile::fill() {
+  const uint64_t bufferEnd = bufferStart + bufferLength;
+  if (bufferLength == kBufferSize && position >= bufferEnd &&
+      position - bufferEnd < kBufferSize - kKeptBytes) {
+    // A walk that runs past the end of a full buffer returns to the start of its record chain
+    // with the next operation: slide the buffer forward, keeping its tail, so that the seek back
+    // lands inside it and the file is read straight on from where the last fill ended.
+    std::memmove(buffer.get(), buffer.get() + kBufferSize - kKeptBytes, kKeptBytes);
+    const std::size_t got = readAt(bufferEnd, buffer.get() + kKeptBytes, kBufferSize - kKeptBytes);
+    bufferStart = bufferEnd - kKeptBytes;
+    bufferLength = kKeptBytes + got;
+    bufferReachesEnd = got < kBufferSize - kKeptBytes;
+    return position < bufferStart + bufferLength;
+  }
   bufferStart = position;
   bufferLength = readAt(position, buffer.get(), kBufferSize);
   bufferReachesEnd = bufferLength < kBufferSize;
