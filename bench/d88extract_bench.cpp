@@ -7,8 +7,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -234,6 +236,51 @@ void SequentialRead(benchmark::State& state) {
                           static_cast<int64_t>(made.fullDiskSize));
 }
 
+// What any stream with a buffer of the reader's size pays at least over SequentialRead: the
+// image read in buffer-sized pieces by position, one call a piece, and each sector's data
+// copied once more, out of the piece into a track.
+void BufferedCopyFloor(benchmark::State& state) {
+  const Images& made = images();
+  const int fd = ::open(made.fullDisk.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    state.SkipWithError("cannot open the full disk");
+    return;
+  }
+  std::vector<std::size_t> sectorOffsets;  // in file order
+  for (int t = 0; t < testimage::kTrackCount; ++t) {
+    for (int r = 1; r <= testimage::kSectorsPerTrack; ++r) {
+      sectorOffsets.push_back(benchdisk::sectorDataOffset(t, r));
+    }
+  }
+  Bytes buffer(ImageFile::kBufferSize);
+  Bytes track(kTrackBytes);
+  for (auto _ : state) {
+    std::size_t s = 0;  // next sector to copy
+    std::size_t start = 0;
+    while (start < made.fullDiskSize) {
+      const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(start));
+      if (got <= 0) break;
+      const std::size_t end = start + static_cast<std::size_t>(got);
+      // The sectors wholly inside this piece; one cut by its end begins the next piece.
+      std::size_t next = end;
+      for (; s < sectorOffsets.size(); ++s) {
+        const std::size_t at = sectorOffsets[s];
+        if (at + testimage::kSectorSize > end) {
+          next = std::min(end, at);
+          break;
+        }
+        std::memcpy(track.data() + (s % testimage::kSectorsPerTrack) * testimage::kSectorSize,
+                    buffer.data() + (at - start), testimage::kSectorSize);
+      }
+      benchmark::DoNotOptimize(track.data());
+      start = next;
+    }
+  }
+  ::close(fd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(made.fullDiskSize));
+}
+
 // open plus selectDisk(0) on an image of kDiskCopies disks.
 void openAndSelect(benchmark::State& state, const std::string& path) {
   D88Image reader;
@@ -253,10 +300,12 @@ BENCHMARK(WholeRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ReadSectorsWholeDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SequentialRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BufferedCopyFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenFullDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenHeaderOnlyDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A measured benchmark, its baseline and the ratio of their times it should stay within.
+// A measured benchmark, its baseline and the ratio of their times it should stay within (0:
+// shown for reference only).
 struct Pair {
   const char* measured;
   const char* baseline;
@@ -264,8 +313,8 @@ struct Pair {
 };
 
 constexpr Pair kPairs[] = {
-    {"WholeRun", "WholeRunBaseline", 1.2},
-    {"ReadSectorsWholeDisk", "SequentialRead", 1.2},
+    {"WholeRun", "WholeRunBaseline", 1.2},         {"ReadSectorsWholeDisk", "SequentialRead", 1.2},
+    {"BufferedCopyFloor", "SequentialRead", 0},    {"ReadSectorsWholeDisk", "BufferedCopyFloor", 0},
     {"OpenFullDisks", "OpenHeaderOnlyDisks", 1.2},
 };
 
@@ -300,8 +349,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       first = false;
       char line[160];
       const double ratio = measured / baseline;
-      std::snprintf(line, sizeof line, "%-22s / %-20s %6.3f  (limit %.2f: %s)\n", pair.measured,
-                    pair.baseline, ratio, pair.limit, ratio <= pair.limit ? "met" : "MISSED");
+      if (pair.limit > 0) {
+        std::snprintf(line, sizeof line, "%-22s / %-20s %6.3f  (limit %.2f: %s)\n", pair.measured,
+                      pair.baseline, ratio, pair.limit, ratio <= pair.limit ? "met" : "MISSED");
+      } else {
+        std::snprintf(line, sizeof line, "%-22s / %-20s %6.3f\n", pair.measured, pair.baseline,
+                      ratio);
+      }
       out << line;
     }
     ConsoleReporter::Finalize();

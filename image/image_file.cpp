@@ -5,9 +5,12 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,6 +62,9 @@ bool ImageFile::open(const char* path) {
   // The stream's own buffer would only copy every byte twice.
   std::setvbuf(opened, nullptr, _IONBF, 0);
   file = opened;
+#ifndef _WIN32
+  positional = S_ISREG(info.st_mode);
+#endif
   hasIdentity = identifyDescriptor(fileno(opened), &identity);
   if (!buffer) buffer.reset(new uint8_t[kBufferSize]);
   position = 0;
@@ -118,6 +124,21 @@ bool ImageFile::getIdentity(FileIdentity* out) const {
 
 std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
   if (count == 0) return 0;
+#ifndef _WIN32
+  if (positional) {
+    // One call a read, where a seek and a read would take two.
+    std::size_t done = 0;
+    while (done < count) {
+      if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
+      const ssize_t got =
+          ::pread(fileno(file), dest + done, count - done, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+#endif
   if (at != fileOffset) {
     if (!seekStream(file, at)) {
       fileOffset = kUnknownOffset;

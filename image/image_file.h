@@ -29,7 +29,7 @@ bool identifyDescriptor(int fd, FileIdentity* out);
 // read that the buffer cannot satisfy does, at the position asked for.
 class ImageFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 128 * 1024;
   // Bytes a fill that follows on from a full buffer keeps from its end: more than one track
   // of five 1,024-byte sectors and their record headers.
   static constexpr std::size_t kKeptBytes = 8 * 1024;
@@ -95,6 +95,9 @@ class ImageFile {
   bool fill();
 
   std::FILE* file = nullptr;
+  // Reads of a regular file go by position (pread) and leave the stream's own offset alone;
+  // other files, which may not seek, are read through the stream.
+  bool positional = false;
   bool hasIdentity = false;
   FileIdentity identity;
   uint64_t position = 0;  // read position, as set by seek, skip and read
