@@ -51,6 +51,7 @@ int openForWriting(const char* name) {
   }
   return fd;
 }
+bool isEmpty(int fd) { return _filelengthi64(fd) == 0; }
 bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
   const unsigned chunk = size > static_cast<std::size_t>(std::numeric_limits<int>::max())
@@ -68,6 +69,10 @@ int openForWriting(const char* name) {
     fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, kDefaultMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+bool isEmpty(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && info.st_size == 0;
 }
 bool truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
@@ -92,7 +97,9 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
     closeDescriptor(opened);
     return false;
   }
-  if (!truncateToEmpty(opened)) {
+  // A file just created is empty already. Truncating it anyway is not free: ext4 takes a
+  // truncation to zero for a file being replaced and writes its new data out on close.
+  if (!isEmpty(opened) && !truncateToEmpty(opened)) {
     closeDescriptor(opened);
     return false;
   }
