@@ -236,6 +236,43 @@ void SequentialRead(benchmark::State& state) {
                           static_cast<int64_t>(made.fullDiskSize));
 }
 
+// The image read front to back through a std::FILE whose buffer is the reader's size, one
+// sector record (header and data) at a time, each sector's data landing in a track: a plain
+// sequential pass through the same kind of buffered stream, without the reader's seeks and
+// record walks.
+void SequentialStreamRead(benchmark::State& state) {
+  const Images& made = images();
+  std::FILE* in = std::fopen(made.fullDisk.c_str(), "rb");
+  if (in == nullptr || std::setvbuf(in, nullptr, _IOFBF, ImageFile::kBufferSize) != 0) {
+    state.SkipWithError("cannot open the full disk");
+    if (in != nullptr) std::fclose(in);
+    return;
+  }
+  Bytes header(testimage::kDiskHeaderSize);
+  Bytes recordHeader(testimage::kSectorHeaderSize);
+  Bytes track(kTrackBytes);
+  const int sectors = testimage::kTrackCount * testimage::kSectorsPerTrack;
+  for (auto _ : state) {
+    if (fseeko(in, 0, SEEK_SET) != 0 ||
+        std::fread(header.data(), 1, header.size(), in) != header.size()) {
+      state.SkipWithError("the image did not read in full");
+      break;
+    }
+    for (int s = 0; s < sectors; ++s) {
+      uint8_t* data = track.data() + (s % testimage::kSectorsPerTrack) * testimage::kSectorSize;
+      if (std::fread(recordHeader.data(), 1, recordHeader.size(), in) != recordHeader.size() ||
+          std::fread(data, 1, testimage::kSectorSize, in) != testimage::kSectorSize) {
+        state.SkipWithError("the image did not read in full");
+        break;
+      }
+      benchmark::DoNotOptimize(track.data());
+    }
+  }
+  std::fclose(in);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(made.fullDiskSize));
+}
+
 // What any stream with a buffer of the reader's size pays at least over SequentialRead: the
 // image read in buffer-sized pieces by position, one call a piece, and each sector's data
 // copied once more, out of the piece into a track.
@@ -300,6 +337,7 @@ BENCHMARK(WholeRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ReadSectorsWholeDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SequentialRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SequentialStreamRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BufferedCopyFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenFullDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenHeaderOnlyDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -313,8 +351,11 @@ struct Pair {
 };
 
 constexpr Pair kPairs[] = {
-    {"WholeRun", "WholeRunBaseline", 1.2},         {"ReadSectorsWholeDisk", "SequentialRead", 1.2},
-    {"BufferedCopyFloor", "SequentialRead", 0},    {"ReadSectorsWholeDisk", "BufferedCopyFloor", 0},
+    {"WholeRun", "WholeRunBaseline", 1.2},
+    {"ReadSectorsWholeDisk", "SequentialRead", 1.2},
+    {"ReadSectorsWholeDisk", "SequentialStreamRead", 0},
+    {"BufferedCopyFloor", "SequentialRead", 0},
+    {"ReadSectorsWholeDisk", "BufferedCopyFloor", 0},
     {"OpenFullDisks", "OpenHeaderOnlyDisks", 1.2},
 };
 

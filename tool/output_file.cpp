@@ -51,7 +51,11 @@ int openForWriting(const char* name) {
   }
   return fd;
 }
-bool isEmpty(int fd) { return _filelengthi64(fd) == 0; }
+bool describe(int fd, FileIdentity* identity, bool* empty) {
+  if (!identifyDescriptor(fd, identity)) return false;
+  *empty = _filelengthi64(fd) == 0;
+  return true;
+}
 bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
   const unsigned chunk = size > static_cast<std::size_t>(std::numeric_limits<int>::max())
@@ -70,9 +74,13 @@ int openForWriting(const char* name) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
-bool isEmpty(int fd) {
+bool describe(int fd, FileIdentity* identity, bool* empty) {
   struct stat info;
-  return fstat(fd, &info) == 0 && info.st_size == 0;
+  if (fstat(fd, &info) != 0) return false;
+  identity->device = static_cast<uint64_t>(info.st_dev);
+  identity->inode = static_cast<uint64_t>(info.st_ino);
+  *empty = info.st_size == 0;
+  return true;
 }
 bool truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
@@ -93,13 +101,14 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
   const int opened = openForWriting(name);
   if (opened < 0) return false;
   FileIdentity identity;
-  if (keep != nullptr && (!identifyDescriptor(opened, &identity) || identity == *keep)) {
+  bool empty = false;
+  if (!describe(opened, &identity, &empty) || (keep != nullptr && identity == *keep)) {
     closeDescriptor(opened);
     return false;
   }
   // A file just created is empty already. Truncating it anyway is not free: ext4 takes a
   // truncation to zero for a file being replaced and writes its new data out on close.
-  if (!isEmpty(opened) && !truncateToEmpty(opened)) {
+  if (!empty && !truncateToEmpty(opened)) {
     closeDescriptor(opened);
     return false;
   }
