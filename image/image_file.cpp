@@ -5,9 +5,12 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,6 +62,9 @@ bool ImageFile::open(const char* path) {
   // The stream's own buffer would only copy every byte twice.
   std::setvbuf(opened, nullptr, _IONBF, 0);
   file = opened;
+#ifndef _WIN32
+  positional = S_ISREG(info.st_mode);
+#endif
   hasIdentity = identifyDescriptor(fileno(opened), &identity);
   if (!buffer) buffer.reset(new uint8_t[kBufferSize]);
   position = 0;
@@ -77,19 +83,7 @@ void ImageFile::close() {
   bufferReachesEnd = false;
 }
 
-bool ImageFile::seek(uint64_t offset) {
-  if (file == nullptr) return false;
-  position = offset;
-  return true;
-}
-
-bool ImageFile::skip(uint64_t count) {
-  if (file == nullptr) return false;
-  position = count > UINT64_MAX - position ? UINT64_MAX : position + count;
-  return true;
-}
-
-std::size_t ImageFile::read(uint8_t* dest, std::size_t count) {
+std::size_t ImageFile::readThroughBuffer(uint8_t* dest, std::size_t count) {
   if (file == nullptr) return 0;
   std::size_t done = 0;
   while (done < count) {
@@ -130,6 +124,21 @@ bool ImageFile::getIdentity(FileIdentity* out) const {
 
 std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
   if (count == 0) return 0;
+#ifndef _WIN32
+  if (positional) {
+    // One call a read, where a seek and a read would take two.
+    std::size_t done = 0;
+    while (done < count) {
+      if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
+      const ssize_t got =
+          ::pread(fileno(file), dest + done, count - done, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+#endif
   if (at != fileOffset) {
     if (!seekStream(file, at)) {
       fileOffset = kUnknownOffset;
@@ -149,6 +158,19 @@ std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
 }
 
 bool ImageFile::fill() {
+  const uint64_t bufferEnd = bufferStart + bufferLength;
+  if (bufferLength == kBufferSize && position >= bufferEnd &&
+      position - bufferEnd < kBufferSize - kKeptBytes) {
+    // A walk that runs past the end of a full buffer returns to the start of its record chain
+    // with the next operation: slide the buffer forward, keeping its tail, so that the seek back
+    // lands inside it and the file is read straight on from where the last fill ended.
+    std::memmove(buffer.get(), buffer.get() + kBufferSize - kKeptBytes, kKeptBytes);
+    const std::size_t got = readAt(bufferEnd, buffer.get() + kKeptBytes, kBufferSize - kKeptBytes);
+    bufferStart = bufferEnd - kKeptBytes;
+    bufferLength = kKeptBytes + got;
+    bufferReachesEnd = got < kBufferSize - kKeptBytes;
+    return position < bufferStart + bufferLength;
+  }
   bufferStart = position;
   bufferLength = readAt(position, buffer.get(), kBufferSize);
   bufferReachesEnd = bufferLength < kBufferSize;

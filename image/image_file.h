@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // Which file an open descriptor refers to, as the host tells files apart: device and inode
@@ -28,7 +29,10 @@ bool identifyDescriptor(int fd, FileIdentity* out);
 // read that the buffer cannot satisfy does, at the position asked for.
 class ImageFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  // Bytes a fill that follows on from a full buffer keeps from its end: more than one track
+  // of five 1,024-byte sectors and their record headers.
+  static constexpr std::size_t kKeptBytes = 8 * 1024;
 
   ImageFile() = default;
   ~ImageFile();
@@ -46,15 +50,33 @@ class ImageFile {
 
   // Sets the read position to offset bytes from the start of the file; a position past the end
   // of the file is allowed and reads nothing. Returns false only when no file is open.
-  bool seek(uint64_t offset);
+  bool seek(uint64_t offset) {
+    if (file == nullptr) return false;
+    position = offset;
+    return true;
+  }
 
   // Moves the read position forward by count bytes. Returns false only when no file is open.
-  bool skip(uint64_t count);
+  bool skip(uint64_t count) {
+    if (file == nullptr) return false;
+    position = count > UINT64_MAX - position ? UINT64_MAX : position + count;
+    return true;
+  }
 
   // Reads up to count bytes at the read position into dest and advances the position by the
   // bytes delivered. Returns their number: fewer than count at the end of the file or on a
   // read error, 0 when no file is open.
-  std::size_t read(uint8_t* dest, std::size_t count);
+  std::size_t read(uint8_t* dest, std::size_t count) {
+    // The walks over sector records make thousands of small reads, nearly all inside the
+    // buffer: those are served here, without a call.
+    if (count > 0 && count <= bufferLength && position >= bufferStart &&
+        position - bufferStart <= bufferLength - count) {
+      std::memcpy(dest, buffer.get() + (position - bufferStart), count);
+      position += count;
+      return count;
+    }
+    return readThroughBuffer(dest, count);
+  }
 
   // As read(), but straight from the file, leaving the buffer as it is: for small scattered
   // reads (disk headers spread over a file) that would waste a buffer fill each.
@@ -65,12 +87,17 @@ class ImageFile {
   bool getIdentity(FileIdentity* out) const;
 
  private:
+  // read() for a range not wholly inside the buffer.
+  std::size_t readThroughBuffer(uint8_t* dest, std::size_t count);
   // Reads count bytes at file offset `at` straight into dest; returns the bytes read.
   std::size_t readAt(uint64_t at, uint8_t* dest, std::size_t count);
   // Refills the buffer with the bytes at the read position; returns false if none arrive.
   bool fill();
 
   std::FILE* file = nullptr;
+  // Reads of a regular file go by position (pread) and leave the stream's own offset alone;
+  // other files, which may not seek, are read through the stream.
+  bool positional = false;
   bool hasIdentity = false;
   FileIdentity identity;
   uint64_t position = 0;  // read position, as set by seek, skip and read

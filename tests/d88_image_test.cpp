@@ -4,19 +4,740 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "tests/image_builder.h"
 #include "tests/tool_runner.h"
 
 namespace testimage {
 namespace {
 
-TEST(D88ImageTest, FreshReaderHasNothingSelected) {
+// Fills buffers before a read, so that bytes a read must leave alone can be checked.
+constexpr uint8_t kUntouched = 0xEE;
+
+// `size` bytes that depend on `seed`, so that data from a wrong record shows.
+Bytes pattern(std::size_t size, int seed) {
+  Bytes out(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    out[i] = static_cast<uint8_t>(seed * 37 + i * 11 + (i >> 8));
+  }
+  return out;
+}
+
+// A record of sector (c, h, r, n) that says its track has `count` sectors and holds `size`
+// bytes of pattern(size, seed).
+SectorRecord makeRecord(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count,
+                        std::size_t size, int seed) {
+  SectorRecord record;
+  record.c = c;
+  record.h = h;
+  record.r = r;
+  record.n = n;
+  record.sectorCount = count;
+  record.data = pattern(size, seed);
+  return record;
+}
+
+// A disk whose track indexes 0 to trackCount - 1 all hold standardTrack data.
+Disk standardDisk(int trackCount) {
+  Disk disk;
+  disk.name = "STANDARD";
+  for (int t = 0; t < trackCount; ++t) disk.tracks[t] = standardTrack(t);
+  return disk;
+}
+
+// Passes when the first want.size() bytes at got equal want; names the first byte that differs.
+::testing::AssertionResult sameBytes(const uint8_t* got, const Bytes& want) {
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (got[i] != want[i]) {
+      return ::testing::AssertionFailure()
+             << "byte " << i << " is " << int{got[i]} << ", not " << int{want[i]};
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Passes when the bytes got[from] to got[to - 1] still hold kUntouched.
+::testing::AssertionResult untouched(const uint8_t* got, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (got[i] != kUntouched) return ::testing::AssertionFailure() << "byte " << i << " written";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class D88ImageTest : public ::testing::Test {
+ protected:
+  // Writes bytes as the image file `name` and opens it; returns what open returned.
+  bool openImage(const Bytes& bytes, const std::string& name = "disk.d88") {
+    writeFile(dir.file(name), bytes);
+    return image.open(dir.file(name).c_str());
+  }
+  // Opens an image of this one disk and selects it.
+  bool openDisk(const Disk& disk) { return openImage(buildImage({disk})) && image.selectDisk(0); }
+
+  // Expects the reader to have no disk selected and no track of it to be readable.
+  void expectNothingSelected() {
+    EXPECT_EQ(image.getCurrentDisk(), -1);
+    EXPECT_EQ(image.getMediaType(), -1);
+    EXPECT_STREQ(image.getDiskName(), "");
+    uint8_t dest[kSectorSize];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 0);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 0);
+    EXPECT_EQ(image.readTrackIds(0, dest, kSectorSize), 0);
+  }
+
+  ScratchDir dir;  // outlives the reader, which holds a file in it
+  D88Image image;
+};
+
+// --- The container -------------------------------------------------------------------------
+
+TEST(D88ImageFreshTest, FreshReaderHasNothingSelected) {
   D88Image image;
   EXPECT_EQ(image.getDiskCount(), 0);
   EXPECT_EQ(image.getCurrentDisk(), -1);
   EXPECT_EQ(image.getMediaType(), -1);
   EXPECT_STREQ(image.getDiskName(), "");
   EXPECT_FALSE(image.selectDisk(0));
+  uint8_t dest[kSectorSize];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readTrackIds(0, dest, kSectorSize), 0);
+}
+
+TEST_F(D88ImageTest, FilesShorterThanAHeaderHoldNoDisk) {
+  for (const Bytes& bytes : {Bytes{}, Bytes(kDiskHeaderSize - 1, 0x11)}) {
+    ASSERT_TRUE(openImage(bytes)) << bytes.size();
+    EXPECT_EQ(image.getDiskCount(), 0);
+    EXPECT_FALSE(image.selectDisk(0));
+    expectNothingSelected();
+  }
+}
+
+TEST_F(D88ImageTest, HeaderOfItsOwnSizeIsOneDisk) {
+  Disk disk;
+  disk.name = "ONLY";
+  const Bytes bytes = buildImage({disk});
+  ASSERT_EQ(bytes.size(), kDiskHeaderSize);
+  ASSERT_TRUE(openImage(bytes));
+  EXPECT_EQ(image.getDiskCount(), 1);
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_EQ(image.getCurrentDisk(), 0);
+  EXPECT_STREQ(image.getDiskName(), "ONLY");
+  EXPECT_FALSE(image.selectDisk(1));
+}
+
+TEST_F(D88ImageTest, SecondDiskStartsWhereTheFirstDiskSizeEnds) {
+  Disk first = standardDisk(1);
+  first.name = "FIRST";
+  Disk second;
+  second.name = "SECOND";
+  second.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 1, kSectorSize, 9)};
+  Bytes bytes = buildImage({first, second});
+  // A partial third header: a copy of the first one, one byte short.
+  bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + kDiskHeaderSize - 1);
+  ASSERT_TRUE(openImage(bytes));
+  EXPECT_EQ(image.getDiskCount(), 2);
+  EXPECT_FALSE(image.selectDisk(2));
+
+  ASSERT_TRUE(image.selectDisk(1));
+  EXPECT_STREQ(image.getDiskName(), "SECOND");
+  // Both disks keep track 0 at offset 688 from their own start.
+  uint8_t dest[kSectorSize];
+  ASSERT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024);
+  EXPECT_TRUE(sameBytes(dest, second.tracks[0][0].data));
+  ASSERT_TRUE(image.selectDisk(0));
+  ASSERT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024);
+  EXPECT_TRUE(sameBytes(dest, first.tracks[0][0].data));
+}
+
+TEST_F(D88ImageTest, AtMostSixtyFourDisksAreFound) {
+  std::vector<Disk> disks(65);
+  for (std::size_t i = 0; i < disks.size(); ++i) disks[i].name = "D" + std::to_string(i);
+  ASSERT_TRUE(openImage(buildImage(disks)));
+  EXPECT_EQ(image.getDiskCount(), 64);
+  ASSERT_TRUE(image.selectDisk(63));
+  EXPECT_STREQ(image.getDiskName(), "D63");
+  EXPECT_FALSE(image.selectDisk(64));
+}
+
+TEST_F(D88ImageTest, DiskSizeZeroRepeatsOneHeaderSixtyFourTimes) {
+  Disk disk = standardDisk(1);
+  disk.name = "LOOP";
+  disk.diskSizeField = 0;
+  ASSERT_TRUE(openImage(buildImage({disk})));
+  EXPECT_EQ(image.getDiskCount(), 64);
+  ASSERT_TRUE(image.selectDisk(63));
+  EXPECT_STREQ(image.getDiskName(), "LOOP");
+  // No track offset is within a size of 0.
+  uint8_t dest[kSectorSize];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 0);
+}
+
+TEST_F(D88ImageTest, OffsetsWrapModulo2To32) {
+  // Disk 0 is a bare header whose first 16 bytes, its name, read as a sector record too: ID
+  // (1, 2, 3, 0), sector count 1, 12 data bytes, which end with the media type byte.
+  Disk first;
+  first.name = std::string("\x01\x02\x03\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0C\x00", 16);
+  first.mediaType = 0x5A;
+  // Disk 1 starts at 688; its size brings the running offset round to 0 again.
+  Disk second;
+  second.name = "WRAP";
+  second.diskSizeField = 0xFFFFFD50;            // 2^32 - 688
+  second.trackOffsetOverrides[0] = 0xFFFFFD50;  // 688 + it points at file offset 0
+  ASSERT_TRUE(openImage(buildImage({first, second})));
+  EXPECT_EQ(image.getDiskCount(), 64);
+  ASSERT_TRUE(image.selectDisk(2));
+  EXPECT_STREQ(image.getDiskName(), "\x01\x02\x03");
+  ASSERT_TRUE(image.selectDisk(63));
+  EXPECT_STREQ(image.getDiskName(), "WRAP");
+  uint8_t dest[16];
+  ASSERT_EQ(image.readSector(0, 1, 2, 3, 0, dest, 16), 12);
+  EXPECT_EQ(dest[11], 0x5A);
+  EXPECT_EQ(image.readTrackIds(0, dest, 16), 4);
+  EXPECT_TRUE(sameBytes(dest, {1, 2, 3, 0}));
+}
+
+TEST_F(D88ImageTest, LargestDiskSizeReadsNothingPastTheFile) {
+  Disk disk = standardDisk(1);
+  disk.diskSizeField = 0xFFFFFFFF;
+  disk.trackOffsetOverrides[1] = 0xFFFFFFFF;
+  ASSERT_TRUE(openImage(buildImage({disk})));
+  EXPECT_EQ(image.getDiskCount(), 1);
+  ASSERT_TRUE(image.selectDisk(0));
+  uint8_t dest[kSectorSize];
+  EXPECT_EQ(image.readSector(1, 0, 1, 1, kSizeCode, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readTrackIds(1, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024);
+}
+
+TEST_F(D88ImageTest, NameEndsAtTheFirstZeroByteOrAfterSixteen) {
+  struct Case {
+    std::string field;  // the 16 name bytes of the header
+    std::string name;
+  };
+  const Case cases[] = {
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {std::string("ABCDE\0GHIJKLMNOP", 16), "ABCDE"},
+      {std::string(16, '\0'), ""},
+      {"\x82\xA0\xFF\x80 DISK", "\x82\xA0\xFF\x80 DISK"},
+  };
+  for (const Case& c : cases) {
+    Disk disk;
+    disk.name = c.field;
+    Bytes bytes = buildImage({disk});
+    // The ignored bytes after the name are not zero either, so only the limit of 16 ends it.
+    std::fill(bytes.begin() + 16, bytes.begin() + 27, 'Q');
+    ASSERT_TRUE(openImage(bytes));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(std::string(image.getDiskName()), c.name);
+  }
+}
+
+TEST_F(D88ImageTest, MediaTypeIsTheByteAsRead) {
+  for (const int type : {0x00, 0x20, 0x7F, 0x80, 0xFF}) {
+    Disk disk;
+    disk.mediaType = static_cast<uint8_t>(type);
+    ASSERT_TRUE(openImage(buildImage({disk})));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.getMediaType(), type);
+  }
+}
+
+TEST_F(D88ImageTest, SelectingAnotherDiskReplacesItsHeader) {
+  // Every record is sector (0, 0, 1, 3), so a track table or size left over from the other
+  // disk would find one. Both disks have tracks at 688 and 768 from their start.
+  Disk first;
+  first.name = "FIRST";
+  first.mediaType = 0x10;
+  first.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 1, 64, 1)};
+  first.tracks[2] = {makeRecord(0, 0, 1, kSizeCode, 1, 64, 2)};
+  Disk second;
+  second.name = "SECOND";
+  second.mediaType = 0x20;
+  second.tracks[1] = {makeRecord(0, 0, 1, kSizeCode, 1, 64, 3)};
+  second.tracks[3] = {makeRecord(0, 0, 1, kSizeCode, 1, 64, 4)};
+  // Track 3 starts one byte past the size disk 1 declares; disk 0's size would hold it.
+  second.diskSizeField = 767;
+  ASSERT_TRUE(openImage(buildImage({first, second})));
+  ASSERT_EQ(image.getDiskCount(), 2);
+  ASSERT_TRUE(image.selectDisk(0));
+  ASSERT_TRUE(image.selectDisk(1));
+
+  EXPECT_EQ(image.getCurrentDisk(), 1);
+  EXPECT_STREQ(image.getDiskName(), "SECOND");
+  EXPECT_EQ(image.getMediaType(), 0x20);
+  uint8_t dest[64];
+  ASSERT_EQ(image.readSector(1, 0, 0, 1, kSizeCode, dest, 64), 64);
+  EXPECT_TRUE(sameBytes(dest, second.tracks[1][0].data));
+  for (const int32_t track : {0, 2, 3}) {
+    EXPECT_EQ(image.readSector(track, 0, 0, 1, kSizeCode, dest, 64), 0) << track;
+  }
+
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_EQ(image.getCurrentDisk(), 0);
+  EXPECT_STREQ(image.getDiskName(), "FIRST");
+  EXPECT_EQ(image.getMediaType(), 0x10);
+  ASSERT_EQ(image.readSector(2, 0, 0, 1, kSizeCode, dest, 64), 64);
+  EXPECT_TRUE(sameBytes(dest, first.tracks[2][0].data));
+  for (const int32_t track : {1, 3}) {
+    EXPECT_EQ(image.readSector(track, 0, 0, 1, kSizeCode, dest, 64), 0) << track;
+  }
+}
+
+TEST_F(D88ImageTest, OpeningAnotherFileLeavesNoDiskSelected) {
+  Disk first = standardDisk(1);
+  Disk second;
+  second.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 1, kSectorSize, 5)};
+  ASSERT_TRUE(openImage(buildImage({first}), "first.d88"));
+  ASSERT_TRUE(image.selectDisk(0));
+  ASSERT_TRUE(openImage(buildImage({second, second}), "second.d88"));
+  EXPECT_EQ(image.getDiskCount(), 2);
+  // Track 0 of the new file lies where the old disk's table says; it must not be read.
+  expectNothingSelected();
+  ASSERT_TRUE(image.selectDisk(0));
+  uint8_t dest[kSectorSize];
+  ASSERT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024);
+  EXPECT_TRUE(sameBytes(dest, second.tracks[0][0].data));
+}
+
+TEST_F(D88ImageTest, OpenWithNullPathClosesTheFile) {
+  ASSERT_TRUE(openDisk(standardDisk(1)));
+  ASSERT_TRUE(image.open(nullptr));
+  EXPECT_EQ(image.getDiskCount(), 0);
+  FileIdentity identity;
+  EXPECT_FALSE(image.getFileIdentity(&identity));
+  EXPECT_FALSE(image.selectDisk(0));
+  expectNothingSelected();
+}
+
+TEST_F(D88ImageTest, UnopenablePathLeavesNoFile) {
+  for (const std::string& path : {dir.file("missing.d88"), dir.path()}) {
+    ASSERT_TRUE(openDisk(standardDisk(1)));
+    FileIdentity identity;
+    ASSERT_TRUE(image.getFileIdentity(&identity));
+    EXPECT_FALSE(image.open(path.c_str())) << path;
+    EXPECT_EQ(image.getDiskCount(), 0) << path;
+    EXPECT_FALSE(image.getFileIdentity(&identity)) << path;
+    EXPECT_FALSE(image.selectDisk(0)) << path;
+    expectNothingSelected();
+  }
+}
+
+TEST_F(D88ImageTest, IndexOutsideTheDisksClearsTheSelection) {
+  ASSERT_TRUE(openImage(buildImage({standardDisk(1), standardDisk(1)})));
+  ASSERT_EQ(image.getDiskCount(), 2);
+  for (const int32_t index : {-1, 2, 64, INT32_MIN, INT32_MAX}) {
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_FALSE(image.selectDisk(index)) << index;
+    // trackOffsets still hold disk 0's table, but no track of it may be read.
+    expectNothingSelected();
+  }
+}
+
+TEST_F(D88ImageTest, HeaderGoneSinceOpenFailsTheSelection) {
+  ASSERT_TRUE(openImage(buildImage({standardDisk(1), standardDisk(1)})));
+  ASSERT_EQ(image.getDiskCount(), 2);
+  ASSERT_TRUE(image.selectDisk(0));
+  // Cut the open file down to its first disk.
+  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  EXPECT_FALSE(image.selectDisk(1));
+  expectNothingSelected();
+  EXPECT_TRUE(image.selectDisk(0));
+}
+
+// --- readSector ----------------------------------------------------------------------------
+
+TEST_F(D88ImageTest, ReadSectorCopiesAtMostMaxLen) {
+  const Disk disk = standardDisk(4);
+  ASSERT_TRUE(openDisk(disk));
+  const Bytes& data = disk.tracks.at(3)[3].data;  // track 3 is (1, 1); its sector 4
+  struct Case {
+    int32_t maxLen;
+    int copied;
+  };
+  const Case cases[] = {{1024, 1024}, {4096, 1024}, {1023, 1023}, {100, 100},
+                        {1, 1},       {0, 0},       {-1, 0},      {INT32_MIN, 0}};
+  for (const Case& c : cases) {
+    Bytes dest(4096, kUntouched);
+    EXPECT_EQ(image.readSector(3, 1, 1, 4, kSizeCode, dest.data(), c.maxLen), c.copied) << c.maxLen;
+    EXPECT_TRUE(sameBytes(dest.data(), Bytes(data.begin(), data.begin() + c.copied))) << c.maxLen;
+    EXPECT_TRUE(untouched(dest.data(), c.copied, dest.size())) << c.maxLen;
+  }
+}
+
+TEST_F(D88ImageTest, ReadSectorMatchesTheWholeId) {
+  ASSERT_TRUE(openDisk(standardDisk(4)));
+  struct Case {
+    int32_t track, c, h, r, n;
+    int copied;
+  };
+  // Track 2 holds sectors (1, 0, 1..5, 3); track 3 holds (1, 1, 1..5, 3).
+  const Case cases[] = {
+      {2, 1, 0, 3, 3, 1024},    {2, 1, 0, 3, 2, 0},  // other size code
+      {2, 1, 0, 3, 3 + 256, 0},  // outside 0 to 255, though the low byte matches
+      {2, 1, 0, 3 + 256, 3, 0}, {2, 1, 0, 3 - 256, 3, 0}, {2, 1 + 256, 0, 3, 3, 0},
+      {2, 1, 256, 3, 3, 0},     {2, 0, 0, 3, 3, 0},  // other cylinder
+      {2, 1, 1, 3, 3, 0},                            // other head: track 3's ID, asked of track 2
+      {2, 1, 0, 6, 3, 0},                            // no such sector
+      {3, 1, 1, 3, 3, 1024},
+  };
+  for (const Case& c : cases) {
+    uint8_t dest[kSectorSize];
+    EXPECT_EQ(image.readSector(c.track, c.c, c.h, c.r, c.n, dest, kSectorSize), c.copied)
+        << c.track << " " << c.c << " " << c.h << " " << c.r << " " << c.n;
+  }
+}
+
+TEST_F(D88ImageTest, FirstMatchingRecordWins) {
+  Disk disk;
+  disk.tracks[0] = {makeRecord(0, 0, 1, 0, 3, 128, 1), makeRecord(0, 0, 1, 0, 3, 128, 2),
+                    makeRecord(0, 0, 2, 0, 3, 128, 3)};
+  ASSERT_TRUE(openDisk(disk));
+  uint8_t dest[128];
+  ASSERT_EQ(image.readSector(0, 0, 0, 1, 0, dest, 128), 128);
+  EXPECT_TRUE(sameBytes(dest, disk.tracks[0][0].data));
+  ASSERT_EQ(image.readSector(0, 0, 0, 2, 0, dest, 128), 128);
+  EXPECT_TRUE(sameBytes(dest, disk.tracks[0][2].data));
+}
+
+TEST_F(D88ImageTest, UnusableTracksReadNothing) {
+  // Track 5's offset is one past the disk's size, where a record of sector (2, 1, 1, 0) follows.
+  Disk disk = standardDisk(1);
+  const uint32_t size = static_cast<uint32_t>(disk.build().size());
+  disk.trackOffsetOverrides[5] = size + 1;
+  Bytes bytes = buildImage({disk});
+  Disk behind;
+  behind.tracks[0] = {makeRecord(2, 1, 1, 0, 1, 128, 7)};
+  const Bytes record = behind.build();
+  bytes.push_back(0);
+  bytes.insert(bytes.end(), record.begin() + kDiskHeaderSize, record.end());
+  ASSERT_TRUE(openImage(bytes));
+  ASSERT_TRUE(image.selectDisk(0));
+
+  struct Case {
+    int32_t track, c, h;
+  };
+  const Case cases[] = {{-1, 0, 0},        {164, 82, 0}, {INT32_MAX, 0, 0},
+                        {INT32_MIN, 0, 0}, {1, 0, 1},    {5, 2, 1}};
+  for (const Case& c : cases) {
+    Bytes dest(kSectorSize, kUntouched);
+    EXPECT_EQ(image.readSector(c.track, c.c, c.h, 1, 0, dest.data(), kSectorSize), 0) << c.track;
+    EXPECT_EQ(image.readSectors(c.track, c.c, c.h, 1, 0, dest.data(), 128), 0) << c.track;
+    EXPECT_EQ(image.readTrackIds(c.track, dest.data(), kSectorSize), 0) << c.track;
+    EXPECT_TRUE(untouched(dest.data(), 0, dest.size())) << c.track;
+  }
+}
+
+TEST_F(D88ImageTest, TrackOffsetMayEqualTheDiskSize) {
+  // Track 1 starts at 688 + 5 * 1,040 = 5,888; its records stay in the file either way.
+  Disk disk = standardDisk(2);
+  for (const uint32_t declared : {5888u, 5887u}) {
+    disk.diskSizeField = declared;
+    ASSERT_TRUE(openDisk(disk));
+    const bool usable = declared == 5888;
+    uint8_t dest[kSectorSize];
+    EXPECT_EQ(image.readSector(1, 0, 1, 5, kSizeCode, dest, kSectorSize), usable ? 1024 : 0)
+        << declared;
+    if (usable) {
+      EXPECT_TRUE(sameBytes(dest, disk.tracks[1][4].data));
+    }
+    EXPECT_EQ(image.readTrackIds(1, dest, kSectorSize), usable ? 20 : 0) << declared;
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024) << declared;
+  }
+}
+
+// Track 0 holds records of sectors 1, 2, ... (each ID (0, 0, r, 0), 32 data bytes) that carry
+// the given sector counts, and nothing follows it in the file.
+TEST_F(D88ImageTest, WalkEndsByEachRecordsOwnCount) {
+  struct Case {
+    std::vector<uint16_t> counts;
+    int found;   // readSector finds sectors 1 to found
+    int listed;  // readTrackIds lists the first `listed` records
+  };
+  const Case cases[] = {
+      {{1, 5, 5}, 1, 1},        // the first record says it is the last
+      {{5, 2, 5, 5}, 2, 2},     // the second does
+      {{2, 9, 9, 9}, 4, 4},     // only a record's own count counts; the file ends the walk
+      {{3, 3, 3, 3}, 3, 3},     // equal counts: that many records at most
+      {{9, 9, 1, 9}, 4, 4},     // a count of 1 ends nothing after position 0
+      {{3, 0, 3}, 1, 3},        // a count of 0 ends readSector only
+      {{0, 2, 5}, 0, 2},        // even when the record with count 0 matches
+      {{0, 0, 0, 0, 0}, 0, 5},  // readTrackIds then runs to the end of the file
+  };
+  for (const Case& c : cases) {
+    Disk disk;
+    Bytes ids;
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      const uint8_t r = static_cast<uint8_t>(i + 1);
+      disk.tracks[0].push_back(makeRecord(0, 0, r, 0, c.counts[i], 32, r));
+      ids.insert(ids.end(), {0, 0, r, 0});
+    }
+    ASSERT_TRUE(openDisk(disk));
+    const std::string label = "case with " + std::to_string(c.counts.size()) + " records, " +
+                              std::to_string(c.found) + " found";
+    for (int r = 1; r <= static_cast<int>(c.counts.size()); ++r) {
+      uint8_t dest[32];
+      EXPECT_EQ(image.readSector(0, 0, 0, r, 0, dest, 32), r <= c.found ? 32 : 0)
+          << label << ", sector " << r;
+    }
+    Bytes dest(4 * c.counts.size() + 16, kUntouched);
+    ASSERT_EQ(image.readTrackIds(0, dest.data(), static_cast<int32_t>(dest.size())), 4 * c.listed)
+        << label;
+    EXPECT_TRUE(sameBytes(dest.data(), Bytes(ids.begin(), ids.begin() + 4 * c.listed))) << label;
+    EXPECT_TRUE(untouched(dest.data(), 4 * c.listed, dest.size())) << label;
+  }
+}
+
+TEST_F(D88ImageTest, DataCutByTheEndOfTheFileIsReadAsFarAsItGoes) {
+  Disk disk;
+  disk.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 2, kSectorSize, 1),
+                    makeRecord(0, 0, 2, kSizeCode, 2, 100, 2)};
+  disk.tracks[0][1].dataSizeField = 1024;
+  ASSERT_TRUE(openDisk(disk));
+  Bytes dest(2 * kSectorSize, kUntouched);
+  ASSERT_EQ(image.readSector(0, 0, 0, 2, kSizeCode, dest.data(), kSectorSize), 100);
+  EXPECT_TRUE(sameBytes(dest.data(), disk.tracks[0][1].data));
+  EXPECT_TRUE(untouched(dest.data(), 100, dest.size()));
+  EXPECT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), 2048), 1024);
+}
+
+TEST_F(D88ImageTest, HeaderCutByTheEndOfTheFileEndsTheWalk) {
+  const Disk disk = standardDisk(1);
+  Bytes bytes = buildImage({disk});
+  bytes.resize(kDiskHeaderSize + 2 * (kSectorHeaderSize + kSectorSize) + 8);  // in sector 3
+  ASSERT_TRUE(openImage(bytes));
+  ASSERT_TRUE(image.selectDisk(0));
+  uint8_t dest[kSectorSize];
+  EXPECT_EQ(image.readSector(0, 0, 0, 2, kSizeCode, dest, kSectorSize), 1024);
+  EXPECT_EQ(image.readSector(0, 0, 0, 3, kSizeCode, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readSector(0, 0, 0, 4, kSizeCode, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readTrackIds(0, dest, kSectorSize), 8);
+}
+
+TEST_F(D88ImageTest, TrackPastTheEndOfTheFileReadsNothing) {
+  Disk disk = standardDisk(1);
+  disk.diskSizeField = 200000;
+  disk.trackOffsetOverrides[2] = 100000;
+  ASSERT_TRUE(openDisk(disk));
+  uint8_t dest[kSectorSize];
+  EXPECT_EQ(image.readSector(2, 1, 0, 1, kSizeCode, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readTrackIds(2, dest, kSectorSize), 0);
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, dest, kSectorSize), 1024);
+}
+
+// --- readSectors ---------------------------------------------------------------------------
+
+TEST_F(D88ImageTest, ReadSectorsWithoutALengthReadsNothing) {
+  ASSERT_TRUE(openDisk(standardDisk(1)));
+  for (const int32_t len : {0, -1, INT32_MIN}) {
+    Bytes dest(kSectorSize, kUntouched);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), len), 0) << len;
+    EXPECT_TRUE(untouched(dest.data(), 0, dest.size())) << len;
+  }
+}
+
+TEST_F(D88ImageTest, ReadSectorsTakesSizeCodesUpTo23) {
+  // Sectors of 16 bytes whose N bytes are 23, 24, 31 and 255.
+  Disk disk;
+  for (const uint8_t n : {23, 24, 31, 255}) {
+    disk.tracks[0].push_back(makeRecord(0, 0, 1, n, 4, 16, n));
+  }
+  ASSERT_TRUE(openDisk(disk));
+  struct Case {
+    int32_t n;
+    int read;
+  };
+  const Case cases[] = {{23, 16}, {24, 0}, {31, 0}, {255, 0}, {-1, 0}, {INT32_MIN, 0}};
+  for (const Case& c : cases) {
+    Bytes dest(16, kUntouched);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, c.n, dest.data(), 16), c.read) << c.n;
+    EXPECT_TRUE(c.read == 0 ? untouched(dest.data(), 0, dest.size())
+                            : sameBytes(dest.data(), disk.tracks[0][0].data))
+        << c.n;
+  }
+  // The sectors readSectors refuses are there for readSector.
+  uint8_t dest[16];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 24, dest, 16), 16);
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 255, dest, 16), 16);
+}
+
+TEST_F(D88ImageTest, ReadSectorsReadsTheDirectoryTrack) {
+  const Disk disk = toolDisk({{"GAME", 2, 1, 2, 5}}, 4);
+  ASSERT_TRUE(openDisk(disk));
+  image.setSectorRange(1, 5);
+  Bytes dest(kDirectorySize + kSectorSize, kUntouched);
+  ASSERT_EQ(image.readSectors(kDirectoryTrack, 0, 1, 1, kSizeCode, dest.data(), kDirectorySize),
+            5120);
+  EXPECT_TRUE(sameBytes(dest.data(), sectorRun(disk, kDirectoryTrack, 1, kSectorsPerTrack)));
+  EXPECT_TRUE(untouched(dest.data(), kDirectorySize, dest.size()));
+}
+
+TEST_F(D88ImageTest, SectorRangeSetsWhereATrackEnds) {
+  const Disk disk = standardDisk(3);
+  ASSERT_TRUE(openDisk(disk));
+  Bytes dest(6 * kSectorSize);
+  // With the range 1 to 16 the run looks for sector 6 of track 0 and stops.
+  EXPECT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), 6144), 5120);
+  image.setSectorRange(1, 5);
+  ASSERT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), 6144), 6144);
+  EXPECT_TRUE(sameBytes(dest.data(), sectorRun(disk, 0, 1, 6)));
+}
+
+TEST_F(D88ImageTest, DefaultSectorRangeEndsAtSixteen) {
+  Disk disk;
+  Bytes expected;
+  for (int t = 0; t < 2; ++t) {
+    for (int r = 1; r <= 16; ++r) {
+      disk.tracks[t].push_back(
+          makeRecord(0, static_cast<uint8_t>(t), static_cast<uint8_t>(r), 0, 16, 128, t * 16 + r));
+      if (t == 0 || r == 1) {
+        expected.insert(expected.end(), disk.tracks[t].back().data.begin(),
+                        disk.tracks[t].back().data.end());
+      }
+    }
+  }
+  ASSERT_TRUE(openDisk(disk));
+  Bytes dest(17 * 128);
+  ASSERT_EQ(image.readSectors(0, 0, 0, 1, 0, dest.data(), 17 * 128), 17 * 128);
+  EXPECT_TRUE(sameBytes(dest.data(), expected));
+}
+
+TEST_F(D88ImageTest, ReadSectorsCutsOnlyTheLastStep) {
+  const Disk disk = standardDisk(1);
+  ASSERT_TRUE(openDisk(disk));
+  Bytes dest(2 * kSectorSize, kUntouched);
+  ASSERT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), 1500), 1500);
+  const Bytes run = sectorRun(disk, 0, 1, 2);
+  EXPECT_TRUE(sameBytes(dest.data(), Bytes(run.begin(), run.begin() + 1500)));
+  EXPECT_TRUE(untouched(dest.data(), 1500, dest.size()));
+}
+
+TEST_F(D88ImageTest, ReadSectorsStepsBy128ShiftedBySizeCode) {
+  // Two sectors of 128 << n bytes, then a third: a run of two steps and one byte reads the
+  // first two whole and one byte of the third. From n = 9 on no record can hold a whole step
+  // (its data size is 16 bits), so nothing is read.
+  for (uint8_t n = 0; n <= 9; ++n) {
+    const std::size_t step = std::size_t{128} << n;
+    const std::size_t size = std::min<std::size_t>(step, 0xFFFF);
+    Disk disk;
+    for (uint8_t r = 1; r <= 3; ++r) disk.tracks[0].push_back(makeRecord(0, 0, r, n, 3, size, r));
+    ASSERT_TRUE(openDisk(disk));
+    const int32_t len = static_cast<int32_t>(2 * step + 1);
+    Bytes dest(static_cast<std::size_t>(len), kUntouched);
+    Bytes expected = disk.tracks[0][0].data;
+    expected.insert(expected.end(), disk.tracks[0][1].data.begin(), disk.tracks[0][1].data.end());
+    expected.push_back(disk.tracks[0][2].data[0]);
+    const int want = size == step ? len : 0;
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, n, dest.data(), len), want) << int{n};
+    if (want != 0) {
+      EXPECT_TRUE(sameBytes(dest.data(), expected)) << int{n};
+    }
+  }
+}
+
+TEST_F(D88ImageTest, ReadSectorsStopsAtAMissingOrShortSector) {
+  Disk missing = standardDisk(1);
+  missing.tracks[0].erase(missing.tracks[0].begin() + 1);
+  Disk shortSecond = standardDisk(1);
+  shortSecond.tracks[0][1].data.resize(600);
+  struct Case {
+    const Disk* disk;
+    int32_t len;
+    int read;
+  };
+  const Case cases[] = {
+      {&missing, 2048, 1024},
+      {&shortSecond, 3072, 1024},  // 600 bytes for a step of 1,024
+      {&shortSecond, 1624, 1624},  // a last step of 600 bytes is read in full
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(openDisk(*c.disk));
+    Bytes dest(3 * kSectorSize);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, kSizeCode, dest.data(), c.len), c.read) << c.len;
+    EXPECT_TRUE(sameBytes(dest.data(), c.disk->tracks.at(0)[0].data)) << c.len;
+  }
+}
+
+TEST_F(D88ImageTest, ReadSectorsCrossesToTheNextTrackIndex) {
+  const Disk disk = standardDisk(8);
+  ASSERT_TRUE(openDisk(disk));
+  image.setSectorRange(1, 5);
+  // Track 4 sector 5 (2, 0), track 5 sectors 1 to 5 (2, 1), track 6 sector 1 (3, 0).
+  Bytes dest(7 * kSectorSize);
+  ASSERT_EQ(image.readSectors(4, 2, 0, 5, kSizeCode, dest.data(), 7 * 1024), 7 * 1024);
+  EXPECT_TRUE(sameBytes(dest.data(), sectorRun(disk, 4, 5, 7)));
+}
+
+TEST_F(D88ImageTest, ReadSectorsStepsFromAnyOtherHeadToHeadZero) {
+  // Sectors 7 and 8 a track; the run starts on head 2 and goes on with cylinder 1, head 0.
+  Disk disk;
+  disk.tracks[0] = {makeRecord(0, 2, 7, 0, 2, 128, 1), makeRecord(0, 2, 8, 0, 2, 128, 2)};
+  disk.tracks[1] = {makeRecord(1, 0, 7, 0, 2, 128, 3), makeRecord(1, 0, 8, 0, 2, 128, 4)};
+  disk.tracks[2] = {makeRecord(1, 1, 7, 0, 2, 128, 5)};
+  ASSERT_TRUE(openDisk(disk));
+  image.setSectorRange(7, 8);
+  Bytes expected;
+  for (const auto& [track, records] : disk.tracks) {
+    for (const SectorRecord& record : records) {
+      expected.insert(expected.end(), record.data.begin(), record.data.end());
+    }
+  }
+  Bytes dest(5 * 128);
+  ASSERT_EQ(image.readSectors(0, 0, 2, 7, 0, dest.data(), 5 * 128), 5 * 128);
+  EXPECT_TRUE(sameBytes(dest.data(), expected));
+}
+
+TEST_F(D88ImageTest, LongRunMatchesTheDisk) {
+  // As long as the tool's file buffer: many times the reader's own buffer.
+  const Disk disk = toolDisk({}, 84);
+  ASSERT_TRUE(openDisk(disk));
+  image.setSectorRange(1, 5);
+  constexpr int kSectors = 400;
+  Bytes dest(kSectors * kSectorSize);
+  ASSERT_EQ(image.readSectors(2, 1, 0, 1, kSizeCode, dest.data(), kSectors * 1024),
+            kSectors * 1024);
+  EXPECT_TRUE(sameBytes(dest.data(), sectorRun(disk, 2, 1, kSectors)));
+}
+
+// --- readTrackIds --------------------------------------------------------------------------
+
+TEST_F(D88ImageTest, ReadTrackIdsListsWholeEntriesInStoredOrder) {
+  Disk disk;
+  disk.tracks[0] = {makeRecord(0x12, 0x34, 3, 2, 3, 8, 1), makeRecord(0x12, 0x34, 1, 3, 3, 8, 2),
+                    makeRecord(0xFE, 0xFF, 2, 0, 3, 8, 3)};
+  disk.tracks[1] = standardTrack(1);  // follows at once in the file
+  ASSERT_TRUE(openDisk(disk));
+  const Bytes ids = {0x12, 0x34, 3, 2, 0x12, 0x34, 1, 3, 0xFE, 0xFF, 2, 0};
+  struct Case {
+    int32_t len;
+    int written;
+  };
+  const Case cases[] = {{12, 12}, {100, 12}, {11, 8}, {6, 4}, {4, 4}, {3, 0}, {0, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    Bytes dest(100, kUntouched);
+    ASSERT_EQ(image.readTrackIds(0, dest.data(), c.len), c.written) << c.len;
+    EXPECT_TRUE(sameBytes(dest.data(), Bytes(ids.begin(), ids.begin() + c.written))) << c.len;
+    EXPECT_TRUE(untouched(dest.data(), c.written, dest.size())) << c.len;
+  }
+}
+
+TEST_F(D88ImageTest, ReadTrackIdsListsSixteenSectors) {
+  Disk disk;
+  Bytes ids;
+  for (int r = 1; r <= 16; ++r) {
+    disk.tracks[0].push_back(makeRecord(0, 0, static_cast<uint8_t>(r), 1, 16, 256, r));
+    ids.insert(ids.end(), {0, 0, static_cast<uint8_t>(r), 1});
+  }
+  disk.tracks[1] = standardTrack(1);
+  ASSERT_TRUE(openDisk(disk));
+  for (const int32_t len : {64, 65, 200}) {
+    Bytes dest(200);
+    ASSERT_EQ(image.readTrackIds(0, dest.data(), len), 64) << len;
+    EXPECT_TRUE(sameBytes(dest.data(), ids)) << len;
+  }
 }
 
 }  // namespace

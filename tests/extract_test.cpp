@@ -126,7 +126,8 @@ TEST_F(ExtractTest, NamesThatAreNotPlainFileNamesAreNeverWritten) {
   fs::create_directory(inner);
   const std::vector<std::string> unsafe = {"",     ".",    "..",  "...",     "../ESC",
                                            "/ESC", "A\\B", "C:D", "..\\ESC", "SUB/F"};
-  const std::vector<std::string> safe = {".HIDDEN", "..A", "A.B", "-N", "\xB1\xB2"};
+  std::vector<std::string> safe = {".HIDDEN", "..A", "A.B", "-N"};
+  if (!underWine()) safe.push_back("\xB1\xB2");  // half-width katakana, as bytes
   std::vector<DirEntry> entries;
   for (const std::string& name : unsafe) entries.push_back({name, 2, 1, 2, 1});
   for (const std::string& name : safe) entries.push_back({name, 2, 1, 2, 1});
@@ -173,9 +174,9 @@ TEST_F(ExtractTest, TheImageItselfIsNeverOverwritten) {
 }
 
 TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
-  if (std::getenv("D88EXTRACT_WRAPPER") != nullptr && geteuid() == 0) {
-    GTEST_SKIP() << "as root under a wrapper the tool cannot be run as an unprivileged user, and "
-                    "permission bits do not bind root";
+  if (underWine() && geteuid() == 0) {
+    GTEST_SKIP() << "Wine refuses a prefix another user owns, so the tool cannot run as an "
+                    "unprivileged user here, and permission bits do not bind root";
   }
   const Disk disk = toolDisk({{"A", 2, 1, 2, 1}, {"B", 2, 2, 2, 2}});
   writeFile(imagePath(), buildImage({disk}));

@@ -48,7 +48,7 @@ Bytes Disk::build() const {
     }
   }
   for (const auto& [track, offset] : trackOffsetOverrides) {
-    putLe32(out, kTrackTableOffset + 4 * track, offset);
+    if (track >= 0 && track < kTrackCount) putLe32(out, kTrackTableOffset + 4 * track, offset);
   }
   putLe32(out, kDiskSizeOffset, diskSizeField.value_or(static_cast<uint32_t>(out.size())));
   return out;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,13 @@ std::string readText(const std::string& path) {
 std::string toolBinary() {
   const char* chosen = std::getenv("D88EXTRACT_BINARY");
   return chosen != nullptr && *chosen != '\0' ? chosen : D88EXTRACT_BINARY;
+}
+
+bool underWine() {
+  const char* wrapper = std::getenv("D88EXTRACT_WRAPPER");
+  if (wrapper == nullptr) return false;
+  const std::string program = std::filesystem::path(wrapper).filename().string();
+  return program.rfind("wine", 0) == 0;
 }
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd, RunAs as) {
@@ -76,6 +84,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
   }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return result;
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = readText(outPath);

@@ -18,6 +18,11 @@ struct ToolResult {
 // $D88EXTRACT_WRAPPER is set (say, "wine"), the binary runs under that program.
 std::string toolBinary();
 
+// Tells whether the binary under test is a Windows build run under Wine ($D88EXTRACT_WRAPPER
+// names wine): there a name's bytes of 0x80 and above reach the Unix side through the Windows
+// code page, so they no longer stand for themselves.
+bool underWine();
+
 // Who the tool runs as: the test's own user, or, when the test runs as root, the unprivileged
 // user 65534 (so that permission bits bind it as they bind any user).
 enum class RunAs { kSelf, kUnprivileged };

@@ -9,6 +9,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include <cstring>
 #else
 #include <unistd.h>
 #endif
@@ -17,8 +20,41 @@ namespace d88extract {
 namespace {
 
 #ifdef _WIN32
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Tells whether Windows takes name for a device, as it does in every folder and whatever
+// extension follows: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (the digit may be a
+// superscript 1, 2 or 3), CONIN$, CONOUT$ and CLOCK$, in any case.
+bool isDeviceName(const char* name) {
+  const std::size_t length = std::strcspn(name, ".");
+  char base[8] = {};
+  if (length >= sizeof base) return false;
+  for (std::size_t i = 0; i < length; ++i) base[i] = upper(name[i]);
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : kDevices) {
+    if (std::strcmp(base, device) == 0) return true;
+  }
+  if (length != 4 || (std::strncmp(base, "COM", 3) != 0 && std::strncmp(base, "LPT", 3) != 0)) {
+    return false;
+  }
+  const unsigned char digit = static_cast<unsigned char>(base[3]);
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
 int openForWriting(const char* name) {
-  return _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (isDeviceName(name)) return -1;
+  const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  // Only a file on a disk is written: never a console, a port or a pipe, whatever its name.
+  if (fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    _close(fd);
+    return -1;
+  }
+  return fd;
+}
+bool describe(int fd, FileIdentity* identity, bool* empty) {
+  if (!identifyDescriptor(fd, identity)) return false;
+  *empty = _filelengthi64(fd) == 0;
+  return true;
 }
 bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
@@ -37,6 +73,14 @@ int openForWriting(const char* name) {
     fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, kDefaultMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+bool describe(int fd, FileIdentity* identity, bool* empty) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  identity->device = static_cast<uint64_t>(info.st_dev);
+  identity->inode = static_cast<uint64_t>(info.st_ino);
+  *empty = info.st_size == 0;
+  return true;
 }
 bool truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0; }
 long writeSome(int fd, const uint8_t* data, std::size_t size) {
@@ -57,11 +101,14 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
   const int opened = openForWriting(name);
   if (opened < 0) return false;
   FileIdentity identity;
-  if (keep != nullptr && (!identifyDescriptor(opened, &identity) || identity == *keep)) {
+  bool empty = false;
+  if (!describe(opened, &identity, &empty) || (keep != nullptr && identity == *keep)) {
     closeDescriptor(opened);
     return false;
   }
-  if (!truncateToEmpty(opened)) {
+  // A file just created is empty already. Truncating it anyway is not free: ext4 takes a
+  // truncation to zero for a file being replaced and writes its new data out on close.
+  if (!empty && !truncateToEmpty(opened)) {
     closeDescriptor(opened);
     return false;
   }

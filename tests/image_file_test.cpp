@@ -1,0 +1,101 @@
+// The reader's buffered stream over files larger than its buffer: reads that cross the end of
+// the buffer, seeks back into what it kept, skips past it, and the end of the file.
+
+#include "image/image_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "image/d88_image.h"
+#include "tests/image_builder.h"
+#include "tests/tool_runner.h"
+
+namespace testimage {
+namespace {
+
+constexpr uint64_t kBuffer = ImageFile::kBufferSize;
+constexpr uint64_t kKept = ImageFile::kKeptBytes;
+constexpr uint64_t kFileSize = 3 * kBuffer + 1234;
+
+uint8_t fileByte(uint64_t at) { return static_cast<uint8_t>(at * 7 + (at >> 9)); }
+
+TEST(ImageFileTest, EveryReadDeliversTheBytesAtItsPosition) {
+  ScratchDir dir;
+  Bytes content(kFileSize);
+  for (uint64_t i = 0; i < kFileSize; ++i) content[i] = fileByte(i);
+  writeFile(dir.file("big"), content);
+
+  struct Step {
+    const char* what;
+    bool skip;  // move forward by `at` instead of seeking to it
+    uint64_t at;
+    std::size_t count;
+  };
+  // One stream takes the steps in order, so each starts from what the last left buffered.
+  const std::vector<Step> steps = {
+      {"the first header", false, 0, 16},
+      {"across the end of the first fill", false, kBuffer - 8, 16},
+      {"back into the bytes kept from the first fill", false, kBuffer - kKept + 4, 100},
+      {"back before what was kept", false, 100, 16},
+      {"a skip beyond the buffer", true, kBuffer, 40},
+      {"a skip just past the buffer's end", true, kBuffer - 40 - 16 - 100 - 8, 16},
+      {"far ahead", false, 2 * kBuffer + 500, 5000},
+      {"larger than the buffer", false, 10, kBuffer + 50},
+      {"across the end of the file", false, kFileSize - 10, 100},
+      {"past the end of the file", false, kFileSize + 5, 10},
+      {"the last byte after the end was seen", false, kFileSize - 1, 1},
+      {"from the start again", false, 0, 4},
+  };
+  ImageFile file;
+  ASSERT_TRUE(file.open(dir.file("big").c_str()));
+  uint64_t position = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.skip) {
+      ASSERT_TRUE(file.skip(step.at));
+      position += step.at;
+    } else {
+      ASSERT_TRUE(file.seek(step.at));
+      position = step.at;
+    }
+    const uint64_t end = std::min(kFileSize, position + step.count);
+    const Bytes expected(content.begin() + static_cast<std::ptrdiff_t>(std::min(position, end)),
+                         content.begin() + static_cast<std::ptrdiff_t>(end));
+    Bytes got(step.count, 0);
+    got.resize(file.read(got.data(), got.size()));
+    EXPECT_EQ(got, expected);
+    position += got.size();
+  }
+}
+
+TEST(ImageFileTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
+  const Disk disk = toolDisk({}, kTrackCount);
+  ScratchDir dir;
+  writeFile(dir.file("full.d88"), buildImage({disk}));
+  std::vector<int> forward(kTrackCount);
+  for (int t = 0; t < kTrackCount; ++t) forward[t] = t;
+  std::vector<int> backward(forward.rbegin(), forward.rend());
+  std::vector<int> strided;  // every 13th track, round and round: jumps both ways
+  for (int i = 0; i < kTrackCount; ++i) strided.push_back(i * 13 % kTrackCount);
+
+  for (const std::vector<int>* order : {&forward, &backward, &strided}) {
+    D88Image reader;
+    ASSERT_TRUE(reader.open(dir.file("full.d88").c_str()));
+    ASSERT_TRUE(reader.selectDisk(0));
+    reader.setSectorRange(1, kSectorsPerTrack);
+    for (int t : *order) {
+      SCOPED_TRACE("track " + std::to_string(t));
+      Bytes got(kDirectorySize, 0);
+      ASSERT_EQ(reader.readSectors(t, t / 2, t % 2, 1, kSizeCode, got.data(),
+                                   static_cast<int32_t>(got.size())),
+                static_cast<int>(kDirectorySize));
+      EXPECT_EQ(got, sectorRun(disk, t, 1, kSectorsPerTrack));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace testimage

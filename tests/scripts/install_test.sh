@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# `cmake --install` into a scratch prefix: the binary and the manual page land where
+# GNUInstallDirs says, the page is the one in doc/, man finds it, and the binary works.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE [CONFIG]
+set -euo pipefail
+build=$1
+source=$2
+make_image=$3
+config=${4:-}
+here=$(dirname "$0")
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"} >"$prefix.log"
+rm -f "$prefix.log"
+
+[ -x "$prefix/bin/d88extract" ] || { echo "FAIL: no bin/d88extract" >&2; exit 1; }
+page="$prefix/share/man/man1/d88extract.1"
+cmp "$source/doc/d88extract.1" "$page" || { echo "FAIL: manual page not installed" >&2; exit 1; }
+installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort)
+[ "$installed" = $'./bin/d88extract\n./share/man/man1/d88extract.1' ] ||
+  { printf 'FAIL: installed files:\n%s\n' "$installed" >&2; exit 1; }
+
+if command -v man >/dev/null; then
+  # Found by name under the prefix, and shown from the file itself.
+  for how in by-name file; do
+    if [ $how = by-name ]; then
+      shown=$(LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" d88extract 2>&1)
+    else
+      shown=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>&1)
+    fi
+    grep -q 'd88extract - list and extract the files of a D88 floppy disk image' <<<"$shown" &&
+      grep -q '^EXIT STATUS' <<<"$shown" ||
+      { printf 'FAIL: man (%s) does not show the page:\n%s\n' $how "$shown" >&2; exit 1; }
+  done
+else
+  echo "man is not installed: the page is checked by the groff test only"
+fi
+
+"$here/check_installed_tool.sh" "$prefix/bin/d88extract" "$make_image"
