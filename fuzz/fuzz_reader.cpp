@@ -95,10 +95,145 @@ int32_t pickSizeCode(FuzzedDataProvider& in) {
   }
 }
 
-int readSectorChecked(D88Image& image, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                      int32_t maxLen, std::vector<uint8_t>* copied) {
+// The reader's container and sector reads done again straight on the input bytes in memory, a
+// record at a time with no buffering, so that every result of the reader, whose stream buffers
+// and slides over the file, can be compared with it byte for byte.
+class Model {
+ public:
+  Model(const uint8_t* data, std::size_t size) : data(data), size(size) {
+    uint32_t offset = 0;
+    while (disks.size() < static_cast<std::size_t>(D88Image::kMaxDisks) &&
+           fits(offset, D88Image::kDiskHeaderSize)) {
+      disks.push_back(offset);
+      offset += le32(offset + kDiskSizeOffset);
+    }
+  }
+
+  int diskCount() const { return static_cast<int>(disks.size()); }
+
+  void select(int32_t disk) {
+    start = disks[static_cast<std::size_t>(disk)];
+    diskSize = le32(start + kDiskSizeOffset);
+    for (int t = 0; t < D88Image::kTrackCount; ++t) {
+      trackOffsets[t] = le32(start + kTrackTableOffset + 4 * static_cast<uint64_t>(t));
+    }
+    mediaType = data[start + kMediaTypeOffset];
+    name.clear();
+    for (std::size_t i = 0; i < D88Image::kDiskNameSize && data[start + i] != 0; ++i) {
+      name.push_back(static_cast<char>(data[start + i]));
+    }
+  }
+
+  void setSectorRange(int32_t first, int32_t last) {
+    firstSector = first;
+    lastSector = last;
+  }
+
+  int readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t maxLen,
+                 std::vector<uint8_t>* out) const {
+    out->clear();
+    uint64_t at = 0;
+    if (maxLen < 0 || !trackStart(track, &at)) return 0;
+    for (int64_t i = 0;; ++i) {
+      if (!fits(at, D88Image::kSectorHeaderSize)) return 0;
+      const uint8_t* header = data + at;
+      const int sectorCount = header[4] | header[5] << 8;
+      if (sectorCount == 0) return 0;
+      const int dataSize = header[14] | header[15] << 8;
+      at += D88Image::kSectorHeaderSize;
+      if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+        const uint64_t wanted = static_cast<uint64_t>(std::min(dataSize, maxLen));
+        const uint64_t available = at < size ? std::min<uint64_t>(wanted, size - at) : 0;
+        out->assign(data + at, data + at + available);
+        return static_cast<int>(available);
+      }
+      at += static_cast<uint64_t>(dataSize);
+      if (i == sectorCount - 1) return 0;
+    }
+  }
+
+  int readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t len,
+                  std::vector<uint8_t>* out) const {
+    out->clear();
+    if (len <= 0 || n < 0 || n > kMaxSizeCode) return 0;
+    const int32_t step = 128 << n;
+    std::vector<uint8_t> sector;
+    while (static_cast<int32_t>(out->size()) < len) {
+      const int32_t thisStep = std::min(step, len - static_cast<int32_t>(out->size()));
+      if (readSector(track, c, h, r, n, thisStep, &sector) < thisStep) break;
+      out->insert(out->end(), sector.begin(), sector.end());
+      if (r == lastSector) {
+        ++track;
+        if (h == 0) {
+          h = 1;
+        } else {
+          h = 0;
+          ++c;
+        }
+        r = firstSector;
+      } else {
+        ++r;
+      }
+    }
+    return static_cast<int>(out->size());
+  }
+
+  int readTrackIds(int32_t track, int32_t len, std::vector<uint8_t>* out) const {
+    out->clear();
+    uint64_t at = 0;
+    if (!trackStart(track, &at)) return 0;
+    for (int64_t i = 0; static_cast<int64_t>(out->size()) + 4 <= len; ++i) {
+      if (!fits(at, D88Image::kSectorHeaderSize)) break;
+      const uint8_t* header = data + at;
+      out->insert(out->end(), header, header + 4);
+      at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+      if (i == (header[4] | header[5] << 8) - 1) break;
+    }
+    return static_cast<int>(out->size());
+  }
+
+  int getMediaType() const { return mediaType; }
+  const std::string& getDiskName() const { return name; }
+
+ private:
+  static constexpr uint64_t kMediaTypeOffset = 27;
+  static constexpr uint64_t kDiskSizeOffset = 28;
+  static constexpr uint64_t kTrackTableOffset = 32;
+
+  bool fits(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
+  uint32_t le32(uint64_t at) const {
+    return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+           static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+  }
+  bool trackStart(int32_t track, uint64_t* at) const {
+    if (track < 0 || track >= D88Image::kTrackCount) return false;
+    const uint32_t offset = trackOffsets[track];
+    if (offset == 0 || offset > diskSize) return false;
+    *at = static_cast<uint32_t>(start + offset);
+    return true;
+  }
+
+  const uint8_t* data;
+  std::size_t size;
+  std::vector<uint32_t> disks;
+  uint32_t start = 0;
+  uint32_t diskSize = 0;
+  uint32_t trackOffsets[D88Image::kTrackCount] = {};
+  int32_t firstSector = D88Image::kDefaultFirstSector;
+  int32_t lastSector = D88Image::kDefaultLastSector;
+  int mediaType = -1;
+  std::string name;
+};
+
+int readSectorChecked(D88Image& image, const Model* model, int32_t track, int32_t c, int32_t h,
+                      int32_t r, int32_t n, int32_t maxLen, std::vector<uint8_t>* copied) {
   uint8_t* dest = bufferOf(maxLen);
   const int got = image.readSector(track, c, h, r, n, dest, maxLen);
+  if (model != nullptr) {
+    std::vector<uint8_t> expected;
+    FUZZ_CHECK(model->readSector(track, c, h, r, n, maxLen, &expected) == got);
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), dest));
+  }
   FUZZ_CHECK(got >= 0 && got <= kSectorHeaderDataSizeMax);
   FUZZ_CHECK(maxLen >= 0 ? got <= maxLen : got == 0);
   if (track < 0 || track >= D88Image::kTrackCount) FUZZ_CHECK(got == 0);
@@ -106,10 +241,15 @@ int readSectorChecked(D88Image& image, int32_t track, int32_t c, int32_t h, int3
   return got;
 }
 
-int readSectorsChecked(D88Image& image, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                       int32_t len, std::vector<uint8_t>* copied) {
+int readSectorsChecked(D88Image& image, const Model* model, int32_t track, int32_t c, int32_t h,
+                       int32_t r, int32_t n, int32_t len, std::vector<uint8_t>* copied) {
   uint8_t* dest = bufferOf(len);
   const int got = image.readSectors(track, c, h, r, n, dest, len);
+  if (model != nullptr) {
+    std::vector<uint8_t> expected;
+    FUZZ_CHECK(model->readSectors(track, c, h, r, n, len, &expected) == got);
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), dest));
+  }
   FUZZ_CHECK(got >= 0);
   if (len <= 0 || n < 0 || n > kMaxSizeCode) {
     FUZZ_CHECK(got == 0);
@@ -123,9 +263,15 @@ int readSectorsChecked(D88Image& image, int32_t track, int32_t c, int32_t h, int
   return got;
 }
 
-int readTrackIdsChecked(D88Image& image, int32_t track, int32_t len, std::vector<uint8_t>* ids) {
+int readTrackIdsChecked(D88Image& image, const Model* model, int32_t track, int32_t len,
+                        std::vector<uint8_t>* ids) {
   uint8_t* dest = bufferOf(len);
   const int got = image.readTrackIds(track, dest, len);
+  if (model != nullptr) {
+    std::vector<uint8_t> expected;
+    FUZZ_CHECK(model->readTrackIds(track, len, &expected) == got);
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), dest));
+  }
   FUZZ_CHECK(got >= 0 && got % static_cast<int>(D88Image::kTrackIdSize) == 0);
   FUZZ_CHECK(len >= 0 ? got <= len : got == 0);
   if (track < 0 || track >= D88Image::kTrackCount) FUZZ_CHECK(got == 0);
@@ -144,15 +290,15 @@ void checkNothingSelected(D88Image& image) {
 }
 
 // Reads every track of the selected disk, and the sectors its ID lists name.
-void walkDisk(D88Image& image, FuzzedDataProvider& in) {
+void walkDisk(D88Image& image, const Model& model, FuzzedDataProvider& in) {
   const int32_t tracks[] = {INT32_MIN, -1, D88Image::kTrackCount, INT32_MAX};
   for (int32_t track : tracks) {
-    FUZZ_CHECK(readTrackIdsChecked(image, track, 64, nullptr) == 0);
+    FUZZ_CHECK(readTrackIdsChecked(image, &model, track, 64, nullptr) == 0);
   }
   std::vector<uint8_t> ids;
   for (int32_t track = 0; track < D88Image::kTrackCount; ++track) {
     const int32_t idLength = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-4, 70) : 256;
-    if (readTrackIdsChecked(image, track, idLength, &ids) == 0) continue;
+    if (readTrackIdsChecked(image, &model, track, idLength, &ids) == 0) continue;
     for (std::size_t i = 0; i + D88Image::kTrackIdSize <= ids.size() &&
                             i < kIdsReadBackPerTrack * D88Image::kTrackIdSize;
          i += D88Image::kTrackIdSize) {
@@ -163,14 +309,14 @@ void walkDisk(D88Image& image, FuzzedDataProvider& in) {
       const int32_t maxLen = pickLength(in, false);
       std::vector<uint8_t> single;
       std::vector<uint8_t> run;
-      const int got = readSectorChecked(image, track, c, h, r, n, maxLen, &single);
+      const int got = readSectorChecked(image, &model, track, c, h, r, n, maxLen, &single);
       // A run no longer than one step is that one sector, or nothing if it falls short.
       if (n >= 0 && n <= kMaxSizeCode && maxLen > 0 && maxLen <= (int64_t{128} << n)) {
-        const int ran = readSectorsChecked(image, track, c, h, r, n, maxLen, &run);
+        const int ran = readSectorsChecked(image, &model, track, c, h, r, n, maxLen, &run);
         FUZZ_CHECK(ran == (got == maxLen ? maxLen : 0));
         if (ran > 0) FUZZ_CHECK(run == single);
       } else {
-        readSectorsChecked(image, track, c, h, r, n, pickLength(in, false), nullptr);
+        readSectorsChecked(image, &model, track, c, h, r, n, pickLength(in, false), nullptr);
       }
     }
   }
@@ -182,9 +328,9 @@ void walkDisk(D88Image& image, FuzzedDataProvider& in) {
     const int32_t r = pickId(in);
     const int32_t n = pickSizeCode(in);
     if (in.ConsumeBool()) {
-      readSectorChecked(image, track, c, h, r, n, pickLength(in, true), nullptr);
+      readSectorChecked(image, &model, track, c, h, r, n, pickLength(in, true), nullptr);
     } else {
-      readSectorsChecked(image, track, c, h, r, n, pickLength(in, true), nullptr);
+      readSectorsChecked(image, &model, track, c, h, r, n, pickLength(in, true), nullptr);
     }
   }
 }
@@ -208,8 +354,8 @@ void compareWithFreshReader(D88Image& used, int32_t disk, FuzzedDataProvider& in
   const int32_t len = in.ConsumeIntegralInRange(1, 20000);
   std::vector<uint8_t> expected;
   std::vector<uint8_t> actual;
-  const int want = readSectorsChecked(fresh, track, c, h, r, n, len, &expected);
-  FUZZ_CHECK(readSectorsChecked(used, track, c, h, r, n, len, &actual) == want);
+  const int want = readSectorsChecked(fresh, nullptr, track, c, h, r, n, len, &expected);
+  FUZZ_CHECK(readSectorsChecked(used, nullptr, track, c, h, r, n, len, &actual) == want);
   FUZZ_CHECK(actual == expected);
 }
 
@@ -235,6 +381,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int diskCount = image.getDiskCount();
   FUZZ_CHECK(diskCount >= 0 && diskCount <= D88Image::kMaxDisks);
   FUZZ_CHECK((diskCount > 0) == (size >= D88Image::kDiskHeaderSize));
+  Model model(data, size);
+  FUZZ_CHECK(model.diskCount() == diskCount);
   checkNothingSelected(image);
   for (int32_t index : {INT32_MIN, -1, diskCount, D88Image::kMaxDisks, INT32_MAX}) {
     FUZZ_CHECK(!image.selectDisk(index));
@@ -245,13 +393,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(image.selectDisk(disk));
     FUZZ_CHECK(image.getCurrentDisk() == disk);
     FUZZ_CHECK(image.getMediaType() >= 0 && image.getMediaType() <= 255);
-    FUZZ_CHECK(std::strlen(image.getDiskName()) <= D88Image::kDiskNameSize);
-    if (in.ConsumeIntegralInRange(0, 3) == 0) {
-      image.setSectorRange(pickId(in), pickId(in));
-    } else {
-      image.setSectorRange(1, in.ConsumeIntegralInRange(1, 16));
-    }
-    walkDisk(image, in);
+    model.select(disk);
+    FUZZ_CHECK(image.getMediaType() == model.getMediaType());
+    FUZZ_CHECK(image.getDiskName() == model.getDiskName());
+    const bool anyRange = in.ConsumeIntegralInRange(0, 3) == 0;
+    const int32_t first = anyRange ? pickId(in) : 1;
+    const int32_t last = anyRange ? pickId(in) : in.ConsumeIntegralInRange(1, 16);
+    image.setSectorRange(first, last);
+    model.setSectorRange(first, last);
+    walkDisk(image, model, in);
   }
   if (diskCount > 0) compareWithFreshReader(image, in.ConsumeIntegralInRange(0, diskCount - 1), in);
 

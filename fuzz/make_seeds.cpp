@@ -115,6 +115,24 @@ std::vector<Seed> makeSeeds() {
   manyRecords.tracks[1][5] = manyRecords.tracks[1][2];  // the same ID twice
   seeds.push_back({"many-records", buildImage({manyRecords})});
 
+  // Larger than the reader's stream buffer, so that walks run past the end of a full buffer:
+  // a disk of 30 tracks with files across many of them, and one long track of 150 records.
+  seeds.push_back(
+      {"layout-wide",
+       buildImage({toolDisk({{"LONG", 2, 1, 28, 5}, {"TAIL", 25, 3, 29, 5}, {"PAST", 27, 1, 33, 5}},
+                            30)})});
+  Disk longTrack = toolDisk({{"ALL", 2, 1, 2, 5}}, 3);
+  longTrack.tracks[2].clear();
+  for (int i = 0; i < 150; ++i) {
+    SectorRecord record;
+    record.c = 1;
+    record.r = static_cast<uint8_t>(i % 5 == 4 ? 1 + i / 30 : 100 + i);
+    record.sectorCount = 150;
+    record.data.assign(kSectorSize, static_cast<uint8_t>(i));
+    longTrack.tracks[2].push_back(record);
+  }
+  seeds.push_back({"long-track", buildImage({longTrack})});
+
   const Bytes basicBytes = buildImage({basic});
   seeds.push_back({"truncated-in-header", cut(basicBytes, kDiskHeaderSize - 88)});
   seeds.push_back({"truncated-in-record-header", cut(basicBytes, kDiskHeaderSize + 9)});
