@@ -29,15 +29,18 @@ for target in "${targets[@]}"; do
   pids+=($!)
 done
 
-status=0
+passed=0
+failed=0
 for i in "${!targets[@]}"; do
   log=$build/${targets[$i]}.log
   if wait "${pids[$i]}"; then
+    passed=$((passed + 1))
     echo "${targets[$i]}: no finding in ${seconds} s; $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
   else
-    status=1
+    failed=$((failed + 1))
     echo "${targets[$i]}: FINDING (log $log, inputs in $build/findings/)"
     tail -n 80 "$log"
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
