@@ -173,6 +173,21 @@ TEST_F(ExtractTest, TheImageItselfIsNeverOverwritten) {
   EXPECT_EQ(written("OTHER"), sectorRun(disk, 2, 1, 1));
 }
 
+TEST_F(ExtractTest, OnlyRegularFilesAreWritten) {
+  // A FIFO under an entry's name would stall the run until something read it; a device behind a
+  // link is no file either. Both are left as they are, and the run goes on.
+  ASSERT_EQ(mkfifo(work.file("PIPE").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", work.file("NULL"));
+  const Disk disk = toolDisk({{"PIPE", 2, 1, 2, 1}, {"NULL", 2, 1, 2, 1}, {"AFTER", 2, 2, 2, 2}});
+  const ToolResult result = runOn(disk);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, listingLine("PIPE", 2, 1, 2, 1, 0x400) +
+                            listingLine("NULL", 2, 1, 2, 1, 0x400) +
+                            listingLine("AFTER", 2, 2, 2, 2, 0x400));
+  EXPECT_TRUE(fs::is_fifo(work.file("PIPE")));
+  EXPECT_EQ(written("AFTER"), sectorRun(disk, 2, 2, 1));
+}
+
 TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
   if (underWine() && geteuid() == 0) {
     GTEST_SKIP() << "Wine refuses a prefix another user owns, so the tool cannot run as an "

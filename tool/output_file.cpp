@@ -70,13 +70,15 @@ int openForWriting(const char* name) {
   constexpr mode_t kDefaultMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
   int fd;
   do {
-    fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, kDefaultMode);
+    // O_NONBLOCK: a FIFO of that name must not stall the run waiting for a reader; it is
+    // refused below, as is everything that is not a regular file.
+    fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kDefaultMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 bool describe(int fd, FileIdentity* identity, bool* empty) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return false;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   identity->device = static_cast<uint64_t>(info.st_dev);
   identity->inode = static_cast<uint64_t>(info.st_ino);
   *empty = info.st_size == 0;

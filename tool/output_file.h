@@ -21,8 +21,9 @@ class OutputFile {
   // exist, and then empties it, unless it turns out to be the file `keep` (when keep is not
   // null): the identity is checked on the file as opened, before anything is truncated, so the
   // file `keep` is never changed. Returns false, holding no file, when the file cannot be
-  // opened, its identity cannot be told, or it is `keep`; on Windows also when name is one
-  // Windows takes for a device (CON, NUL, COM1, ...) or the file opened is not on a disk.
+  // opened, is not a regular file (a FIFO, a device; never waiting on one), its identity cannot
+  // be told, or it is `keep`; on Windows also when name is one Windows takes for a device (CON,
+  // NUL, COM1, ...).
   bool open(const char* name, const FileIdentity* keep);
 
   // Writes size bytes of data at the end of the file. Returns false if not all were written.
