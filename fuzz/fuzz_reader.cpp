@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "image/d88_image.h"
 
 namespace {
@@ -27,14 +28,6 @@ constexpr int kMaxSizeCode = 23;
 constexpr int32_t kMaxBufferLength = 2 << 20;
 // Per track, the IDs that readTrackIds lists are read back by readSector up to this many.
 constexpr int kIdsReadBackPerTrack = 8;
-
-#define FUZZ_CHECK(condition)                                                            \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 std::string imagePath;
 int imageFd = -1;
