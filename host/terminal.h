@@ -1,0 +1,19 @@
+#ifndef D88EXTRACT_HOST_TERMINAL_H_
+#define D88EXTRACT_HOST_TERMINAL_H_
+
+// What the host tells a program about the text it prints.
+namespace d88extract {
+
+// Tells whether text written to standard output is taken as UTF-8: on Windows, whether the
+// console's output code page is UTF-8 (65001); elsewhere, whether the character set of the
+// locale the environment selects (LC_ALL, LC_CTYPE, LANG) is UTF-8. Sets the program's
+// LC_CTYPE locale from the environment on the way; nothing else is changed.
+bool outputIsUtf8();
+
+// Makes standard output and standard error binary: every byte written is the byte meant (no
+// "\r" before "\n" on Windows); nothing to do elsewhere.
+void useBinaryStandardStreams();
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_HOST_TERMINAL_H_
