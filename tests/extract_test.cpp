@@ -15,7 +15,8 @@
 
 #include "tests/image_builder.h"
 #include "tests/tool_runner.h"
-#include "tool/tool_state.h"
+#include "tool/directory.h"
+#include "tool/file_name.h"
 
 namespace testimage {
 namespace {
@@ -211,38 +212,38 @@ TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
   EXPECT_TRUE(work.list().empty());
 }
 
-// extractFile's result, called in-process on the tool's reader.
+// extractFile's result, called in-process on a reader of the test's own, into a scratch folder.
 class ExtractFileTest : public ExtractTest {
  protected:
   void SetUp() override {
     disk = toolDisk({}, 6);
     writeFile(imagePath(), buildImage({disk}));
-    ASSERT_TRUE(d88extract::reader.open(imagePath().c_str()));
-    ASSERT_TRUE(d88extract::reader.selectDisk(0));
-    d88extract::reader.setSectorRange(1, 5);
-    previous = fs::current_path();
-    fs::current_path(work.path());
+    ASSERT_TRUE(reader.open(imagePath().c_str()));
+    ASSERT_TRUE(reader.selectDisk(0));
+    reader.setSectorRange(1, 5);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    d88extract::reader.open(nullptr);
+  bool extract(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t skip,
+               int32_t size) {
+    return d88extract::extractFile(reader, fileBuffer.data(), work.path(), name,
+                                   {track, c, h, r, 3, skip, size});
   }
   Disk disk;
-  fs::path previous;
+  D88Image reader;
+  std::vector<uint8_t> fileBuffer = std::vector<uint8_t>(d88extract::kFileBufferSize);
 };
 
 TEST_F(ExtractFileTest, ResultTellsWhetherTheFileWasWritten) {
-  EXPECT_TRUE(d88extract::extractFile("F", 2, 1, 0, 4, 3, 0, 3072));
+  EXPECT_TRUE(extract("F", 2, 1, 0, 4, 0, 3072));
   EXPECT_EQ(written("F"), sectorRun(disk, 2, 4, 3));
   // skip: the leading bytes are read but not written.
-  EXPECT_TRUE(d88extract::extractFile("S", 2, 1, 0, 1, 3, 1000, 1048));
+  EXPECT_TRUE(extract("S", 2, 1, 0, 1, 1000, 1048));
   const Bytes two = sectorRun(disk, 2, 1, 2);
   EXPECT_EQ(written("S"), Bytes(two.begin() + 1000, two.end()));
-  EXPECT_FALSE(d88extract::extractFile("Z", 2, 1, 0, 1, 3, 0, 0));
-  EXPECT_FALSE(d88extract::extractFile("N", 2, 1, 0, 1, 3, 0, -1024));
-  EXPECT_FALSE(d88extract::extractFile("K", 2, 1, 0, 1, 3, -1, 1024));
-  EXPECT_FALSE(d88extract::extractFile("M", 9, 4, 1, 1, 3, 0, 1024));
-  EXPECT_FALSE(d88extract::extractFile("..", 2, 1, 0, 1, 3, 0, 1024));
+  EXPECT_FALSE(extract("Z", 2, 1, 0, 1, 0, 0));
+  EXPECT_FALSE(extract("N", 2, 1, 0, 1, 0, -1024));
+  EXPECT_FALSE(extract("K", 2, 1, 0, 1, -1, 1024));
+  EXPECT_FALSE(extract("M", 9, 4, 1, 1, 0, 1024));
+  EXPECT_FALSE(extract("..", 2, 1, 0, 1, 0, 1024));
   EXPECT_EQ(work.list(), (std::vector<std::string>{"F", "S"}));
 }
 
@@ -254,13 +255,60 @@ TEST_F(ExtractFileTest, FailedWriteIsReportedAsFailure) {
   small.rlim_cur = 2048;
   auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool bigWritten = d88extract::extractFile("BIG", 2, 1, 0, 1, 3, 0, 3072);
-  const bool smallWritten = d88extract::extractFile("SMALL", 2, 1, 0, 1, 3, 0, 2048);
+  const bool bigWritten = extract("BIG", 2, 1, 0, 1, 0, 3072);
+  const bool smallWritten = extract("SMALL", 2, 1, 0, 1, 0, 2048);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_FALSE(bigWritten);
   EXPECT_TRUE(smallWritten);
   EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 1, 2));
+}
+
+TEST_F(ExtractFileTest, FilesReadIntoTheFixedBufferUnlessTooLarge) {
+  const d88extract::FileExtent small = {2, 1, 0, 1, 3, 0, 2048};
+  const d88extract::FileExtent large = {2, 1, 0, 1, 3, 0, 401 * 1024};  // one sector too many
+  std::vector<uint8_t> largeBuffer;
+  const uint8_t* data = nullptr;
+  EXPECT_EQ(d88extract::readFileBytes(reader, small, fileBuffer.data(), &largeBuffer, &data), 2048);
+  EXPECT_EQ(data, fileBuffer.data());
+  EXPECT_TRUE(largeBuffer.empty());
+  // The disk has six tracks: the read stops after track index 5.
+  EXPECT_EQ(d88extract::readFileBytes(reader, large, fileBuffer.data(), &largeBuffer, &data),
+            20 * 1024);
+  EXPECT_EQ(data, largeBuffer.data());
+  EXPECT_EQ(largeBuffer.size(), 401u * 1024);
+  EXPECT_EQ(Bytes(data, data + 20 * 1024), sectorRun(disk, 2, 1, 20));
+  EXPECT_EQ(d88extract::readFileBytes(reader, {9, 4, 1, 1, 3, 0, 1024}, fileBuffer.data(),
+                                      &largeBuffer, &data),
+            0);
+  EXPECT_TRUE(work.list().empty());  // reading writes nothing
+}
+
+TEST(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
+  ScratchDir images;
+  writeFile(images.file("disk.d88"),
+            buildImage({toolDisk({{"A", 2, 1, 2, 1}, {"BB", 3, 1, 2, 5}, {"C", 4, 1, 5, 2}}, 6)}));
+  D88Image reader;
+  ASSERT_TRUE(reader.open(images.file("disk.d88").c_str()));
+  uint8_t directory[d88extract::kDirectorySize];
+  std::vector<std::string> seen;
+  d88extract::walkDirectory(
+      reader, directory,
+      [&seen](std::size_t slot, const d88extract::DirectoryEntry& entry, int32_t size) {
+        seen.push_back(std::to_string(slot) + " " + entry.name + " " + std::to_string(size));
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 A 1024", "2 BB 0", "3 C 7168"}));
+  EXPECT_EQ(reader.getCurrentDisk(), 0);
+}
+
+TEST(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
+  for (const char* device : {"CON", "con", "Nul.txt", "AUX.D88", "PRN", "COM0", "com9", "LPT1",
+                             "LPT\xB9", "CONIN$", "conout$.x", "CLOCK$"}) {
+    EXPECT_TRUE(d88extract::isWindowsDeviceName(device)) << device;
+  }
+  for (const char* file : {"CONS", "NUL_", "COM", "COM10", "LPTA", "XCON", "A.CON", ".CON", ""}) {
+    EXPECT_FALSE(d88extract::isWindowsDeviceName(file)) << file;
+  }
 }
 
 }  // namespace

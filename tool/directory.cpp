@@ -1,6 +1,6 @@
 #include "tool/directory.h"
 
-#include "tool/layout.h"
+#include <cstring>
 
 namespace d88extract {
 namespace {
@@ -43,6 +43,25 @@ void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size)
                static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
                static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
                static_cast<unsigned>(static_cast<uint32_t>(size)));
+}
+
+void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
+                   const EntryVisitor& visit) {
+  // A disk that cannot be selected leaves every read failing and so the directory empty.
+  reader.selectDisk(0);
+  reader.setSectorRange(kFirstSector, kLastSector);
+  std::memset(directory, 0, kDirectorySize);
+  reader.readSectors(kDirectoryTrack, kDirectoryCylinder, kDirectoryHead, kFirstSector, kSizeCode,
+                     directory, static_cast<int32_t>(kDirectorySize));
+  // Bytes that could not be read invert to 0xFF, an end marker.
+  for (uint8_t& byte : directory) byte = static_cast<uint8_t>(~byte);
+
+  for (std::size_t slot = 1; slot < kSlotCount; ++slot) {  // slot 0 holds no entry
+    const uint8_t* bytes = directory + slot * kSlotSize;
+    if (bytes[0] == kEndMarker) break;
+    const DirectoryEntry entry = decodeEntry(bytes);
+    visit(slot, entry, entrySize(entry));
+  }
 }
 
 }  // namespace d88extract

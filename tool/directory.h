@@ -4,13 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
-// A 16-byte directory slot, after inversion: an 8-byte name padded with spaces, then the
-// track index and sector number of the file's first and of its last sector.
+#include "image/d88_image.h"
+#include "tool/layout.h"
+
 namespace d88extract {
 
 constexpr std::size_t kNameFieldSize = 8;
 
+// A 16-byte directory slot, after inversion: an 8-byte name padded with spaces, then the
+// track index and sector number of the file's first and of its last sector.
 struct DirectoryEntry {
   char name[kNameFieldSize + 1];  // the name field up to its first space or zero byte
   uint8_t startTrack;
@@ -28,6 +32,17 @@ int32_t entrySize(const DirectoryEntry& entry);
 
 // Writes the entry's listing line to out: name, first and last position, size in hex.
 void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size);
+
+// Called with each entry of a directory: its slot number, the entry and its entrySize.
+using EntryVisitor =
+    std::function<void(std::size_t slot, const DirectoryEntry& entry, int32_t size)>;
+
+// Reads the directory of the first disk of the image open in reader into directory and hands
+// visit each entry, in slot order, from slot 1 up to the first end marker. Leaves disk 0
+// selected and the sector range set to the tool's layout. A disk that cannot be selected or
+// read has no entries: bytes that cannot be read count as end markers.
+void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
+                   const EntryVisitor& visit);
 
 }  // namespace d88extract
 

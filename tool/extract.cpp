@@ -1,46 +1,52 @@
 #include "tool/extract.h"
 
-#include <cstring>
 #include <limits>
-#include <vector>
 
-#include "tool/layout.h"
+#include "tool/file_name.h"
 #include "tool/output_file.h"
-#include "tool/tool_state.h"
 
 namespace d88extract {
 
-bool isPlainFileName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
-  if (std::strpbrk(name, "/\\:") != nullptr) return false;
-  return name[std::strspn(name, ".")] != '\0';  // "." and ".." name directories
-}
-
-bool extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                 int32_t skip, int32_t size) {
-  if (skip < 0 || size <= 0) return false;
-  const int64_t wanted = static_cast<int64_t>(skip) + size;
-  if (wanted > std::numeric_limits<int32_t>::max()) return false;
+int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
+                      std::vector<uint8_t>* largeBuffer, const uint8_t** data) {
+  if (extent.skip < 0 || extent.size <= 0) return 0;
+  const int64_t wanted = static_cast<int64_t>(extent.skip) + extent.size;
+  if (wanted > std::numeric_limits<int32_t>::max()) return 0;
 
   // A file larger than the fixed buffer is read whole into one of its own.
-  uint8_t* buffer = fileBuffer;
-  std::vector<uint8_t> largeBuffer;
+  uint8_t* buffer = fixedBuffer;
   if (static_cast<uint64_t>(wanted) > kFileBufferSize) {
-    largeBuffer.resize(static_cast<std::size_t>(wanted));
-    buffer = largeBuffer.data();
+    largeBuffer->resize(static_cast<std::size_t>(wanted));
+    buffer = largeBuffer->data();
   }
-  const int32_t got = reader.readSectors(track, c, h, r, n, buffer, static_cast<int32_t>(wanted));
-  if (got <= 0) return false;
-  if (!isPlainFileName(name)) return false;
+  const int32_t got = reader.readSectors(extent.track, extent.c, extent.h, extent.r, extent.n,
+                                         buffer, static_cast<int32_t>(wanted));
+  if (got <= 0) return 0;
+  *data = buffer;
+  return got;
+}
 
+bool writeExtractedFile(const D88Image& reader, const std::string& folder, const char* name,
+                        const uint8_t* data, std::size_t length) {
+  if (!isWritableFileName(name)) return false;
+  const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
   FileIdentity image;
   const bool imageKnown = reader.getFileIdentity(&image);
   OutputFile out;
-  if (!out.open(name, imageKnown ? &image : nullptr)) return false;
-  // A file cut short is written as far as it was read, so its length shows where it ends.
-  const std::size_t length = got > skip ? static_cast<std::size_t>(got - skip) : 0;
-  const bool written = out.write(buffer + skip, length);
+  if (!out.open(path.c_str(), imageKnown ? &image : nullptr)) return false;
+  const bool written = out.write(data, length);
   return out.close() && written;
+}
+
+bool extractFile(D88Image& reader, uint8_t* fixedBuffer, const std::string& folder,
+                 const char* name, const FileExtent& extent) {
+  std::vector<uint8_t> largeBuffer;
+  const uint8_t* data = nullptr;
+  const int32_t got = readFileBytes(reader, extent, fixedBuffer, &largeBuffer, &data);
+  if (got <= 0) return false;
+  // A file cut short is written as far as it was read, so its length shows where it ends.
+  const std::size_t length = got > extent.skip ? static_cast<std::size_t>(got - extent.skip) : 0;
+  return writeExtractedFile(reader, folder, name, data + extent.skip, length);
 }
 
 }  // namespace d88extract

@@ -1,23 +1,49 @@
 #ifndef D88EXTRACT_TOOL_EXTRACT_H_
 #define D88EXTRACT_TOOL_EXTRACT_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/d88_image.h"
+#include "tool/layout.h"
 
 namespace d88extract {
 
-// Tells whether name can be written as a file of the current directory without naming any
-// other place: not empty, no '/', '\\' or ':', and not made of dots alone.
-bool isPlainFileName(const char* name);
+// Where one file is read from: skip + size bytes of consecutive sectors from sector
+// (c, h, r, n) of track index `track`; the first skip bytes are read but not written.
+struct FileExtent {
+  int32_t track;
+  int32_t c;
+  int32_t h;
+  int32_t r;
+  int32_t n;
+  int32_t skip;
+  int32_t size;
+};
 
-// Copies one file out of the tool's image: reads skip + size bytes of consecutive sectors from
-// sector (c, h, r, n) of track index `track`, and writes all but the first skip of them to the
-// file `name` in the current directory, replacing what it held. A file that reads only in part
-// is written as far as it reads. Returns true when the file was written in full, as far as it
-// read; false, with no file created or changed, when size or skip + size is 0 or less, skip is
-// negative, nothing could be read, the name is not a plain file name, or it names the image
-// itself; false also when the file cannot be created, or a write or the close fails.
-bool extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                 int32_t skip, int32_t size);
+// Reads the sectors of extent from reader as extraction does: into fixedBuffer (kFileBufferSize
+// bytes) when they fit, else into *largeBuffer, resized to hold them all. Returns the bytes
+// read, from the start of the extent (skip included), and points *data at them; 0 when skip is
+// negative, size is 0 or less, skip + size exceeds INT32_MAX or nothing could be read.
+int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
+                      std::vector<uint8_t>* largeBuffer, const uint8_t** data);
+
+// Writes length bytes of data to the file name in folder (the current directory when empty),
+// replacing what it held. Returns true when all were written; false, with no file created or
+// changed, when name is no isWritableFileName or leads to the image open in reader or to
+// anything but a regular file; false also when the file cannot be created, or a write or the
+// close fails.
+bool writeExtractedFile(const D88Image& reader, const std::string& folder, const char* name,
+                        const uint8_t* data, std::size_t length);
+
+// Copies one file out of reader's image into folder: readFileBytes, then writeExtractedFile of all
+// but the first skip bytes read. A file that reads only in part is written as far as it reads.
+// Returns true when the file was written in full, as far as it read; false, with no file
+// created or changed, when nothing was read or writeExtractedFile refuses the name.
+bool extractFile(D88Image& reader, uint8_t* fixedBuffer, const std::string& folder,
+                 const char* name, const FileExtent& extent);
 
 }  // namespace d88extract
 

@@ -20,29 +20,7 @@ namespace d88extract {
 namespace {
 
 #ifdef _WIN32
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Tells whether Windows takes name for a device, as it does in every folder and whatever
-// extension follows: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (the digit may be a
-// superscript 1, 2 or 3), CONIN$, CONOUT$ and CLOCK$, in any case.
-bool isDeviceName(const char* name) {
-  const std::size_t length = std::strcspn(name, ".");
-  char base[8] = {};
-  if (length >= sizeof base) return false;
-  for (std::size_t i = 0; i < length; ++i) base[i] = upper(name[i]);
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-  for (const char* device : kDevices) {
-    if (std::strcmp(base, device) == 0) return true;
-  }
-  if (length != 4 || (std::strncmp(base, "COM", 3) != 0 && std::strncmp(base, "LPT", 3) != 0)) {
-    return false;
-  }
-  const unsigned char digit = static_cast<unsigned char>(base[3]);
-  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-}
-
 int openForWriting(const char* name) {
-  if (isDeviceName(name)) return -1;
   const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   // Only a file on a disk is written: never a console, a port or a pipe, whatever its name.
   if (fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {

@@ -1,19 +1,16 @@
 #include "tool/run.h"
 
-#include <cstring>
-
+#include "image/d88_image.h"
 #include "tool/directory.h"
 #include "tool/extract.h"
 #include "tool/layout.h"
-#include "tool/tool_state.h"
 
 namespace d88extract {
+namespace {
 
 D88Image reader;
 uint8_t directoryBuffer[kDirectorySize];
 uint8_t fileBuffer[kFileBufferSize];
-
-namespace {
 
 // "ファイルをオープンできません.\n" in Shift_JIS, byte for byte on every host.
 constexpr char kOpenFailureMessage[] =
@@ -21,6 +18,12 @@ constexpr char kOpenFailureMessage[] =
     "\x82\xDC\x82\xB9\x82\xF1\x2E\x0A";
 
 }  // namespace
+
+bool extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                 int32_t skip, int32_t size) {
+  return extractFile(reader, fileBuffer, std::string(), name,
+                     FileExtent{track, c, h, r, n, skip, size});
+}
 
 int runExtractor(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc != 2) {
@@ -32,24 +35,12 @@ int runExtractor(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fwrite(kOpenFailureMessage, 1, sizeof kOpenFailureMessage - 1, err);
     return 1;
   }
-  // A disk that cannot be selected leaves every read failing and so the directory empty.
-  reader.selectDisk(0);
-  reader.setSectorRange(kFirstSector, kLastSector);
-  std::memset(directoryBuffer, 0, sizeof directoryBuffer);
-  reader.readSectors(kDirectoryTrack, kDirectoryCylinder, kDirectoryHead, kFirstSector, kSizeCode,
-                     directoryBuffer, static_cast<int32_t>(kDirectorySize));
-  // Bytes that could not be read invert to 0xFF, an end marker.
-  for (uint8_t& byte : directoryBuffer) byte = static_cast<uint8_t>(~byte);
-
-  for (std::size_t slot = 1; slot < kSlotCount; ++slot) {  // slot 0 holds no entry
-    const uint8_t* bytes = directoryBuffer + slot * kSlotSize;
-    if (bytes[0] == kEndMarker) break;
-    const DirectoryEntry entry = decodeEntry(bytes);
-    const int32_t size = entrySize(entry);
-    printListingLine(out, entry, size);
-    extractFile(entry.name, entry.startTrack, entry.startTrack / 2, entry.startTrack % 2,
-                entry.startSector, kSizeCode, 0, size);
-  }
+  walkDirectory(reader, directoryBuffer,
+                [out](std::size_t, const DirectoryEntry& entry, int32_t size) {
+                  printListingLine(out, entry, size);
+                  extractFile(entry.name, entry.startTrack, entry.startTrack / 2,
+                              entry.startTrack % 2, entry.startSector, kSizeCode, 0, size);
+                });
   std::fflush(out);
   return 0;
 }
