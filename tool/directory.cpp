@@ -45,14 +45,15 @@ void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size)
                static_cast<unsigned>(static_cast<uint32_t>(size)));
 }
 
-void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
-                   const EntryVisitor& visit) {
+int32_t walkDiskDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
+                          const EntryVisitor& visit) {
   // A disk that cannot be selected leaves every read failing and so the directory empty.
-  reader.selectDisk(0);
+  reader.selectDisk(disk);
   reader.setSectorRange(kFirstSector, kLastSector);
   std::memset(directory, 0, kDirectorySize);
-  reader.readSectors(kDirectoryTrack, kDirectoryCylinder, kDirectoryHead, kFirstSector, kSizeCode,
-                     directory, static_cast<int32_t>(kDirectorySize));
+  const int32_t read =
+      reader.readSectors(kDirectoryTrack, kDirectoryCylinder, kDirectoryHead, kFirstSector,
+                         kSizeCode, directory, static_cast<int32_t>(kDirectorySize));
   // Bytes that could not be read invert to 0xFF, an end marker.
   for (uint8_t& byte : directory) byte = static_cast<uint8_t>(~byte);
 
@@ -62,6 +63,12 @@ void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
     const DirectoryEntry entry = decodeEntry(bytes);
     visit(slot, entry, entrySize(entry));
   }
+  return read;
+}
+
+void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
+                   const EntryVisitor& visit) {
+  walkDiskDirectory(reader, 0, directory, visit);
 }
 
 }  // namespace d88extract

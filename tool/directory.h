@@ -37,10 +37,15 @@ void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size)
 using EntryVisitor =
     std::function<void(std::size_t slot, const DirectoryEntry& entry, int32_t size)>;
 
-// Reads the directory of the first disk of the image open in reader into directory and hands
-// visit each entry, in slot order, from slot 1 up to the first end marker. Leaves disk 0
-// selected and the sector range set to the tool's layout. A disk that cannot be selected or
-// read has no entries: bytes that cannot be read count as end markers.
+// Reads the directory of disk `disk` of the image open in reader into directory and hands
+// visit each entry, in slot order, from slot 1 up to the first end marker. Leaves that disk
+// selected (if it can be) and the sector range set to the tool's layout. Returns the bytes of
+// the directory track that were read, kDirectorySize when all were: a disk that cannot be
+// selected or read has no entries, because bytes that cannot be read count as end markers.
+int32_t walkDiskDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
+                          const EntryVisitor& visit);
+
+// walkDiskDirectory of disk 0, the only disk d88extract reads.
 void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
                    const EntryVisitor& visit);
 

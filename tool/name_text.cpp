@@ -65,6 +65,14 @@ std::string tsvField(const std::string& bytes) {
   return out;
 }
 
+std::string pathText(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '\\' || !appendControlEscape(static_cast<uint8_t>(c), &out)) out.push_back(c);
+  }
+  return out;
+}
+
 ShownText showText(const std::string& bytes, bool utf8) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const std::size_t size = bytes.size();

@@ -13,6 +13,10 @@ namespace d88extract {
 // hex digits; every other byte as it is, with no character set conversion.
 std::string tsvField(const std::string& bytes);
 
+// Returns a path as given on the command line, for messages and headings: control bytes
+// escaped as in tsvField, every other byte (backslashes included) as it is.
+std::string pathText(const std::string& path);
+
 struct ShownText {
   std::string text;   // what to print
   std::size_t width;  // the terminal columns it takes

@@ -1,0 +1,9 @@
+#include <cstdio>
+
+#include "host/terminal.h"
+#include "tool/ls_run.h"
+
+int main(int argc, char** argv) {
+  d88extract::useBinaryStandardStreams();
+  return d88extract::runLister(argc, argv, stdout, stderr, d88extract::outputIsUtf8());
+}
