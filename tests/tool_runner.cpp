@@ -35,7 +35,11 @@ bool underWine() {
   return program.rfind("wine", 0) == 0;
 }
 
-ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd, RunAs as) {
+namespace {
+
+// Runs binary with args in cwd, as `as`, with env set on top of the test's own environment.
+ToolResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& cwd, RunAs as, const std::vector<std::string>& env) {
   ScratchDir capture;  // outside cwd, so the captured output is not among the files written
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
@@ -47,9 +51,9 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
   ScratchDir binDir;
   if (dropPrivileges) {
     namespace fs = std::filesystem;
-    const std::string copy = binDir.file("d88extract");
+    const std::string copy = binDir.file(fs::path(binary).filename().string());
     std::error_code failed;
-    fs::copy_file(toolBinary(), copy, failed);
+    fs::copy_file(binary, copy, failed);
     const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read |
                                fs::perms::others_exec;
@@ -57,7 +61,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
     fs::permissions(binDir.path(), readable, failed);
     command.push_back(copy);
   } else {
-    command.push_back(toolBinary());
+    command.push_back(binary);
   }
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -78,6 +82,13 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
+    for (const std::string& setting : env) {
+      const std::size_t equals = setting.find('=');
+      if (equals == std::string::npos ||
+          setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1) != 0) {
+        _exit(127);
+      }
+    }
     if (chdir(cwd.c_str()) != 0) _exit(127);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -90,6 +101,22 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
   result.out = readText(outPath);
   result.err = readText(errPath);
   return result;
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd, RunAs as) {
+  return runBinary(toolBinary(), args, cwd, as, {});
+}
+
+std::string lsBinary() {
+  const char* chosen = std::getenv("D88LS_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : D88LS_BINARY;
+}
+
+ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
+                 const std::vector<std::string>& env) {
+  return runBinary(lsBinary(), args, cwd, RunAs::kSelf, env);
 }
 
 ScratchDir::ScratchDir() {

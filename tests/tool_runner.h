@@ -31,6 +31,15 @@ enum class RunAs { kSelf, kUnprivileged };
 ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                    RunAs as = RunAs::kSelf);
 
+// The d88ls binary under test: $D88LS_BINARY if set, else the one this build made; it runs
+// under $D88EXTRACT_WRAPPER as the tool does.
+std::string lsBinary();
+
+// Runs d88ls with args in directory cwd, with the environment variables `env` (NAME=value)
+// set on top of the test's own.
+ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
+                 const std::vector<std::string>& env = {});
+
 // A fresh, empty directory that is removed with all it holds when the object goes.
 class ScratchDir {
  public:

@@ -1,0 +1,253 @@
+// d88ls as a process: what it reports for each kind of entry, the exit status, both forms of
+// output byte for byte, and that it writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/image_builder.h"
+#include "tests/tool_runner.h"
+
+namespace testimage {
+namespace {
+
+const std::string kTsvHeader =
+    "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
+    "status\tname_ok\n";
+const std::string kUsageTail =
+    "Usage: d88ls [-a] [--tsv] IMAGE...\nTry 'd88ls --help' for more information.\n";
+// Names are escaped, not converted, whatever the test's own environment says.
+const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
+
+// Tracks 0 to 3 hold data: a file is cut short where it runs into track index 4.
+constexpr int kTracks = 4;
+
+// One entry of each status, and a name d88extract does not write.
+const std::vector<DirEntry> kMixedEntries = {
+    {"OK", 2, 1, 2, 2},     // 2 sectors, all there
+    {"SHORT", 3, 4, 4, 2},  // 4 sectors, of which track 3 holds 2
+    {"GONE", 5, 1, 5, 1},   // on a track the disk does not have
+    {"ZERO", 3, 2, 3, 1},   // ends before it starts: size 0
+    {"BACK", 3, 1, 1, 5},   // size -5 sectors
+    {"..", 2, 1, 2, 1},     // reads, but names a directory
+};
+
+class LsCliTest : public ::testing::Test {
+ protected:
+  std::string image(const std::string& name, const std::vector<Disk>& disks) {
+    const std::string path = images.file(name);
+    writeFile(path, buildImage(disks));
+    return path;
+  }
+  ToolResult run(const std::vector<std::string>& args) {
+    return runLs(args, work.path(), kPlainLocale);
+  }
+  void TearDown() override { EXPECT_TRUE(work.list().empty()) << "d88ls wrote a file"; }
+
+  ScratchDir images;
+  ScratchDir work;
+};
+
+TEST_F(LsCliTest, TsvGivesEachStatusAndTheNameRule) {
+  const std::string path = image("mixed.d88", {toolDisk(kMixedEntries, kTracks)});
+  const ToolResult result = run({"--tsv", path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kTsvHeader + path + "\t0\t1\tOK\t2\t1\t2\t2\t2048\t2048\tok\tyes\n" + path +
+                            "\t0\t2\tSHORT\t3\t4\t4\t2\t4096\t2048\tshort\tyes\n" + path +
+                            "\t0\t3\tGONE\t5\t1\t5\t1\t1024\t0\tunreadable\tyes\n" + path +
+                            "\t0\t4\tZERO\t3\t2\t3\t1\t0\t0\tempty\tyes\n" + path +
+                            "\t0\t5\tBACK\t3\t1\t1\t5\t-5120\t0\tempty\tyes\n" + path +
+                            "\t0\t6\t..\t2\t1\t2\t1\t1024\t1024\tok\tno\n");
+}
+
+TEST_F(LsCliTest, HumanReportAlignsRowsAndCounts) {
+  std::vector<DirEntry> entries = kMixedEntries;
+  entries.push_back({"LONGNAME", 2, 1, 3, 5});  // 10 sectors, the widest size
+  const std::string path = image("mixed.d88", {toolDisk(entries, kTracks)});
+  const ToolResult result = run({path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, path +
+                            ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n"
+                            "  OK        02 01  02 02   2048   2048  ok\n"
+                            "  SHORT     03 04  04 02   4096   2048  short\n"
+                            "  GONE      05 01  05 01   1024      0  unreadable\n"
+                            "  ZERO      03 02  03 01      0      0  empty\n"
+                            "  BACK      03 01  01 05  -5120      0  empty\n"
+                            "  ..        02 01  02 01   1024   1024  ok, name not written\n"
+                            "  LONGNAME  02 01  03 05  10240  10240  ok\n"
+                            "7 files, 18432 bytes, 15360 readable: 3 ok, 1 short, 1 unreadable, "
+                            "2 empty, 1 refused name\n");
+}
+
+TEST_F(LsCliTest, AGoodDiskExitsWithZero) {
+  Disk disk = toolDisk({{"README", 2, 1, 2, 1}, {"GAME", 2, 2, 3, 5}}, kTracks);
+  disk.name = "GAMES";
+  disk.mediaType = 0x20;
+  const std::string path = image("good.d88", {disk});
+  const ToolResult human = run({path});
+  EXPECT_EQ(human.status, 0);
+  EXPECT_EQ(human.err, "");
+  EXPECT_EQ(human.out, path +
+                           ": disk 0 of 1, name \"GAMES\", media type 0x20\n"
+                           "  README    02 01  02 01  1024  1024  ok\n"
+                           "  GAME      02 02  03 05  9216  9216  ok\n"
+                           "2 files, 10240 bytes, 10240 readable: 2 ok, 0 short, 0 unreadable, "
+                           "0 empty, 0 refused names\n");
+  const ToolResult tsv = run({"--tsv", path});
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out, kTsvHeader + path + "\t0\t1\tREADME\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" +
+                         path + "\t0\t2\tGAME\t2\t2\t3\t5\t9216\t9216\tok\tyes\n");
+  // A disk with no files at all is good too.
+  const ToolResult none = run({"--tsv", image("none.d88", {toolDisk({}, 2)})});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, kTsvHeader);
+}
+
+TEST_F(LsCliTest, AnyOneFaultExitsWithOne) {
+  for (const DirEntry& entry : kMixedEntries) {
+    if (entry.name == "OK") continue;
+    const std::string path = image("one.d88", {toolDisk({{"FINE", 2, 1, 2, 1}, entry}, kTracks)});
+    const ToolResult result = run({"--tsv", path});
+    EXPECT_EQ(result.status, 1) << entry.name;
+    EXPECT_EQ(result.err, "") << entry.name;
+  }
+}
+
+TEST_F(LsCliTest, OnlyDiskZeroUnlessAll) {
+  Disk first = toolDisk({{"FIRST", 2, 1, 2, 1}}, 3);
+  Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}, {"LOST", 9, 1, 9, 1}}, 3);
+  second.name = "TWO";
+  const std::string path = image("two.d88", {first, second});
+  const std::string firstRow = "\t0\t1\tFIRST\t2\t1\t2\t1\t1024\t1024\tok\tyes\n";
+
+  const ToolResult one = run({"--tsv", path});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, kTsvHeader + path + firstRow);
+
+  const ToolResult all = run({path, "--tsv", "-a"});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.out, kTsvHeader + path + firstRow + path +
+                         "\t1\t1\tSECOND\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" + path +
+                         "\t1\t2\tLOST\t9\t1\t9\t1\t1024\t0\tunreadable\tyes\n");
+
+  const ToolResult human = run({"-a", path});
+  EXPECT_EQ(human.status, 1);
+  EXPECT_EQ(human.out, path +
+                           ": disk 0 of 2, name \"TOOLDISK\", media type 0x00\n"
+                           "  FIRST     02 01  02 01  1024  1024  ok\n"
+                           "1 file, 1024 bytes, 1024 readable: 1 ok, 0 short, 0 unreadable, "
+                           "0 empty, 0 refused names\n"
+                           "\n" +
+                           path +
+                           ": disk 1 of 2, name \"TWO\", media type 0x00\n"
+                           "  SECOND    02 01  02 01  1024  1024  ok\n"
+                           "  LOST      09 01  09 01  1024     0  unreadable\n"
+                           "2 files, 2048 bytes, 1024 readable: 1 ok, 0 short, 1 unreadable, "
+                           "0 empty, 0 refused names\n");
+}
+
+TEST_F(LsCliTest, AnImageThatCannotBeOpenedDoesNotStopTheOthers) {
+  const std::string good = image("good.d88", {toolDisk({{"A", 2, 1, 2, 1}}, 3)});
+  const std::string missing = images.file("missing.d88");
+  const ToolResult result = run({"--tsv", good, missing, images.path(), good});
+  EXPECT_EQ(result.status, 2);
+  const std::string row = good + "\t0\t1\tA\t2\t1\t2\t1\t1024\t1024\tok\tyes\n";
+  EXPECT_EQ(result.out, kTsvHeader + row + row);
+  EXPECT_EQ(result.err, "d88ls: " + missing + ": cannot open the image\nd88ls: " + images.path() +
+                            ": cannot open the image\n");
+  // A fault found in another image does not lower the status.
+  const std::string bad = image("bad.d88", {toolDisk({{"B", 9, 1, 9, 1}}, 3)});
+  EXPECT_EQ(run({missing, bad}).status, 2);
+}
+
+TEST_F(LsCliTest, CutDirectoriesAndImagesWithoutDisksAreFaults) {
+  Disk cut = toolDisk({{"F", 2, 1, 2, 1}}, 3);
+  cut.tracks[kDirectoryTrack].resize(2);  // sectors 1 and 2 of the five
+  const std::string cutPath = image("cut.d88", {cut});
+  const ToolResult cutResult = run({"--tsv", cutPath});
+  EXPECT_EQ(cutResult.status, 1);
+  EXPECT_EQ(cutResult.out, kTsvHeader + cutPath + "\t0\t1\tF\t2\t1\t2\t1\t1024\t1024\tok\tyes\n");
+  EXPECT_EQ(cutResult.err,
+            "d88ls: " + cutPath + ": disk 0: the directory track read only 2048 of 5120 bytes\n");
+
+  const std::string empty = images.file("empty.d88");
+  writeFile(empty, Bytes(kDiskHeaderSize - 1, 0));
+  const ToolResult emptyResult = run({empty});
+  EXPECT_EQ(emptyResult.status, 1);
+  EXPECT_EQ(emptyResult.out, "");
+  EXPECT_EQ(emptyResult.err, "d88ls: " + empty + ": no disk in the image\n");
+}
+
+TEST_F(LsCliTest, TsvEscapesNamesAndPaths) {
+  // Wine takes a backslash for a folder separator: there the path is a plain one.
+  const std::string file = underWine() ? "plain.d88" : "a\tb\\c.d88";
+  const std::string path =
+      image(file, {toolDisk({{"A\nB\r\x01", 2, 1, 2, 1}, {"\x7f\\\xb1\x83\x41", 2, 1, 2, 1}}, 3)});
+  const ToolResult result = run({"--tsv", path});
+  std::string shownPath = path;
+  if (!underWine()) shownPath.replace(shownPath.find("a\tb\\c"), 5, "a\\tb\\\\c");
+  EXPECT_EQ(result.out, kTsvHeader + shownPath +
+                            "\t0\t1\tA\\nB\\r\\x01\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" + shownPath +
+                            "\t0\t2\t\\x7f\\\\\xb1\x83\x41\t2\t1\t2\t1\t1024\t1024\tok\tno\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(LsCliTest, ShiftJisNamesShowConvertedOnUtf8Terminals) {
+  // 漢字, ｹﾞｰﾑ (half-width katakana), and a pair that is no character (83 20).
+  const std::string path = image("sjis.d88", {toolDisk({{"\x8a\xbf\x8e\x9a", 2, 1, 2, 1},
+                                                        {"\xb9\xde\xb0\xd1", 2, 1, 2, 1},
+                                                        {"AB\x83\x7f", 2, 1, 2, 1}},
+                                                       3)});
+  const std::string summary =
+      "3 files, 3072 bytes, 3072 readable: 3 ok, 0 short, 0 unreadable, 0 empty, 0 refused "
+      "names\n";
+  const std::string heading = path + ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n";
+  const ToolResult plain = run({path});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, heading +
+                           "  \\x8a\\xbf\\x8e\\x9a  02 01  02 01  1024  1024  ok\n"
+                           "  \\xb9\\xde\\xb0\\xd1  02 01  02 01  1024  1024  ok\n"
+                           "  AB\\x83\\x7f        02 01  02 01  1024  1024  ok\n" +
+                           summary);
+  if (underWine()) GTEST_SKIP() << "Wine's console code page is not taken from the locale";
+  const ToolResult utf8 = runLs({path}, work.path(), {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(utf8.out, heading +
+                          "  \xe6\xbc\xa2\xe5\xad\x97        02 01  02 01  1024  1024  ok\n"
+                          "  \xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91        "
+                          "02 01  02 01  1024  1024  ok\n"
+                          "  AB\\x83\\x7f  02 01  02 01  1024  1024  ok\n" +
+                          summary);
+}
+
+TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, "d88ls: no image given\n" + kUsageTail},
+      {{"-x", "a.d88"}, "d88ls: invalid option -- 'x'\n" + kUsageTail},
+      {{"--list", "a.d88"}, "d88ls: unrecognized option '--list'\n" + kUsageTail},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = run(c.args);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.err, c.err);
+  }
+  const ToolResult help = run({"--help", "missing.d88"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv] IMAGE...\n", 0), 0u);
+  EXPECT_NE(help.out.find("\nExit status:\n"), std::string::npos);
+  const ToolResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "d88ls " D88EXTRACT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace testimage
