@@ -1,0 +1,134 @@
+// d88ls against d88extract over every fuzz seed image: what d88ls --tsv says extraction would
+// write is what an actual run of d88extract writes, file for file and byte count for byte
+// count.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/image_builder.h"
+#include "tests/tool_runner.h"
+
+namespace testimage {
+namespace {
+
+constexpr std::size_t kTsvFields = 12;
+enum Field { kImage, kDisk, kSlot, kName, kSize = 8, kReadable, kStatus, kNameOk };
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// Undoes the escaping of a --tsv field.
+std::string unescape(const std::string& field) {
+  std::string bytes;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      bytes.push_back(field[i]);
+      continue;
+    }
+    const char kind = field[++i];
+    if (kind == 't') {
+      bytes.push_back('\t');
+    } else if (kind == 'n') {
+      bytes.push_back('\n');
+    } else if (kind == 'r') {
+      bytes.push_back('\r');
+    } else if (kind == 'x' && i + 2 < field.size()) {
+      bytes.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      bytes.push_back(kind);
+    }
+  }
+  return bytes;
+}
+
+bool isAscii(const std::string& name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+TEST(SeedCrossCheckTest, D88lsTellsWhatD88extractWrites) {
+  ScratchDir seeds;
+  const std::string command = std::string("\"") + MAKE_SEED_IMAGES + "\" \"" + seeds.path() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<std::string> names = seeds.list();
+  ASSERT_GE(names.size(), 20u);  // the seeds of every kind of fault
+
+  for (const std::string& seed : names) {
+    SCOPED_TRACE(seed);
+    const std::string path = seeds.file(seed);
+    ScratchDir lsDir;
+    const ToolResult ls = runLs({"--tsv", path}, lsDir.path());
+    ASSERT_TRUE(ls.status == 0 || ls.status == 1) << ls.err;
+    EXPECT_TRUE(lsDir.list().empty());
+    std::vector<std::string> lines = split(ls.out, '\n');
+    ASSERT_FALSE(lines.empty());
+    lines.erase(lines.begin());  // the header
+
+    ScratchDir out;
+    const ToolResult extract = runTool({path}, out.path());
+    ASSERT_EQ(extract.status, 0);
+
+    // What the TSV says is written: a later entry of the same name replaces an earlier one only
+    // when it reads.
+    std::map<std::string, std::size_t> expected;
+    bool allGood = true;
+    for (const std::string& line : lines) {
+      const std::vector<std::string> fields = split(line, '\t');
+      ASSERT_EQ(fields.size(), kTsvFields) << line;
+      EXPECT_EQ(fields[kImage], path);
+      EXPECT_EQ(fields[kDisk], "0");
+      const long size = std::stol(fields[kSize]);
+      const long readable = std::stol(fields[kReadable]);
+      const std::string& status = fields[kStatus];
+      if (size <= 0) {
+        EXPECT_EQ(status, "empty") << line;
+      } else if (readable == 0) {
+        EXPECT_EQ(status, "unreadable") << line;
+      } else {
+        EXPECT_EQ(status, readable < size ? "short" : "ok") << line;
+      }
+      if (status != "ok" || fields[kNameOk] != "yes") allGood = false;
+      const std::string name = unescape(fields[kName]);
+      if (underWine() && !isAscii(name)) continue;  // Wine renames these through a code page
+      if (fields[kNameOk] == "yes" && readable > 0) {
+        expected[name] = static_cast<std::size_t>(readable);
+      }
+    }
+    EXPECT_EQ(ls.status == 0, allGood && ls.err.empty()) << ls.err;
+
+    std::map<std::string, std::size_t> written;
+    for (const std::string& name : out.list()) {
+      if (underWine() && !isAscii(name)) continue;
+      written[name] = readFile(out.file(name)).size();
+    }
+    EXPECT_EQ(written, expected);
+  }
+}
+
+TEST(SeedCrossCheckTest, EveryDiskOfEverySeedIsChecked) {
+  ScratchDir seeds;
+  const std::string command = std::string("\"") + MAKE_SEED_IMAGES + "\" \"" + seeds.path() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (const std::string& seed : seeds.list()) {
+    ScratchDir work;
+    const ToolResult all = runLs({"-a", seeds.file(seed)}, work.path(), {"LC_ALL=C"});
+    EXPECT_TRUE(all.status == 0 || all.status == 1) << seed << ": " << all.err;
+    EXPECT_TRUE(work.list().empty()) << seed;
+  }
+}
+
+}  // namespace
+}  // namespace testimage
