@@ -7,6 +7,9 @@ set(script_tests ${PROJECT_SOURCE_DIR}/tests/scripts)
 add_test(NAME manpage_renders
          COMMAND ${script_tests}/manpage_test.sh ${PROJECT_SOURCE_DIR}/doc/d88extract.1
                  ${PROJECT_VERSION})
+add_test(NAME manpage_renders_d88ls
+         COMMAND ${script_tests}/manpage_test.sh ${PROJECT_SOURCE_DIR}/doc/d88ls.1
+                 ${PROJECT_VERSION})
 add_test(NAME install_tree
          COMMAND ${script_tests}/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                  $<TARGET_FILE:make_sample_image> $<CONFIG>)
@@ -17,7 +20,7 @@ add_test(NAME extract_all_script
          COMMAND ${script_tests}/extract_all_test.sh ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
                  $<TARGET_FILE:d88extract> $<TARGET_FILE:make_sample_image>)
 
-set_tests_properties(manpage_renders install_tree debian_package extract_all_script
+set_tests_properties(manpage_renders manpage_renders_d88ls install_tree debian_package extract_all_script
                      PROPERTIES LABELS script SKIP_RETURN_CODE 77)
 # Both install the build tree; CPack also writes into it.
 set_tests_properties(install_tree debian_package PROPERTIES RESOURCE_LOCK build_tree_install)

@@ -14,12 +14,15 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"} >"$prefix.log"
 rm -f "$prefix.log"
 
-[ -x "$prefix/bin/d88extract" ] || { echo "FAIL: no bin/d88extract" >&2; exit 1; }
+for program in d88extract d88ls; do
+  [ -x "$prefix/bin/$program" ] || { echo "FAIL: no bin/$program" >&2; exit 1; }
+  cmp "$source/doc/$program.1" "$prefix/share/man/man1/$program.1" ||
+    { echo "FAIL: manual page $program.1 not installed" >&2; exit 1; }
+done
 page="$prefix/share/man/man1/d88extract.1"
-cmp "$source/doc/d88extract.1" "$page" || { echo "FAIL: manual page not installed" >&2; exit 1; }
 installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort)
-[ "$installed" = $'./bin/d88extract\n./share/man/man1/d88extract.1' ] ||
-  { printf 'FAIL: installed files:\n%s\n' "$installed" >&2; exit 1; }
+expected=$'./bin/d88extract\n./bin/d88ls\n./share/man/man1/d88extract.1\n./share/man/man1/d88ls.1'
+[ "$installed" = "$expected" ] || { printf 'FAIL: installed files:\n%s\n' "$installed" >&2; exit 1; }
 
 if command -v man >/dev/null; then
   # Found by name under the prefix, and shown from the file itself.
@@ -37,4 +40,19 @@ else
   echo "man is not installed: the page is checked by the groff test only"
 fi
 
+if command -v man >/dev/null; then
+  shown=$(LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" d88ls 2>&1)
+  grep -q 'd88ls - list and check the files of a D88 floppy disk image$' <<<"$shown" ||
+    { printf 'FAIL: man does not show d88ls:\n%s\n' "$shown" >&2; exit 1; }
+fi
+
 "$here/check_installed_tool.sh" "$prefix/bin/d88extract" "$make_image"
+# The installed d88ls runs, and finds the sample image good.
+work=$(mktemp -d)
+"$make_image" "$work/sample.d88"
+status=0
+"$prefix/bin/d88ls" --tsv "$work/sample.d88" >"$work/out" 2>&1 || status=$?
+rows=$(grep -c $'\tok\tyes$' "$work/out" || true)
+rm -rf "$work"
+[ "$status" -eq 0 ] && [ "$rows" -eq 4 ] ||
+  { echo "FAIL: the installed d88ls exited with $status, $rows good rows" >&2; exit 1; }

@@ -29,7 +29,7 @@ if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
   grep -q 'libc6' <<<"$depends" || { echo "FAIL: Depends lacks libc6: $depends" >&2; exit 1; }
 fi
 contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
-[ "$contents" = $'./usr/bin/d88extract\n./usr/share/man/man1/d88extract.1' ] ||
+[ "$contents" = $'./usr/bin/d88extract\n./usr/bin/d88ls\n./usr/share/man/man1/d88extract.1\n./usr/share/man/man1/d88ls.1' ] ||
   { printf 'FAIL: package holds:\n%s\n' "$contents" >&2; exit 1; }
 
 dpkg -x "$deb" "$work/root"
