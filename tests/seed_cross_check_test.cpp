@@ -52,9 +52,15 @@ std::string unescape(const std::string& field) {
   return bytes;
 }
 
-bool isAscii(const std::string& name) {
+// Tells whether a name reaches a Windows file system under Wine as the same name: ASCII with
+// none of the bytes Windows forbids in a file name (Wine renames bytes from 0x80 up through a
+// code page, and a name with a control byte or one of <>"|?* cannot be created at all).
+bool windowsKeeps(const std::string& name) {
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || std::string("<>\"|?*").find(c) != std::string::npos) {
+      return false;
+    }
   }
   return true;
 }
@@ -102,7 +108,7 @@ TEST(SeedCrossCheckTest, D88lsTellsWhatD88extractWrites) {
       }
       if (status != "ok" || fields[kNameOk] != "yes") allGood = false;
       const std::string name = unescape(fields[kName]);
-      if (underWine() && !isAscii(name)) continue;  // Wine renames these through a code page
+      if (underWine() && !windowsKeeps(name)) continue;
       if (fields[kNameOk] == "yes" && readable > 0) {
         expected[name] = static_cast<std::size_t>(readable);
       }
@@ -111,7 +117,7 @@ TEST(SeedCrossCheckTest, D88lsTellsWhatD88extractWrites) {
 
     std::map<std::string, std::size_t> written;
     for (const std::string& name : out.list()) {
-      if (underWine() && !isAscii(name)) continue;
+      if (underWine() && !windowsKeeps(name)) continue;
       written[name] = readFile(out.file(name)).size();
     }
     EXPECT_EQ(written, expected);
