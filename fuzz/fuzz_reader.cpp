@@ -22,6 +22,8 @@
 
 namespace {
 
+using d88extract::D88Image;
+
 constexpr int kSectorHeaderDataSizeMax = 0xFFFF;  // a record's data size is a 16-bit field
 constexpr int kMaxSizeCode = 23;
 // Reads are given buffers of exactly their length; this bounds the largest one.

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace testimage;
+using namespace d88extract::test;
 
 constexpr int kSmallTrackCount = 4;
 

@@ -11,7 +11,7 @@
 #include "tests/tool_runner.h"
 #include "tool/run.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 const std::string kOpenFailure =
@@ -150,4 +150,4 @@ TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

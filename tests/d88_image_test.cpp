@@ -12,7 +12,7 @@
 #include "tests/image_builder.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 // Fills buffers before a read, so that bytes a read must leave alone can be checked.
@@ -741,4 +741,4 @@ TEST_F(D88ImageTest, ReadTrackIdsListsSixteenSectors) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

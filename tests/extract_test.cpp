@@ -18,7 +18,7 @@
 #include "tool/directory.h"
 #include "tool/file_name.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -312,4 +312,4 @@ TEST(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -7,7 +7,7 @@
 #include "tests/image_builder.h"
 
 int main(int argc, char** argv) {
-  using namespace testimage;
+  using namespace d88extract::test;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT\n", argc > 0 ? argv[0] : "make_sample_image");
     return 2;

@@ -1,7 +1,7 @@
 // Opening an output file: whatever the name held before is replaced, except the file the
 // caller asks to keep.
 
-#include "tool/output_file.h"
+#include "host/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "tests/image_builder.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 TEST(OutputFileTest, LeavesExactlyTheBytesWritten) {
@@ -61,4 +61,4 @@ TEST(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

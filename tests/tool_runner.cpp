@@ -13,7 +13,7 @@
 
 #include "tests/image_builder.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 std::string readText(const std::string& path) {
@@ -129,4 +129,4 @@ std::vector<std::string> ScratchDir::list() const {
   return names;
 }
 
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testimage {
+namespace d88extract::test {
 
 struct ToolResult {
   std::string out;  // standard output, byte for byte
@@ -47,6 +47,6 @@ class ScratchDir {
   std::string path_;
 };
 
-}  // namespace testimage
+}  // namespace d88extract::test
 
 #endif  // D88EXTRACT_TESTS_TOOL_RUNNER_H_

@@ -12,7 +12,7 @@
 #include "tests/image_builder.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 // The path Wine passes for a Unix path: the Unix root is drive Z:, separators are backslashes.
@@ -63,4 +63,4 @@ TEST(WineCliTest, DeviceNamesAreNotWritten) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test
