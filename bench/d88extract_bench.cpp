@@ -21,6 +21,7 @@
 #include "bench/full_disk.h"
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/run.h"
 

@@ -11,6 +11,7 @@
 
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
 namespace d88extract::test {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/run.h"
 
@@ -86,10 +88,12 @@ TEST_F(CliTest, ImagesWithoutADirectoryListNothing) {
 TEST_F(CliTest, ListsTheWorkedExample) {
   const ToolResult result = runOn(buildImage({toolDisk({{"GAME", 2, 1, 3, 5}}, 4)}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "GAME       START:02 01    END:03 05   SIZE:2800\n");
+  EXPECT_EQ(result.out, listingLine("GAME", 2, 1, 3, 5, 0x2800));
   EXPECT_EQ(result.err, "");
 }
 
+// The one place the listing line is spelled out byte for byte; the other tests build it with
+// listingLine, which is checked against these lines here.
 TEST_F(CliTest, ListingLineFormatsNamesAndSizes) {
   struct Case {
     DirEntry entry;
@@ -114,6 +118,9 @@ TEST_F(CliTest, ListingLineFormatsNamesAndSizes) {
     entries.push_back(c.entry);
     expected += c.line;
   }
+  EXPECT_EQ(cases[0].line, listingLine("ABCDEFGH", 2, 1, 2, 1, 0x400));
+  EXPECT_EQ(cases[6].line, listingLine("BACK", 3, 1, 1, 5, 0xFFFFEC00u));
+  EXPECT_EQ(cases[8].line, listingLine("FAR", 0xA4, 0xFF, 0xFF, 0xAB, 0x5D000));
   const ToolResult result = runOn(buildImage({toolDisk(entries, 4)}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, expected);
@@ -125,7 +132,7 @@ TEST_F(CliTest, DirectoryWithoutEndMarkerListsAll319Slots) {
   EXPECT_EQ(result.status, 0);
   std::string expected;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+    expected += listingLine("F", 2, 1, 2, 1, 0x400);
   }
   EXPECT_EQ(result.out, expected);
 }
@@ -138,7 +145,7 @@ TEST_F(CliTest, UnreadDirectorySectorsEndTheWalk) {
   const ToolResult result = runOn(buildImage({disk}));
   EXPECT_EQ(result.status, 0);
   std::string expected;
-  for (int i = 1; i < 128; ++i) expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+  for (int i = 1; i < 128; ++i) expected += listingLine("F", 2, 1, 2, 1, 0x400);
   EXPECT_EQ(result.out, expected);
 }
 
@@ -146,7 +153,7 @@ TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
   Disk first = toolDisk({{"FIRST", 2, 1, 2, 1}}, 3);
   Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}}, 3);
   const ToolResult result = runOn(buildImage({first, second}));
-  EXPECT_EQ(result.out, "FIRST      START:02 01    END:02 01   SIZE:0400\n");
+  EXPECT_EQ(result.out, listingLine("FIRST", 2, 1, 2, 1, 0x400));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/directory.h"
 #include "tool/file_name.h"
@@ -22,14 +24,6 @@ namespace d88extract::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string listingLine(const std::string& name, int startTrack, int startSector, int endTrack,
-                        int endSector, unsigned size) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%-8s   START:%02x %02x    END:%02x %02x   SIZE:%04x\n",
-                name.c_str(), startTrack, startSector, endTrack, endSector, size);
-  return line;
-}
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

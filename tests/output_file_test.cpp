@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
 namespace d88extract::test {

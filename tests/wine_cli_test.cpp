@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
 namespace d88extract::test {
@@ -49,8 +51,7 @@ TEST(WineCliTest, DeviceNamesAreNotWritten) {
   for (const std::string name :
        {"CON", "nul", "AUX", "PRN", "COM1", "LPT9", "CON.TXT", "Aux.d88", "CONOUT$", "FILE"}) {
     entries.push_back({name, 2, 3, 2, 3});
-    listing +=
-        name + std::string(8 - name.size(), ' ') + "   START:02 03    END:02 03   SIZE:0400\n";
+    listing += listingLine(name, 2, 3, 2, 3, 0x400);
   }
   const Disk disk = toolDisk(entries, 3);
   writeFile(images.file("disk.d88"), buildImage({disk}));
