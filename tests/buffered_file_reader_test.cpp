@@ -11,11 +11,14 @@
 
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
 #include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
 namespace d88extract::test {
 namespace {
+
+using BufferedFileReaderTest = InProcessTest;
 
 constexpr uint64_t kBuffer = d88extract::D88Image::kReadBufferSize;
 constexpr uint64_t kKept = d88extract::D88Image::kReadBackBytes;
@@ -23,7 +26,7 @@ constexpr uint64_t kFileSize = 3 * kBuffer + 1234;
 
 uint8_t fileByte(uint64_t at) { return static_cast<uint8_t>(at * 7 + (at >> 9)); }
 
-TEST(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {
+TEST_F(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {
   ScratchDir dir;
   Bytes content(kFileSize);
   for (uint64_t i = 0; i < kFileSize; ++i) content[i] = fileByte(i);
@@ -72,7 +75,7 @@ TEST(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {
   }
 }
 
-TEST(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
+TEST_F(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
   const Disk disk = toolDisk({}, kTrackCount);
   ScratchDir dir;
   writeFile(dir.file("full.d88"), buildImage({disk}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
 #include "tests/listing_line.h"
 #include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
@@ -15,6 +16,8 @@
 
 namespace d88extract::test {
 namespace {
+
+using CliInProcessTest = InProcessTest;
 
 const std::string kOpenFailure =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
@@ -34,6 +37,10 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, WrongArgumentCountPrintsUsage) {
+  if (underWine()) {
+    GTEST_SKIP() << "under Wine argv[0] is the Windows path of the .exe; "
+                    "WineCliTest.UsageNamesTheProgramByItsWindowsPath checks it";
+  }
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
     const ToolResult result = runTool(args, work.path());
@@ -44,7 +51,7 @@ TEST_F(CliTest, WrongArgumentCountPrintsUsage) {
   EXPECT_TRUE(work.list().empty());
 }
 
-TEST(CliInProcessTest, MissingProgramNamePrintsNull) {
+TEST_F(CliInProcessTest, MissingProgramNamePrintsNull) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);

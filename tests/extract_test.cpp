@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
 #include "tests/listing_line.h"
 #include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
@@ -22,6 +23,9 @@
 
 namespace d88extract::test {
 namespace {
+
+using DirectoryWalkTest = InProcessTest;
+using FileNameTest = InProcessTest;
 
 namespace fs = std::filesystem;
 
@@ -210,6 +214,9 @@ TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
 class ExtractFileTest : public ExtractTest {
  protected:
   void SetUp() override {
+    if (underWine()) {
+      GTEST_SKIP() << "in-process: checks the code of this build, not the binary run under Wine";
+    }
     disk = toolDisk({}, 6);
     writeFile(imagePath(), buildImage({disk}));
     ASSERT_TRUE(reader.open(imagePath().c_str()));
@@ -278,7 +285,7 @@ TEST_F(ExtractFileTest, FilesReadIntoTheFixedBufferUnlessTooLarge) {
   EXPECT_TRUE(work.list().empty());  // reading writes nothing
 }
 
-TEST(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
+TEST_F(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
   ScratchDir images;
   writeFile(images.file("disk.d88"),
             buildImage({toolDisk({{"A", 2, 1, 2, 1}, {"BB", 3, 1, 2, 5}, {"C", 4, 1, 5, 2}}, 6)}));
@@ -295,7 +302,7 @@ TEST(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
   EXPECT_EQ(reader.getCurrentDisk(), 0);
 }
 
-TEST(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
+TEST_F(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
   for (const char* device : {"CON", "con", "Nul.txt", "AUX.D88", "PRN", "COM0", "com9", "LPT1",
                              "LPT\xB9", "CONIN$", "conout$.x", "CLOCK$"}) {
     EXPECT_TRUE(d88extract::isWindowsDeviceName(device)) << device;

@@ -11,11 +11,14 @@
 
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
 #include "tests/scratch_dir.h"
 #include "tests/seed_images.h"
 
 namespace d88extract::test {
 namespace {
+
+using ReferenceReaderTest = InProcessTest;
 
 constexpr int32_t kIdListLength = 256;
 // Run lengths: a part of a sector, a sector, a track of the tool's layout, and more than the
@@ -64,7 +67,7 @@ class Pair {
   ReferenceReader& reference;
 };
 
-TEST(ReferenceReaderTest, D88ImageReadsEverySeedImageAsTheReferenceDoes) {
+TEST_F(ReferenceReaderTest, D88ImageReadsEverySeedImageAsTheReferenceDoes) {
   const std::vector<SeedImage> seeds = seedImages();
   ASSERT_FALSE(seeds.empty());
   ScratchDir dir;

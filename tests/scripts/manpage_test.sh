@@ -3,6 +3,7 @@
 # project's version. Usage: manpage_test.sh PAGE VERSION
 # Exits with 77 (skipped) where groff is missing.
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 page=$1
 version=$2
 command -v groff >/dev/null || { echo "skipped: groff is not installed"; exit 77; }
