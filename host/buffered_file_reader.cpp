@@ -107,7 +107,8 @@ std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t c
   if (count == 0) return 0;
 #ifndef _WIN32
   if (readsByOffset) {
-    // One call a read, where a seek and a read would take two.
+    // One call a read, where a seek and a read would take two, and the stream's own offset
+    // stays as it is.
     std::size_t done = 0;
     while (done < count) {
       if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
@@ -120,6 +121,8 @@ std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t c
     return done;
   }
 #endif
+  // Other files, which may not seek, are read through the stream; a read that follows on from
+  // the last one needs no seek of its own.
   if (at != fileOffset) {
     if (!seekStream(file, at)) {
       fileOffset = kUnknownOffset;

@@ -80,16 +80,12 @@ class BufferedFileReader {
   const std::size_t bufferSize;
   const std::size_t keptBytes;
   std::FILE* file = nullptr;
-  // Reads of a regular file go by offset (pread) and leave the stream's own offset alone;
-  // other files, which may not seek, are read through the stream.
-  bool readsByOffset = false;
+  bool readsByOffset = false;  // a regular file, read with pread; others through the stream
   bool hasIdentity = false;
   FileIdentity identity;
   uint64_t position = 0;  // read position, as set by seek, skip and read
-  // Where the underlying stream stands, so that a read that follows on from the last one needs
-  // no seek of its own; kUnknownOffset after a failure.
   static constexpr uint64_t kUnknownOffset = UINT64_MAX;
-  uint64_t fileOffset = kUnknownOffset;
+  uint64_t fileOffset = kUnknownOffset;  // where the stream stands; kUnknownOffset after a failure
   std::unique_ptr<uint8_t[]> buffer;
   uint64_t bufferStart = 0;       // file offset of buffer[0]
   std::size_t bufferLength = 0;   // valid bytes in buffer
