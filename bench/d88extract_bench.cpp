@@ -21,16 +21,18 @@
 #include "bench/full_disk.h"
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/run.h"
 
 namespace {
 
-using testimage::Bytes;
-using testimage::ScratchDir;
+using d88extract::D88Image;
+using d88extract::test::Bytes;
+using d88extract::test::ScratchDir;
 
 constexpr int kDiskCopies = 64;
-constexpr int32_t kTrackBytes = testimage::kSectorsPerTrack * testimage::kSectorSize;
+constexpr int32_t kTrackBytes = d88extract::test::kSectorsPerTrack * d88extract::test::kSectorSize;
 
 struct Span {
   std::size_t offset;
@@ -57,28 +59,29 @@ struct Images {
 const Images& images() {
   static const std::unique_ptr<Images> made = [] {
     auto out = std::make_unique<Images>();
-    const testimage::Disk disk = benchdisk::fullDisk();
-    const Bytes image = testimage::buildImage({disk});
+    const d88extract::test::Disk disk = d88extract::bench::fullDisk();
+    const Bytes image = d88extract::test::buildImage({disk});
     out->fullDisk = out->dir.file("full.d88");
     out->fullDiskSize = image.size();
-    testimage::writeFile(out->fullDisk, image);
-    for (const testimage::DirEntry& entry : benchdisk::fullDiskEntries()) {
+    d88extract::test::writeFile(out->fullDisk, image);
+    for (const d88extract::test::DirEntry& entry : d88extract::bench::fullDiskEntries()) {
       DiskFile file;
       file.name = entry.name;
       int track = entry.startTrack;
       int r = entry.startSector;
       for (;;) {
-        file.spans.push_back({benchdisk::sectorDataOffset(track, r), testimage::kSectorSize});
+        file.spans.push_back(
+            {d88extract::bench::sectorDataOffset(track, r), d88extract::test::kSectorSize});
         if (track == entry.endTrack && r == entry.endSector) break;
-        if (r == testimage::kSectorsPerTrack) {
+        if (r == d88extract::test::kSectorsPerTrack) {
           ++track;
           r = 1;
         } else {
           ++r;
         }
       }
-      file.bytes = testimage::sectorRun(disk, entry.startTrack, entry.startSector,
-                                        static_cast<int>(file.spans.size()));
+      file.bytes = d88extract::test::sectorRun(disk, entry.startTrack, entry.startSector,
+                                               static_cast<int>(file.spans.size()));
       out->files.push_back(file);
     }
 
@@ -86,9 +89,10 @@ const Images& images() {
     out->headerDisks = out->dir.file("headers64.d88");
     Bytes copies;
     for (int i = 0; i < kDiskCopies; ++i) copies.insert(copies.end(), image.begin(), image.end());
-    testimage::writeFile(out->fullDisks, copies);
-    testimage::writeFile(out->headerDisks, testimage::buildImage(std::vector<testimage::Disk>(
-                                               kDiskCopies, benchdisk::headerOnlyDisk())));
+    d88extract::test::writeFile(out->fullDisks, copies);
+    d88extract::test::writeFile(out->headerDisks,
+                                d88extract::test::buildImage(std::vector<d88extract::test::Disk>(
+                                    kDiskCopies, d88extract::bench::headerOnlyDisk())));
     return out;
   }();
   return *made;
@@ -99,7 +103,7 @@ bool holdsDiskFiles(const ScratchDir& dir) {
   const std::vector<DiskFile>& files = images().files;
   if (dir.list().size() != files.size()) return false;
   for (const DiskFile& file : files) {
-    if (testimage::readFile(dir.file(file.name)) != file.bytes) return false;
+    if (d88extract::test::readFile(dir.file(file.name)) != file.bytes) return false;
   }
   return true;
 }
@@ -198,12 +202,12 @@ void ReadSectorsWholeDisk(benchmark::State& state) {
     state.SkipWithError("cannot open the full disk");
     return;
   }
-  reader.setSectorRange(1, testimage::kSectorsPerTrack);
+  reader.setSectorRange(1, d88extract::test::kSectorsPerTrack);
   Bytes track(kTrackBytes);
   for (auto _ : state) {
-    for (int t = 0; t < testimage::kTrackCount; ++t) {
-      if (reader.readSectors(t, t / 2, t % 2, 1, testimage::kSizeCode, track.data(), kTrackBytes) !=
-          kTrackBytes) {
+    for (int t = 0; t < d88extract::test::kTrackCount; ++t) {
+      if (reader.readSectors(t, t / 2, t % 2, 1, d88extract::test::kSizeCode, track.data(),
+                             kTrackBytes) != kTrackBytes) {
         state.SkipWithError("a track did not read in full");
         return;
       }
@@ -243,15 +247,16 @@ void SequentialRead(benchmark::State& state) {
 void SequentialStreamRead(benchmark::State& state) {
   const Images& made = images();
   std::FILE* in = std::fopen(made.fullDisk.c_str(), "rb");
-  if (in == nullptr || std::setvbuf(in, nullptr, _IOFBF, ImageFile::kBufferSize) != 0) {
+  if (in == nullptr ||
+      std::setvbuf(in, nullptr, _IOFBF, d88extract::D88Image::kReadBufferSize) != 0) {
     state.SkipWithError("cannot open the full disk");
     if (in != nullptr) std::fclose(in);
     return;
   }
-  Bytes header(testimage::kDiskHeaderSize);
-  Bytes recordHeader(testimage::kSectorHeaderSize);
+  Bytes header(d88extract::test::kDiskHeaderSize);
+  Bytes recordHeader(d88extract::test::kSectorHeaderSize);
   Bytes track(kTrackBytes);
-  const int sectors = testimage::kTrackCount * testimage::kSectorsPerTrack;
+  const int sectors = d88extract::test::kTrackCount * d88extract::test::kSectorsPerTrack;
   for (auto _ : state) {
     if (fseeko(in, 0, SEEK_SET) != 0 ||
         std::fread(header.data(), 1, header.size(), in) != header.size()) {
@@ -259,9 +264,10 @@ void SequentialStreamRead(benchmark::State& state) {
       break;
     }
     for (int s = 0; s < sectors; ++s) {
-      uint8_t* data = track.data() + (s % testimage::kSectorsPerTrack) * testimage::kSectorSize;
+      uint8_t* data =
+          track.data() + (s % d88extract::test::kSectorsPerTrack) * d88extract::test::kSectorSize;
       if (std::fread(recordHeader.data(), 1, recordHeader.size(), in) != recordHeader.size() ||
-          std::fread(data, 1, testimage::kSectorSize, in) != testimage::kSectorSize) {
+          std::fread(data, 1, d88extract::test::kSectorSize, in) != d88extract::test::kSectorSize) {
         state.SkipWithError("the image did not read in full");
         break;
       }
@@ -284,12 +290,12 @@ void BufferedCopyFloor(benchmark::State& state) {
     return;
   }
   std::vector<std::size_t> sectorOffsets;  // in file order
-  for (int t = 0; t < testimage::kTrackCount; ++t) {
-    for (int r = 1; r <= testimage::kSectorsPerTrack; ++r) {
-      sectorOffsets.push_back(benchdisk::sectorDataOffset(t, r));
+  for (int t = 0; t < d88extract::test::kTrackCount; ++t) {
+    for (int r = 1; r <= d88extract::test::kSectorsPerTrack; ++r) {
+      sectorOffsets.push_back(d88extract::bench::sectorDataOffset(t, r));
     }
   }
-  Bytes buffer(ImageFile::kBufferSize);
+  Bytes buffer(d88extract::D88Image::kReadBufferSize);
   Bytes track(kTrackBytes);
   for (auto _ : state) {
     std::size_t s = 0;  // next sector to copy
@@ -302,12 +308,13 @@ void BufferedCopyFloor(benchmark::State& state) {
       std::size_t next = end;
       for (; s < sectorOffsets.size(); ++s) {
         const std::size_t at = sectorOffsets[s];
-        if (at + testimage::kSectorSize > end) {
+        if (at + d88extract::test::kSectorSize > end) {
           next = std::min(end, at);
           break;
         }
-        std::memcpy(track.data() + (s % testimage::kSectorsPerTrack) * testimage::kSectorSize,
-                    buffer.data() + (at - start), testimage::kSectorSize);
+        std::memcpy(
+            track.data() + (s % d88extract::test::kSectorsPerTrack) * d88extract::test::kSectorSize,
+            buffer.data() + (at - start), d88extract::test::kSectorSize);
       }
       benchmark::DoNotOptimize(track.data());
       start = next;

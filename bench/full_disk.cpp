@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <string>
 
-namespace benchdisk {
+namespace d88extract::bench {
 namespace {
 
-using testimage::kSectorsPerTrack;
-using testimage::kTrackCount;
+using d88extract::test::kSectorsPerTrack;
+using d88extract::test::kTrackCount;
 
 constexpr int kFileSectors = (kTrackCount - kFirstFileTrack) * kSectorsPerTrack;
 constexpr int kShortestFile = 8;  // sectors
 constexpr int kLengthSpread = 25;
-constexpr std::size_t kRecordSize = testimage::kSectorHeaderSize + testimage::kSectorSize;
+constexpr std::size_t kRecordSize =
+    d88extract::test::kSectorHeaderSize + d88extract::test::kSectorSize;
 
 // The track index and sector number of the sector `position` sectors after track 2, sector 1.
 void place(int position, uint8_t* track, uint8_t* sector) {
@@ -22,8 +23,8 @@ void place(int position, uint8_t* track, uint8_t* sector) {
 
 }  // namespace
 
-std::vector<testimage::DirEntry> fullDiskEntries() {
-  std::vector<testimage::DirEntry> entries;
+std::vector<d88extract::test::DirEntry> fullDiskEntries() {
+  std::vector<d88extract::test::DirEntry> entries;
   int next = 0;
   for (int i = 0; i < kFullDiskFileCount; ++i) {
     // Lengths from 8 to 32 sectors; the last file takes what is left, so the disk is full.
@@ -31,7 +32,7 @@ std::vector<testimage::DirEntry> fullDiskEntries() {
         i + 1 < kFullDiskFileCount ? kShortestFile + (i * 13) % kLengthSpread : kFileSectors - next;
     char name[16];
     std::snprintf(name, sizeof name, "FILE%02d", i);
-    testimage::DirEntry entry;
+    d88extract::test::DirEntry entry;
     entry.name = name;
     place(next, &entry.startTrack, &entry.startSector);
     place(next + length - 1, &entry.endTrack, &entry.endSector);
@@ -41,23 +42,23 @@ std::vector<testimage::DirEntry> fullDiskEntries() {
   return entries;
 }
 
-testimage::Disk fullDisk() {
-  testimage::Disk disk = testimage::toolDisk(fullDiskEntries(), kTrackCount);
+d88extract::test::Disk fullDisk() {
+  d88extract::test::Disk disk = d88extract::test::toolDisk(fullDiskEntries(), kTrackCount);
   disk.name = "FULLDISK";
   return disk;
 }
 
-testimage::Disk headerOnlyDisk() {
-  testimage::Disk disk;
+d88extract::test::Disk headerOnlyDisk() {
+  d88extract::test::Disk disk;
   disk.name = "EMPTY";
   return disk;
 }
 
 std::size_t sectorDataOffset(int track, int r) {
-  return testimage::kDiskHeaderSize +
+  return d88extract::test::kDiskHeaderSize +
          (static_cast<std::size_t>(track) * kSectorsPerTrack + static_cast<std::size_t>(r - 1)) *
              kRecordSize +
-         testimage::kSectorHeaderSize;
+         d88extract::test::kSectorHeaderSize;
 }
 
-}  // namespace benchdisk
+}  // namespace d88extract::bench

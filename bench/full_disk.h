@@ -8,25 +8,25 @@
 
 #include "tests/image_builder.h"
 
-namespace benchdisk {
+namespace d88extract::bench {
 
 constexpr int kFullDiskFileCount = 40;
 constexpr int kFirstFileTrack = 2;  // track indexes 0 and 1 hold no file data
 
 // The directory of the full disk: kFullDiskFileCount files of varied lengths, one after
 // another, that fill every sector from track index 2, sector 1, to track index 163, sector 5.
-std::vector<testimage::DirEntry> fullDiskEntries();
+std::vector<d88extract::test::DirEntry> fullDiskEntries();
 
 // A disk in the tool's layout with all 164 track indexes and the directory of fullDiskEntries.
-testimage::Disk fullDisk();
+d88extract::test::Disk fullDisk();
 
 // A disk of nothing but its 688-byte header: no track, a disk size of 688.
-testimage::Disk headerOnlyDisk();
+d88extract::test::Disk headerOnlyDisk();
 
 // Where the data of sector r of track index `track` begins in the image of fullDisk() (or of
 // its first copy): the builder stores the header, then every record of every track in order.
 std::size_t sectorDataOffset(int track, int r);
 
-}  // namespace benchdisk
+}  // namespace d88extract::bench
 
 #endif  // D88EXTRACT_BENCH_FULL_DISK_H_

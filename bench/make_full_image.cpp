@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT\n", argc > 0 ? argv[0] : "make_full_image");
     return 2;
   }
-  testimage::writeFile(argv[1], testimage::buildImage({benchdisk::fullDisk()}));
+  d88extract::test::writeFile(argv[1],
+                              d88extract::test::buildImage({d88extract::bench::fullDisk()}));
   return 0;
 }

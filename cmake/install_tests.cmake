@@ -1,7 +1,8 @@
 # Tests of what ships beside the code: the manual page, the installed tree, the packages and
 # scripts/extract-all.sh. Each is a shell script in tests/scripts that exits with 77 when a host
-# tool it needs is missing. They carry the label `script`, so a run that points the CLI tests
-# at another binary (the `wine` test preset) can leave them out.
+# tool it needs is missing, or when the tests are pointed at the Windows build under Wine
+# (tests/scripts/skip_under_wine.sh). They carry the label `script`, so a run that wraps every
+# run of the tool (the `memcheck` test preset) can leave them out.
 set(script_tests ${PROJECT_SOURCE_DIR}/tests/scripts)
 
 add_test(NAME manpage_renders

@@ -1,10 +1,6 @@
 #include "host/terminal.h"
 
-#include <cstdio>
-
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #else
 #include <langinfo.h>
@@ -23,13 +19,6 @@ bool outputIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-#endif
-}
-
-void useBinaryStandardStreams() {
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
 #endif
 }
 

@@ -10,10 +10,6 @@ namespace d88extract {
 // LC_CTYPE locale from the environment on the way; nothing else is changed.
 bool outputIsUtf8();
 
-// Makes standard output and standard error binary: every byte written is the byte meant (no
-// "\r" before "\n" on Windows); nothing to do elsewhere.
-void useBinaryStandardStreams();
-
 }  // namespace d88extract
 
 #endif  // D88EXTRACT_HOST_TERMINAL_H_

@@ -5,6 +5,7 @@
 
 #include "image/little_endian.h"
 
+namespace d88extract {
 namespace {
 
 // Disk header layout.
@@ -57,7 +58,7 @@ bool D88Image::open(const char* path) {
   uint32_t offset = 0;  // wraps modulo 2^32, as the disk sizes that make it do
   while (diskCount < kMaxDisks) {
     diskOffsets[diskCount] = offset;
-    if (!file.seek(offset) || file.readDirect(header, kDiskHeaderSize) < kDiskHeaderSize) break;
+    if (!file.seek(offset) || file.readUnbuffered(header, kDiskHeaderSize) < kDiskHeaderSize) break;
     offset += decodeLe32(header + kDiskSizeOffset);
     ++diskCount;
   }
@@ -71,7 +72,7 @@ bool D88Image::selectDisk(int32_t index) {
 
   diskStart = diskOffsets[index];
   uint8_t header[kDiskHeaderSize];
-  if (!file.seek(diskStart) || file.readDirect(header, kDiskHeaderSize) < kDiskHeaderSize) {
+  if (!file.seek(diskStart) || file.readUnbuffered(header, kDiskHeaderSize) < kDiskHeaderSize) {
     return false;  // the file has changed since open
   }
   for (int t = 0; t < kTrackCount; ++t) {
@@ -163,3 +164,5 @@ int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
   }
   return result;
 }
+
+}  // namespace d88extract

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/image_file.h"
+#include "host/buffered_file_reader.h"
+#include "host/file_identity.h"
+
+namespace d88extract {
 
 // Reads a D88 image file: one or more disks one after another, each a 688-byte header (name,
 // media type, size, a table of 164 track offsets) followed by its tracks, each track a chain
@@ -23,6 +26,11 @@ class D88Image {
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
+  // The image is read through a buffer of this size. A walk over a track's records returns to
+  // the track's start with the next operation, so a fill keeps the last kReadBackBytes: the
+  // records of a track of up to seven 1,024-byte or thirty 256-byte sectors.
+  static constexpr std::size_t kReadBufferSize = 128 * 1024;
+  static constexpr std::size_t kReadBackBytes = 8 * 1024;
 
   // A reader with no file, no disk selected and the sector range 1 to 16.
   D88Image();
@@ -89,7 +97,7 @@ class D88Image {
   // usable: no file, an index outside 0 to 163, an offset of 0 or one above diskSize.
   bool seekTrack(int32_t track);
 
-  ImageFile file;
+  BufferedFileReader file{kReadBufferSize, kReadBackBytes};
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;
@@ -101,5 +109,7 @@ class D88Image {
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
 };
+
+}  // namespace d88extract
 
 #endif  // D88EXTRACT_IMAGE_D88_IMAGE_H_

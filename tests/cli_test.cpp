@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/run.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
+
+using CliInProcessTest = InProcessTest;
 
 const std::string kOpenFailure =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
@@ -32,6 +37,10 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, WrongArgumentCountPrintsUsage) {
+  if (underWine()) {
+    GTEST_SKIP() << "under Wine argv[0] is the Windows path of the .exe; "
+                    "WineCliTest.UsageNamesTheProgramByItsWindowsPath checks it";
+  }
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
     const ToolResult result = runTool(args, work.path());
@@ -42,7 +51,7 @@ TEST_F(CliTest, WrongArgumentCountPrintsUsage) {
   EXPECT_TRUE(work.list().empty());
 }
 
-TEST(CliInProcessTest, MissingProgramNamePrintsNull) {
+TEST_F(CliInProcessTest, MissingProgramNamePrintsNull) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);
@@ -86,10 +95,12 @@ TEST_F(CliTest, ImagesWithoutADirectoryListNothing) {
 TEST_F(CliTest, ListsTheWorkedExample) {
   const ToolResult result = runOn(buildImage({toolDisk({{"GAME", 2, 1, 3, 5}}, 4)}));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "GAME       START:02 01    END:03 05   SIZE:2800\n");
+  EXPECT_EQ(result.out, listingLine("GAME", 2, 1, 3, 5, 0x2800));
   EXPECT_EQ(result.err, "");
 }
 
+// The one place the listing line is spelled out byte for byte; the other tests build it with
+// listingLine, which is checked against these lines here.
 TEST_F(CliTest, ListingLineFormatsNamesAndSizes) {
   struct Case {
     DirEntry entry;
@@ -114,6 +125,9 @@ TEST_F(CliTest, ListingLineFormatsNamesAndSizes) {
     entries.push_back(c.entry);
     expected += c.line;
   }
+  EXPECT_EQ(cases[0].line, listingLine("ABCDEFGH", 2, 1, 2, 1, 0x400));
+  EXPECT_EQ(cases[6].line, listingLine("BACK", 3, 1, 1, 5, 0xFFFFEC00u));
+  EXPECT_EQ(cases[8].line, listingLine("FAR", 0xA4, 0xFF, 0xFF, 0xAB, 0x5D000));
   const ToolResult result = runOn(buildImage({toolDisk(entries, 4)}));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, expected);
@@ -125,7 +139,7 @@ TEST_F(CliTest, DirectoryWithoutEndMarkerListsAll319Slots) {
   EXPECT_EQ(result.status, 0);
   std::string expected;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+    expected += listingLine("F", 2, 1, 2, 1, 0x400);
   }
   EXPECT_EQ(result.out, expected);
 }
@@ -138,7 +152,7 @@ TEST_F(CliTest, UnreadDirectorySectorsEndTheWalk) {
   const ToolResult result = runOn(buildImage({disk}));
   EXPECT_EQ(result.status, 0);
   std::string expected;
-  for (int i = 1; i < 128; ++i) expected += "F          START:02 01    END:02 01   SIZE:0400\n";
+  for (int i = 1; i < 128; ++i) expected += listingLine("F", 2, 1, 2, 1, 0x400);
   EXPECT_EQ(result.out, expected);
 }
 
@@ -146,8 +160,8 @@ TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
   Disk first = toolDisk({{"FIRST", 2, 1, 2, 1}}, 3);
   Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}}, 3);
   const ToolResult result = runOn(buildImage({first, second}));
-  EXPECT_EQ(result.out, "FIRST      START:02 01    END:02 01   SIZE:0400\n");
+  EXPECT_EQ(result.out, listingLine("FIRST", 2, 1, 2, 1, 0x400));
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

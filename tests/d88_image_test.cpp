@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
+
+using D88ImageFreshTest = InProcessTest;
 
 // Fills buffers before a read, so that bytes a read must leave alone can be checked.
 constexpr uint8_t kUntouched = 0xEE;
@@ -68,7 +72,7 @@ Disk standardDisk(int trackCount) {
   return ::testing::AssertionSuccess();
 }
 
-class D88ImageTest : public ::testing::Test {
+class D88ImageTest : public InProcessTest {
  protected:
   // Writes bytes as the image file `name` and opens it; returns what open returned.
   bool openImage(const Bytes& bytes, const std::string& name = "disk.d88") {
@@ -95,7 +99,7 @@ class D88ImageTest : public ::testing::Test {
 
 // --- The container -------------------------------------------------------------------------
 
-TEST(D88ImageFreshTest, FreshReaderHasNothingSelected) {
+TEST_F(D88ImageFreshTest, FreshReaderHasNothingSelected) {
   D88Image image;
   EXPECT_EQ(image.getDiskCount(), 0);
   EXPECT_EQ(image.getCurrentDisk(), -1);
@@ -741,4 +745,4 @@ TEST_F(D88ImageTest, ReadTrackIdsListsSixteenSectors) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

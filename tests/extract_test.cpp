@@ -14,22 +14,20 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 #include "tool/directory.h"
 #include "tool/file_name.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
-namespace fs = std::filesystem;
+using DirectoryWalkTest = InProcessTest;
+using FileNameTest = InProcessTest;
 
-std::string listingLine(const std::string& name, int startTrack, int startSector, int endTrack,
-                        int endSector, unsigned size) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%-8s   START:%02x %02x    END:%02x %02x   SIZE:%04x\n",
-                name.c_str(), startTrack, startSector, endTrack, endSector, size);
-  return line;
-}
+namespace fs = std::filesystem;
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -216,6 +214,9 @@ TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
 class ExtractFileTest : public ExtractTest {
  protected:
   void SetUp() override {
+    if (underWine()) {
+      GTEST_SKIP() << "in-process: checks the code of this build, not the binary run under Wine";
+    }
     disk = toolDisk({}, 6);
     writeFile(imagePath(), buildImage({disk}));
     ASSERT_TRUE(reader.open(imagePath().c_str()));
@@ -284,7 +285,7 @@ TEST_F(ExtractFileTest, FilesReadIntoTheFixedBufferUnlessTooLarge) {
   EXPECT_TRUE(work.list().empty());  // reading writes nothing
 }
 
-TEST(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
+TEST_F(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
   ScratchDir images;
   writeFile(images.file("disk.d88"),
             buildImage({toolDisk({{"A", 2, 1, 2, 1}, {"BB", 3, 1, 2, 5}, {"C", 4, 1, 5, 2}}, 6)}));
@@ -301,7 +302,7 @@ TEST(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
   EXPECT_EQ(reader.getCurrentDisk(), 0);
 }
 
-TEST(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
+TEST_F(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
   for (const char* device : {"CON", "con", "Nul.txt", "AUX.D88", "PRN", "COM0", "com9", "LPT1",
                              "LPT\xB9", "CONIN$", "conout$.x", "CLOCK$"}) {
     EXPECT_TRUE(d88extract::isWindowsDeviceName(device)) << device;
@@ -312,4 +313,4 @@ TEST(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

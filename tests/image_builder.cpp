@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 void putLe16(Bytes& out, std::size_t at, uint16_t value) {
@@ -156,4 +156,4 @@ Bytes sectorRun(const Disk& disk, int track, int r, int count) {
   return out;
 }
 
-}  // namespace testimage
+}  // namespace d88extract::test

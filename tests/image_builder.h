@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace testimage {
+namespace d88extract::test {
 
 constexpr std::size_t kDiskHeaderSize = 688;
 constexpr std::size_t kSectorHeaderSize = 16;
@@ -93,6 +93,6 @@ Disk toolDisk(const std::vector<DirEntry>& entries, int trackCount = kTrackCount
 // the disk has no such sector.
 Bytes sectorRun(const Disk& disk, int track, int r, int count);
 
-}  // namespace testimage
+}  // namespace d88extract::test
 
 #endif  // D88EXTRACT_TESTS_IMAGE_BUILDER_H_

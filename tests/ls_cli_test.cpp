@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 const std::string kTsvHeader =
@@ -250,4 +251,4 @@ TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

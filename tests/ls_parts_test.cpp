@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/in_process_test.h"
 #include "tool/ls_options.h"
 #include "tool/name_text.h"
 #include "tool/sjis.h"
 
-namespace d88extract {
+namespace d88extract::test {
 namespace {
+
+using LsOptionsTest = InProcessTest;
+using TsvFieldTest = InProcessTest;
+using PathTextTest = InProcessTest;
+using ShowTextTest = InProcessTest;
+using SjisTest = InProcessTest;
 
 using Action = LsOptions::Action;
 
@@ -33,7 +40,7 @@ LsOptions parse(std::vector<std::string> args) {
   return parseLsOptions(static_cast<int>(argv.size() - 1), argv.data());
 }
 
-TEST(LsOptionsTest, ParsesGnuStyle) {
+TEST_F(LsOptionsTest, ParsesGnuStyle) {
   const std::vector<OptionCase> cases = {
       {{"a.d88"}, Action::kList, false, false, {"a.d88"}, ""},
       {{"-a", "--tsv", "a.d88", "b.d88"}, Action::kList, true, true, {"a.d88", "b.d88"}, ""},
@@ -81,7 +88,7 @@ TEST(LsOptionsTest, ParsesGnuStyle) {
   }
 }
 
-TEST(TsvFieldTest, EscapesOnlyBackslashAndControlBytes) {
+TEST_F(TsvFieldTest, EscapesOnlyBackslashAndControlBytes) {
   struct Case {
     std::string bytes;
     std::string field;
@@ -110,7 +117,7 @@ TEST(TsvFieldTest, EscapesOnlyBackslashAndControlBytes) {
   EXPECT_EQ(field.size(), 30u * 4 + 4u * 2 + 222u);
 }
 
-TEST(PathTextTest, KeepsBackslashesAndEscapesControlBytes) {
+TEST_F(PathTextTest, KeepsBackslashesAndEscapesControlBytes) {
   EXPECT_EQ(pathText("Z:\\disks\\a.d88"), "Z:\\disks\\a.d88");
   EXPECT_EQ(pathText("a\tb\x7f\xff.d88"), "a\\tb\\x7f\xff.d88");
 }
@@ -122,7 +129,7 @@ struct ShowCase {
   std::size_t width;
 };
 
-TEST(ShowTextTest, ConvertsValidShiftJisOnUtf8Terminals) {
+TEST_F(ShowTextTest, ConvertsValidShiftJisOnUtf8Terminals) {
   const std::vector<ShowCase> cases = {
       {"GAME", true, "GAME", 4},
       {"GAME", false, "GAME", 4},
@@ -154,7 +161,7 @@ TEST(ShowTextTest, ConvertsValidShiftJisOnUtf8Terminals) {
   }
 }
 
-TEST(SjisTest, TableCornersDecode) {
+TEST_F(SjisTest, TableCornersDecode) {
   struct Case {
     std::string bytes;
     uint32_t codePoint;
@@ -181,4 +188,4 @@ TEST(SjisTest, TableCornersDecode) {
 }
 
 }  // namespace
-}  // namespace d88extract
+}  // namespace d88extract::test

@@ -1,7 +1,7 @@
 // Opening an output file: whatever the name held before is replaced, except the file the
 // caller asks to keep.
 
-#include "tool/output_file.h"
+#include "host/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
-TEST(OutputFileTest, LeavesExactlyTheBytesWritten) {
+using OutputFileTest = InProcessTest;
+
+TEST_F(OutputFileTest, LeavesExactlyTheBytesWritten) {
   const Bytes written = {'N', 'E', 'W', 0x00, 0xFF};
   struct Case {
     const char* what;
@@ -42,7 +46,7 @@ TEST(OutputFileTest, LeavesExactlyTheBytesWritten) {
   }
 }
 
-TEST(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
+TEST_F(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
   ScratchDir dir;
   const std::string path = dir.file("IMAGE");
   const Bytes image(3000, 0x5A);
@@ -61,4 +65,4 @@ TEST(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
+#include "tests/seed_images.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 constexpr std::size_t kTsvFields = 12;
@@ -65,11 +66,19 @@ bool windowsKeeps(const std::string& name) {
   return true;
 }
 
+// Writes every seed image into dir; returns their names.
+std::vector<std::string> writeSeeds(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const SeedImage& seed : seedImages()) {
+    writeFile(dir.file(seed.name), seed.bytes);
+    names.push_back(seed.name);
+  }
+  return names;
+}
+
 TEST(SeedCrossCheckTest, D88lsTellsWhatD88extractWrites) {
   ScratchDir seeds;
-  const std::string command = std::string("\"") + MAKE_SEED_IMAGES + "\" \"" + seeds.path() + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::vector<std::string> names = seeds.list();
+  const std::vector<std::string> names = writeSeeds(seeds);
   ASSERT_GE(names.size(), 20u);  // the seeds of every kind of fault
 
   for (const std::string& seed : names) {
@@ -126,9 +135,7 @@ TEST(SeedCrossCheckTest, D88lsTellsWhatD88extractWrites) {
 
 TEST(SeedCrossCheckTest, EveryDiskOfEverySeedIsChecked) {
   ScratchDir seeds;
-  const std::string command = std::string("\"") + MAKE_SEED_IMAGES + "\" \"" + seeds.path() + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  for (const std::string& seed : seeds.list()) {
+  for (const std::string& seed : writeSeeds(seeds)) {
     ScratchDir work;
     const ToolResult all = runLs({"-a", seeds.file(seed)}, work.path(), {"LC_ALL=C"});
     EXPECT_TRUE(all.status == 0 || all.status == 1) << seed << ": " << all.err;
@@ -137,4 +144,4 @@ TEST(SeedCrossCheckTest, EveryDiskOfEverySeedIsChecked) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -12,8 +12,9 @@
 #include <system_error>
 
 #include "tests/image_builder.h"
+#include "tests/scratch_dir.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 std::string readText(const std::string& path) {
@@ -119,41 +120,4 @@ ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
   return runBinary(lsBinary(), args, cwd, RunAs::kSelf, env);
 }
 
-ScratchDir::ScratchDir() {
-  std::error_code ignored;
-  std::string base = std::filesystem::temp_directory_path(ignored).string();
-  if (base.empty()) base = "/tmp";
-  std::string pattern = base + "/d88extract-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // Make everything removable again, whatever a test did to the permissions.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-  }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDir::list() const {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace testimage
+}  // namespace d88extract::test

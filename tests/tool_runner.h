@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testimage {
+namespace d88extract::test {
 
 struct ToolResult {
   std::string out;  // standard output, byte for byte
@@ -40,22 +40,6 @@ std::string lsBinary();
 ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
                  const std::vector<std::string>& env = {});
 
-// A fresh, empty directory that is removed with all it holds when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // The names of the entries in the directory, sorted.
-  std::vector<std::string> list() const;
-
- private:
-  std::string path_;
-};
-
-}  // namespace testimage
+}  // namespace d88extract::test
 
 #endif  // D88EXTRACT_TESTS_TOOL_RUNNER_H_

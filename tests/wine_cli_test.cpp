@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/listing_line.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
 // The path Wine passes for a Unix path: the Unix root is drive Z:, separators are backslashes.
@@ -49,8 +51,7 @@ TEST(WineCliTest, DeviceNamesAreNotWritten) {
   for (const std::string name :
        {"CON", "nul", "AUX", "PRN", "COM1", "LPT9", "CON.TXT", "Aux.d88", "CONOUT$", "FILE"}) {
     entries.push_back({name, 2, 3, 2, 3});
-    listing +=
-        name + std::string(8 - name.size(), ' ') + "   START:02 03    END:02 03   SIZE:0400\n";
+    listing += listingLine(name, 2, 3, 2, 3, 0x400);
   }
   const Disk disk = toolDisk(entries, 3);
   writeFile(images.file("disk.d88"), buildImage({disk}));
@@ -63,4 +64,4 @@ TEST(WineCliTest, DeviceNamesAreNotWritten) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "host/output_file.h"
 #include "tool/file_name.h"
-#include "tool/output_file.h"
 
 namespace d88extract {
 

@@ -23,18 +23,16 @@ struct FileExtent {
   int32_t size;
 };
 
-// Reads the sectors of extent from reader as extraction does: into fixedBuffer (kFileBufferSize
-// bytes) when they fit, else into *largeBuffer, resized to hold them all. Returns the bytes
-// read, from the start of the extent (skip included), and points *data at them; 0 when skip is
-// negative, size is 0 or less, skip + size exceeds INT32_MAX or nothing could be read.
+// Reads extent's skip + size bytes from reader into fixedBuffer (kFileBufferSize bytes), or into
+// *largeBuffer, resized, when they do not fit. Returns the bytes read and points *data at them;
+// 0 when skip < 0, size <= 0, skip + size exceeds INT32_MAX, or nothing could be read.
 int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
                       std::vector<uint8_t>* largeBuffer, const uint8_t** data);
 
-// Writes length bytes of data to the file name in folder (the current directory when empty),
-// replacing what it held. Returns true when all were written; false, with no file created or
-// changed, when name is no isWritableFileName or leads to the image open in reader or to
-// anything but a regular file; false also when the file cannot be created, or a write or the
-// close fails.
+// Writes length bytes of data as the file name in folder ("" for the current directory),
+// replacing what it held. Returns true when all were written. Returns false, touching nothing,
+// when name is not isWritableFileName, or leads to reader's image or to no regular file; false
+// also when the file cannot be created, written or closed.
 bool writeExtractedFile(const D88Image& reader, const std::string& folder, const char* name,
                         const uint8_t* data, std::size_t length);
 

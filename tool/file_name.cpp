@@ -3,14 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/output_file.h"
+
 namespace d88extract {
 namespace {
-
-#ifdef _WIN32
-constexpr bool kDeviceNamesReserved = true;
-#else
-constexpr bool kDeviceNamesReserved = false;
-#endif
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -49,7 +45,7 @@ bool isWindowsDeviceName(const char* name) {
 }
 
 bool isWritableFileName(const char* name) {
-  return isPlainFileName(name) && !(kDeviceNamesReserved && isWindowsDeviceName(name));
+  return isPlainFileName(name) && !(kHostReservesDeviceNames && isWindowsDeviceName(name));
 }
 
 }  // namespace d88extract

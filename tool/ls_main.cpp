@@ -1,9 +1,10 @@
 #include <cstdio>
 
+#include "host/standard_streams.h"
 #include "host/terminal.h"
 #include "tool/ls_run.h"
 
 int main(int argc, char** argv) {
-  d88extract::useBinaryStandardStreams();
+  d88extract::makeStandardStreamsBinary();
   return d88extract::runLister(argc, argv, stdout, stderr, d88extract::outputIsUtf8());
 }

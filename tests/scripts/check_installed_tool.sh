@@ -8,19 +8,13 @@ make_image=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files"
-"$make_image" "$work/sample.d88"
+"$make_image" "$work/sample.d88" "$work/expected"
 
 status=0
 (cd "$work/files" && "$tool" "$work/sample.d88") >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: $tool exited with $status" >&2; exit 1; }
 [ ! -s "$work/err" ] || { echo "FAIL: $tool wrote to standard error:" >&2; cat "$work/err" >&2; exit 1; }
 
-cat >"$work/expected" <<'LISTING'
-README     START:02 01    END:02 01   SIZE:0400
-GAME       START:02 02    END:03 05   SIZE:2400
-DATA.BIN   START:04 01    END:04 03   SIZE:0c00
-MUSIC      START:05 04    END:08 02   SIZE:3800
-LISTING
 if ! cmp -s "$work/expected" "$work/out"; then
   echo "FAIL: the listing differs:" >&2
   diff "$work/expected" "$work/out" >&2 || true

@@ -4,6 +4,7 @@
 # by hand; nothing else is picked up; a failing tool is reported.
 # Usage: extract_all_test.sh EXTRACT_ALL TOOL MAKE_SAMPLE_IMAGE
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 script=$1
 tool=$2
 make_image=$3

@@ -3,6 +3,7 @@
 # GNUInstallDirs says, the page is the one in doc/, man finds it, and the binary works.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE [CONFIG]
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 build=$1
 source=$2
 make_image=$3

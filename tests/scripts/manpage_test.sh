@@ -3,6 +3,7 @@
 # (the page's file name without .1) and the project's version. Usage: manpage_test.sh PAGE VERSION
 # Exits with 77 (skipped) where groff is missing.
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 page=$1
 version=$2
 program=$(basename "$page" .1)

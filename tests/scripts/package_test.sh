@@ -4,6 +4,7 @@
 # Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE
 # Exits with 77 (skipped) where dpkg is missing.
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 build=$1
 cpack=$2
 make_image=$3

@@ -1,7 +1,7 @@
 // The reader's buffered stream over files larger than its buffer: reads that cross the end of
 // the buffer, seeks back into what it kept, skips past it, and the end of the file.
 
-#include "image/image_file.h"
+#include "host/buffered_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,22 @@
 
 #include "image/d88_image.h"
 #include "tests/image_builder.h"
+#include "tests/in_process_test.h"
+#include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
-namespace testimage {
+namespace d88extract::test {
 namespace {
 
-constexpr uint64_t kBuffer = ImageFile::kBufferSize;
-constexpr uint64_t kKept = ImageFile::kKeptBytes;
+using BufferedFileReaderTest = InProcessTest;
+
+constexpr uint64_t kBuffer = d88extract::D88Image::kReadBufferSize;
+constexpr uint64_t kKept = d88extract::D88Image::kReadBackBytes;
 constexpr uint64_t kFileSize = 3 * kBuffer + 1234;
 
 uint8_t fileByte(uint64_t at) { return static_cast<uint8_t>(at * 7 + (at >> 9)); }
 
-TEST(ImageFileTest, EveryReadDeliversTheBytesAtItsPosition) {
+TEST_F(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {
   ScratchDir dir;
   Bytes content(kFileSize);
   for (uint64_t i = 0; i < kFileSize; ++i) content[i] = fileByte(i);
@@ -49,7 +53,7 @@ TEST(ImageFileTest, EveryReadDeliversTheBytesAtItsPosition) {
       {"the last byte after the end was seen", false, kFileSize - 1, 1},
       {"from the start again", false, 0, 4},
   };
-  ImageFile file;
+  BufferedFileReader file(D88Image::kReadBufferSize, D88Image::kReadBackBytes);
   ASSERT_TRUE(file.open(dir.file("big").c_str()));
   uint64_t position = 0;
   for (const Step& step : steps) {
@@ -71,7 +75,7 @@ TEST(ImageFileTest, EveryReadDeliversTheBytesAtItsPosition) {
   }
 }
 
-TEST(ImageFileTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
+TEST_F(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
   const Disk disk = toolDisk({}, kTrackCount);
   ScratchDir dir;
   writeFile(dir.file("full.d88"), buildImage({disk}));
@@ -98,4 +102,4 @@ TEST(ImageFileTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
 }
 
 }  // namespace
-}  // namespace testimage
+}  // namespace d88extract::test

@@ -1,4 +1,4 @@
-#include "tool/output_file.h"
+#include "host/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
-
-#include <cstring>
 #else
 #include <unistd.h>
 #endif
@@ -21,21 +18,11 @@ namespace {
 
 #ifdef _WIN32
 int openForWriting(const char* name) {
-  const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-  // Only a file on a disk is written: never a console, a port or a pipe, whatever its name.
-  if (fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
-    _close(fd);
-    return -1;
-  }
-  return fd;
-}
-bool describe(int fd, FileIdentity* identity, bool* empty) {
-  if (!identifyDescriptor(fd, identity)) return false;
-  *empty = _filelengthi64(fd) == 0;
-  return true;
+  return _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
-long writeSome(int fd, const uint8_t* data, std::size_t size) {
+// One write call of at most size bytes: returns the bytes it took, or -1.
+long writeOnce(int fd, const uint8_t* data, std::size_t size) {
   const unsigned chunk = size > static_cast<std::size_t>(std::numeric_limits<int>::max())
                              ? static_cast<unsigned>(std::numeric_limits<int>::max())
                              : static_cast<unsigned>(size);
@@ -54,16 +41,8 @@ int openForWriting(const char* name) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
-bool describe(int fd, FileIdentity* identity, bool* empty) {
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  identity->device = static_cast<uint64_t>(info.st_dev);
-  identity->inode = static_cast<uint64_t>(info.st_ino);
-  *empty = info.st_size == 0;
-  return true;
-}
 bool truncateToEmpty(int fd) { return ftruncate(fd, 0) == 0; }
-long writeSome(int fd, const uint8_t* data, std::size_t size) {
+long writeOnce(int fd, const uint8_t* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
 }
 int closeDescriptor(int fd) { return ::close(fd); }
@@ -81,8 +60,10 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
   const int opened = openForWriting(name);
   if (opened < 0) return false;
   FileIdentity identity;
+  bool regular = false;
   bool empty = false;
-  if (!describe(opened, &identity, &empty) || (keep != nullptr && identity == *keep)) {
+  if (!describeDescriptor(opened, &identity, &regular, &empty) || !regular ||
+      (keep != nullptr && identity == *keep)) {
     closeDescriptor(opened);
     return false;
   }
@@ -99,7 +80,7 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
 bool OutputFile::write(const uint8_t* data, std::size_t size) {
   if (fd < 0) return false;
   while (size > 0) {
-    const long written = writeSome(fd, data, size);
+    const long written = writeOnce(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     data += written;

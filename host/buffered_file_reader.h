@@ -1,5 +1,5 @@
-#ifndef D88EXTRACT_IMAGE_IMAGE_FILE_H_
-#define D88EXTRACT_IMAGE_IMAGE_FILE_H_
+#ifndef D88EXTRACT_HOST_BUFFERED_FILE_READER_H_
+#define D88EXTRACT_HOST_BUFFERED_FILE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,37 +7,22 @@
 #include <cstring>
 #include <memory>
 
-// Which file an open descriptor refers to, as the host tells files apart: device and inode
-// (volume and file index on Windows).
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
+#include "host/file_identity.h"
 
-// Stores the identity of the file open on descriptor fd in *out. Returns false when the host
-// cannot tell it.
-bool identifyDescriptor(int fd, FileIdentity* out);
+namespace d88extract {
 
-// A binary read stream over one image file, with a read buffer of its own.
-//
-// The reader seeks afresh for every operation and walks sector records of a few bytes each;
-// this stream turns those seeks into moves of a position inside its buffer, so that a walk over
-// a track costs no system call once its bytes are buffered. Seeks never touch the file: only a
-// read that the buffer cannot satisfy does, at the position asked for.
-class ImageFile {
+// Reads one file in binary by position, through a buffer of its own: seeks only move the read
+// position, and only a read that the buffer cannot serve reaches the file.
+class BufferedFileReader {
  public:
-  static constexpr std::size_t kBufferSize = 128 * 1024;
-  // Bytes a fill that follows on from a full buffer keeps from its end: more than one track
-  // of five 1,024-byte sectors and their record headers.
-  static constexpr std::size_t kKeptBytes = 8 * 1024;
-
-  ImageFile() = default;
-  ~ImageFile();
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
+  // A reader with a buffer of bufferSize bytes. A fill that follows on from a full buffer keeps
+  // its last keptBytes, so that a seek back by up to that many bytes stays inside it. Requires
+  // keptBytes < bufferSize.
+  BufferedFileReader(std::size_t bufferSize, std::size_t keptBytes)
+      : bufferSize(bufferSize), keptBytes(keptBytes) {}
+  ~BufferedFileReader();
+  BufferedFileReader(const BufferedFileReader&) = delete;
+  BufferedFileReader& operator=(const BufferedFileReader&) = delete;
 
   // Closes any file held, then opens path for binary reading at position 0. Returns false, and
   // holds no file, when it cannot be opened or names a directory.
@@ -67,8 +52,6 @@ class ImageFile {
   // bytes delivered. Returns their number: fewer than count at the end of the file or on a
   // read error, 0 when no file is open.
   std::size_t read(uint8_t* dest, std::size_t count) {
-    // The walks over sector records make thousands of small reads, nearly all inside the
-    // buffer: those are served here, without a call.
     if (count > 0 && count <= bufferLength && position >= bufferStart &&
         position - bufferStart <= bufferLength - count) {
       std::memcpy(dest, buffer.get() + (position - bufferStart), count);
@@ -78,9 +61,9 @@ class ImageFile {
     return readThroughBuffer(dest, count);
   }
 
-  // As read(), but straight from the file, leaving the buffer as it is: for small scattered
-  // reads (disk headers spread over a file) that would waste a buffer fill each.
-  std::size_t readDirect(uint8_t* dest, std::size_t count);
+  // As read(), but unbuffered: straight from the file, leaving the buffer as it is. For small
+  // scattered reads that would waste a buffer fill each.
+  std::size_t readUnbuffered(uint8_t* dest, std::size_t count);
 
   // Stores the identity of the open file in *out. Returns false when no file is open or the
   // host gives files no identity (then *out is unchanged).
@@ -94,21 +77,21 @@ class ImageFile {
   // Refills the buffer with the bytes at the read position; returns false if none arrive.
   bool fill();
 
+  const std::size_t bufferSize;
+  const std::size_t keptBytes;
   std::FILE* file = nullptr;
-  // Reads of a regular file go by position (pread) and leave the stream's own offset alone;
-  // other files, which may not seek, are read through the stream.
-  bool positional = false;
+  bool readsByOffset = false;  // a regular file, read with pread; others through the stream
   bool hasIdentity = false;
   FileIdentity identity;
   uint64_t position = 0;  // read position, as set by seek, skip and read
-  // Where the underlying stream stands, so that a read that follows on from the last one needs
-  // no seek of its own; kUnknownOffset after a failure.
   static constexpr uint64_t kUnknownOffset = UINT64_MAX;
-  uint64_t fileOffset = kUnknownOffset;
+  uint64_t fileOffset = kUnknownOffset;  // where the stream stands; kUnknownOffset after a failure
   std::unique_ptr<uint8_t[]> buffer;
   uint64_t bufferStart = 0;       // file offset of buffer[0]
   std::size_t bufferLength = 0;   // valid bytes in buffer
   bool bufferReachesEnd = false;  // the fill that made the buffer stopped at the end of the file
 };
 
-#endif  // D88EXTRACT_IMAGE_IMAGE_FILE_H_
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_HOST_BUFFERED_FILE_READER_H_

@@ -1,11 +1,8 @@
-#include "image/image_file.h"
+#include "host/buffered_file_reader.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -15,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+namespace d88extract {
 namespace {
 
 bool seekStream(std::FILE* file, uint64_t offset) {
@@ -29,26 +27,9 @@ bool seekStream(std::FILE* file, uint64_t offset) {
 
 }  // namespace
 
-bool identifyDescriptor(int fd, FileIdentity* out) {
-#ifdef _WIN32
-  // st_ino means nothing on Windows; the volume serial and file index name a file.
-  BY_HANDLE_FILE_INFORMATION info;
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
-  out->device = info.dwVolumeSerialNumber;
-  out->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-#else
-  struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  out->device = static_cast<uint64_t>(info.st_dev);
-  out->inode = static_cast<uint64_t>(info.st_ino);
-#endif
-  return true;
-}
+BufferedFileReader::~BufferedFileReader() { close(); }
 
-ImageFile::~ImageFile() { close(); }
-
-bool ImageFile::open(const char* path) {
+bool BufferedFileReader::open(const char* path) {
   close();
   if (path == nullptr) return false;
   std::FILE* opened = std::fopen(path, "rb");
@@ -63,10 +44,10 @@ bool ImageFile::open(const char* path) {
   std::setvbuf(opened, nullptr, _IONBF, 0);
   file = opened;
 #ifndef _WIN32
-  positional = S_ISREG(info.st_mode);
+  readsByOffset = S_ISREG(info.st_mode);
 #endif
   hasIdentity = identifyDescriptor(fileno(opened), &identity);
-  if (!buffer) buffer.reset(new uint8_t[kBufferSize]);
+  if (!buffer) buffer.reset(new uint8_t[bufferSize]);
   position = 0;
   fileOffset = 0;
   bufferStart = 0;
@@ -75,7 +56,7 @@ bool ImageFile::open(const char* path) {
   return true;
 }
 
-void ImageFile::close() {
+void BufferedFileReader::close() {
   if (file != nullptr) std::fclose(file);
   file = nullptr;
   hasIdentity = false;
@@ -83,7 +64,7 @@ void ImageFile::close() {
   bufferReachesEnd = false;
 }
 
-std::size_t ImageFile::readThroughBuffer(uint8_t* dest, std::size_t count) {
+std::size_t BufferedFileReader::readThroughBuffer(uint8_t* dest, std::size_t count) {
   if (file == nullptr) return 0;
   std::size_t done = 0;
   while (done < count) {
@@ -97,7 +78,7 @@ std::size_t ImageFile::readThroughBuffer(uint8_t* dest, std::size_t count) {
       continue;
     }
     if (bufferReachesEnd && position >= bufferEnd) break;  // nothing lies beyond
-    if (count - done >= kBufferSize) {
+    if (count - done >= bufferSize) {
       // A read as large as the buffer gains nothing from passing through it.
       const std::size_t got = readAt(position, dest + done, count - done);
       done += got;
@@ -109,24 +90,25 @@ std::size_t ImageFile::readThroughBuffer(uint8_t* dest, std::size_t count) {
   return done;
 }
 
-std::size_t ImageFile::readDirect(uint8_t* dest, std::size_t count) {
+std::size_t BufferedFileReader::readUnbuffered(uint8_t* dest, std::size_t count) {
   if (file == nullptr) return 0;
   const std::size_t got = readAt(position, dest, count);
   position += got;
   return got;
 }
 
-bool ImageFile::getIdentity(FileIdentity* out) const {
+bool BufferedFileReader::getIdentity(FileIdentity* out) const {
   if (file == nullptr || !hasIdentity) return false;
   *out = identity;
   return true;
 }
 
-std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
+std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
   if (count == 0) return 0;
 #ifndef _WIN32
-  if (positional) {
-    // One call a read, where a seek and a read would take two.
+  if (readsByOffset) {
+    // One call a read, where a seek and a read would take two, and the stream's own offset
+    // stays as it is.
     std::size_t done = 0;
     while (done < count) {
       if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
@@ -139,6 +121,8 @@ std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
     return done;
   }
 #endif
+  // Other files, which may not seek, are read through the stream; a read that follows on from
+  // the last one needs no seek of its own.
   if (at != fileOffset) {
     if (!seekStream(file, at)) {
       fileOffset = kUnknownOffset;
@@ -157,22 +141,25 @@ std::size_t ImageFile::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
   return got;
 }
 
-bool ImageFile::fill() {
+bool BufferedFileReader::fill() {
   const uint64_t bufferEnd = bufferStart + bufferLength;
-  if (bufferLength == kBufferSize && position >= bufferEnd &&
-      position - bufferEnd < kBufferSize - kKeptBytes) {
-    // A walk that runs past the end of a full buffer returns to the start of its record chain
-    // with the next operation: slide the buffer forward, keeping its tail, so that the seek back
-    // lands inside it and the file is read straight on from where the last fill ended.
-    std::memmove(buffer.get(), buffer.get() + kBufferSize - kKeptBytes, kKeptBytes);
-    const std::size_t got = readAt(bufferEnd, buffer.get() + kKeptBytes, kBufferSize - kKeptBytes);
-    bufferStart = bufferEnd - kKeptBytes;
-    bufferLength = kKeptBytes + got;
-    bufferReachesEnd = got < kBufferSize - kKeptBytes;
+  if (bufferLength == bufferSize && position >= bufferEnd &&
+      position - bufferEnd < bufferSize - keptBytes) {
+    // A read just past the end of a full buffer is often followed by a seek back a little way
+    // (a walk over records returning to where it began): slide the buffer forward, keeping its
+    // tail, so that the seek back lands inside it and the file is read straight on from where
+    // the last fill ended.
+    std::memmove(buffer.get(), buffer.get() + bufferSize - keptBytes, keptBytes);
+    const std::size_t got = readAt(bufferEnd, buffer.get() + keptBytes, bufferSize - keptBytes);
+    bufferStart = bufferEnd - keptBytes;
+    bufferLength = keptBytes + got;
+    bufferReachesEnd = got < bufferSize - keptBytes;
     return position < bufferStart + bufferLength;
   }
   bufferStart = position;
-  bufferLength = readAt(position, buffer.get(), kBufferSize);
-  bufferReachesEnd = bufferLength < kBufferSize;
+  bufferLength = readAt(position, buffer.get(), bufferSize);
+  bufferReachesEnd = bufferLength < bufferSize;
   return bufferLength > 0;
 }
+
+}  // namespace d88extract
