@@ -10,6 +10,9 @@
 namespace testimage {
 namespace {
 
+// A build without 64-bit file offsets would only ever skip the tests of large images.
+static_assert(sizeof(off_t) >= sizeof(uint64_t), "build with _FILE_OFFSET_BITS=64");
+
 constexpr mode_t kFileMode = 0644;
 
 bool fitsOffset(uint64_t value) {
