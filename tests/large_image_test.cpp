@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
