@@ -27,6 +27,22 @@ constexpr std::size_t kStartTrackOffset = 8;
 
 }  // namespace
 
+Bytes encodeRecords(const std::vector<SectorRecord>& records) {
+  Bytes out;
+  for (const SectorRecord& record : records) {
+    Bytes header(kSectorHeaderSize, 0);
+    header[0] = record.c;
+    header[1] = record.h;
+    header[2] = record.r;
+    header[3] = record.n;
+    putLe16(header, 4, record.sectorCount);
+    putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), record.data.begin(), record.data.end());
+  }
+  return out;
+}
+
 Bytes Disk::build() const {
   Bytes out(kDiskHeaderSize, 0);
   std::copy_n(name.begin(), std::min(name.size(), kDiskNameSize), out.begin());
@@ -35,17 +51,8 @@ Bytes Disk::build() const {
     if (track >= 0 && track < kTrackCount) {
       putLe32(out, kTrackTableOffset + 4 * track, static_cast<uint32_t>(out.size()));
     }
-    for (const SectorRecord& record : records) {
-      Bytes header(kSectorHeaderSize, 0);
-      header[0] = record.c;
-      header[1] = record.h;
-      header[2] = record.r;
-      header[3] = record.n;
-      putLe16(header, 4, record.sectorCount);
-      putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
-      out.insert(out.end(), header.begin(), header.end());
-      out.insert(out.end(), record.data.begin(), record.data.end());
-    }
+    const Bytes chain = encodeRecords(records);
+    out.insert(out.end(), chain.begin(), chain.end());
   }
   for (const auto& [track, offset] : trackOffsetOverrides) {
     if (track >= 0 && track < kTrackCount) putLe32(out, kTrackTableOffset + 4 * track, offset);

@@ -52,6 +52,10 @@ struct Disk {
   Bytes build() const;
 };
 
+// Returns the records one after another, each header followed by its data, as a track
+// stores them.
+Bytes encodeRecords(const std::vector<SectorRecord>& records);
+
 // Returns the disks one after another.
 Bytes buildImage(const std::vector<Disk>& disks);
 
