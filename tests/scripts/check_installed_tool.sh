@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs an installed d88extract on the sample image and checks, byte for byte, what it prints and
-# writes. Usage: check_installed_tool.sh TOOL MAKE_SAMPLE_IMAGE
+# writes; then the installed d88extract-all beside it, with that d88extract, on a folder of one
+# image. Usage: check_installed_tool.sh TOOL MAKE_SAMPLE_IMAGE
 set -euo pipefail
 tool=$1
 make_image=$2
+batch=$(dirname "$tool")/d88extract-all
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,4 +39,15 @@ status=0
 [ "$status" -eq 1 ] && [ ! -s "$work/out" ] &&
   cmp -s "$work/err" <(printf 'Usage: %s [d88file]\n' "$tool") ||
   { echo "FAIL: wrong usage handling (status $status)" >&2; exit 1; }
-echo "ok: $tool"
+
+mkdir "$work/disks"
+cp "$work/sample.d88" "$work/disks/game disk.d88"
+status=0
+D88EXTRACT=$tool "$batch" "$work/disks" "$work/extracted" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] && [ ! -s "$work/out" ] &&
+  cmp -s "$work/err" <(printf 'd88extract-all: 1 image extracted, 0 failed\n') ||
+  { echo "FAIL: $batch exited with $status:" >&2; cat "$work/err" >&2; exit 1; }
+cmp -s "$work/expected" "$work/extracted/game disk.d88.list" &&
+  cmp -s "$work/files/GAME" "$work/extracted/game disk.d88/GAME" ||
+  { echo "FAIL: $batch did not extract the image" >&2; exit 1; }
+echo "ok: $tool, $batch"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/extract-all.sh on a tree of images whose names hold spaces, newlines, leading dashes
 # and bytes of no character set: every image gets its folder and listing, matching the tool run
-# by hand; nothing else is picked up; a failing tool is reported.
+# by hand; nothing else is picked up; the run ends with its summary. A failing tool is reported
+# image by image, its messages prefixed with the image, and what was made for a failed image is
+# removed; a missing tool is named.
 # Usage: extract_all_test.sh EXTRACT_ALL TOOL MAKE_SAMPLE_IMAGE
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
@@ -49,7 +51,9 @@ status=0
 (cd "$work" && D88EXTRACT="$tool" "$script" -j 3 -- "./-images" "./-images/out folder") \
   >"$work/stdout" 2>"$work/stderr" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
-[ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "the script printed something"
+[ ! -s "$work/stdout" ] || fail "the script printed on standard output"
+cmp -s "$work/stderr" <(printf 'extract-all.sh: %d images extracted, 0 failed\n' ${#images[@]}) ||
+  { cat "$work/stderr" >&2; fail "wrong summary of a good run"; }
 
 expected_files=$(cd "$work/reference" && printf '%s\n' *)
 for image in "${images[@]}"; do
@@ -80,7 +84,8 @@ done
 find "$out" -type f -print0 | LC_ALL=C sort -z >"$work/paths"
 cmp -s "$work/expected-paths" "$work/paths" || fail "unexpected files in the output folder"
 
-# A tool that fails is reported, image by image, and makes the status 1.
+# A tool that fails is reported, image by image, makes the status 1 and leaves nothing behind
+# but the output folder.
 status=0
 D88EXTRACT=/bin/false "$script" "$src" "$work/failing" 2>"$work/stderr" || status=$?
 [ "$status" -eq 1 ] || fail "status $status with a failing tool"
@@ -88,8 +93,51 @@ D88EXTRACT=/bin/false "$script" "$src" "$work/failing" 2>"$work/stderr" || statu
 # lies outside the source this time, so stray.d88 is an image too.
 failures=$(grep -c '^extract-all.sh: failed: /' "$work/stderr" || true)
 [ "$failures" -eq $((${#images[@]} + 1)) ] || fail "$failures failures reported"
+[ "$(tail -n 1 "$work/stderr")" = "extract-all.sh: 0 images extracted, $failures failed" ] ||
+  fail "wrong summary of a failed run: $(tail -n 1 "$work/stderr")"
+[ -z "$(ls -A "$work/failing")" ] || fail "a failed run left $(ls -A "$work/failing")"
+
+# The tool's own message, prefixed with the image it is about: a tool that is the real one, run
+# on a path that does not exist for the images named bad.d88. A failed image's folders and
+# listing go, a good one's stay, and a folder that was there before the run is kept.
+fake="$work/fake tool"
+printf '#!/bin/sh\ncase $1 in */bad.d88) exec "%s" "$1.gone" ;; esac\nexec "%s" "$1"\n' \
+  "$tool" "$tool" >"$fake"
+chmod +x "$fake"
+mixed="$work/mixed"
+mkdir -p "$mixed/deep/er" "$mixed/kept"
+cp "$work/sample.d88" "$mixed/good.d88"
+cp "$work/sample.d88" "$mixed/deep/er/bad.d88"
+cp "$work/sample.d88" "$mixed/kept/bad.d88"
+mkdir -p "$work/mixed-out/kept/bad.d88"
+: >"$work/mixed-out/kept/bad.d88/earlier"
+status=0
+D88EXTRACT="$fake" "$script" -j 2 "$mixed" "$work/mixed-out" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "status $status with one image failing"
+open_failure=$(printf '\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.')
+for bad in deep/er/bad.d88 kept/bad.d88; do
+  printf 'extract-all.sh: %s: %s\nextract-all.sh: failed: %s\n' \
+    "$mixed/$bad" "$open_failure" "$mixed/$bad"
+done | LC_ALL=C sort >"$work/expected-messages"
+head -n -1 "$work/stderr" | LC_ALL=C sort | cmp -s "$work/expected-messages" - ||
+  { cat "$work/stderr" >&2; fail "wrong messages for the failed images"; }
+[ "$(tail -n 1 "$work/stderr")" = "extract-all.sh: 1 image extracted, 2 failed" ] ||
+  fail "wrong summary of a mixed run: $(tail -n 1 "$work/stderr")"
+left=$(cd "$work/mixed-out" && find . | LC_ALL=C sort)
+expected_left=$(printf '%s\n' . ./good.d88 ./good.d88.list ./kept ./kept/bad.d88 \
+  ./kept/bad.d88/earlier $(cd "$work/reference" && printf './good.d88/%s\n' *) | LC_ALL=C sort)
+[ "$left" = "$expected_left" ] || { printf '%s\n' "$left" >&2; fail "wrong files after a mixed run"; }
+
+# A tool that is not there is named, and so is the usage.
+status=0
+D88EXTRACT=no-such-d88extract "$script" "$src" "$work/none" 2>"$work/stderr" || status=$?
+[ "$status" -eq 2 ] || fail "status $status for a missing tool"
+cmp -s "$work/stderr" <(printf 'extract-all.sh: no-such-d88extract not found\n') ||
+  fail "wrong message for a missing tool: $(cat "$work/stderr")"
 
 status=0
-"$script" "$src" >/dev/null 2>&1 || status=$?
+"$script" "$src" >/dev/null 2>"$work/stderr" || status=$?
 [ "$status" -eq 2 ] || fail "status $status for a usage error"
+cmp -s "$work/stderr" <(printf 'usage: extract-all.sh [-j JOBS] SOURCE_DIR OUTPUT_DIR\n') ||
+  fail "wrong usage message: $(cat "$work/stderr")"
 echo "ok: $script"

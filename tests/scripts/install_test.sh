@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch prefix: the binary and the manual page land where
-# GNUInstallDirs says, the page is the one in doc/, man finds it, and the binary works.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE [CONFIG]
+# `cmake --install` into a scratch prefix: exactly the files of tests/scripts/installed_files
+# land there, where GNUInstallDirs says; each manual page is the one in doc/, compressed; man
+# finds the tool's page; the license is the one of the source; the tool and the batch script
+# work. Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE [CONFIG]
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
 build=$1
@@ -15,15 +16,19 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"} >"$prefix.log"
 rm -f "$prefix.log"
 
-for program in d88extract d88ls; do
-  [ -x "$prefix/bin/$program" ] || { echo "FAIL: no bin/$program" >&2; exit 1; }
-  cmp "$source/doc/$program.1" "$prefix/share/man/man1/$program.1" ||
-    { echo "FAIL: manual page $program.1 not installed" >&2; exit 1; }
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+expected=$(LC_ALL=C sort "$here/installed_files")
+[ "$installed" = "$expected" ] ||
+  { printf 'FAIL: installed files:\n%s\nexpected:\n%s\n' "$installed" "$expected" >&2; exit 1; }
+for source_page in "$source"/doc/*.[1-9]; do
+  name=${source_page##*/}
+  gzip -dc "$prefix/share/man/man${name##*.}/$name.gz" | cmp -s "$source_page" - ||
+    { echo "FAIL: $name is not installed as it is in doc/" >&2; exit 1; }
 done
-page="$prefix/share/man/man1/d88extract.1"
-installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort)
-expected=$'./bin/d88extract\n./bin/d88ls\n./share/man/man1/d88extract.1\n./share/man/man1/d88ls.1'
-[ "$installed" = "$expected" ] || { printf 'FAIL: installed files:\n%s\n' "$installed" >&2; exit 1; }
+cmp -s "$source/LICENSE" "$prefix/share/doc/d88extract/LICENSE" ||
+  { echo "FAIL: the license is not installed" >&2; exit 1; }
+[ -x "$prefix/bin/d88extract-all" ] || { echo "FAIL: bin/d88extract-all is not executable" >&2; exit 1; }
+page="$prefix/share/man/man1/d88extract.1.gz"
 
 if command -v man >/dev/null; then
   # Found by name under the prefix, and shown from the file itself.
@@ -37,6 +42,9 @@ if command -v man >/dev/null; then
       grep -q '^EXIT STATUS' <<<"$shown" ||
       { printf 'FAIL: man (%s) does not show the page:\n%s\n' $how "$shown" >&2; exit 1; }
   done
+  shown=$(LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" d88extract-all 2>&1)
+  grep -q '^ *d88extract-all - extract every D88 image below a folder$' <<<"$shown" ||
+    { printf 'FAIL: man does not find d88extract-all:\n%s\n' "$shown" >&2; exit 1; }
 else
   echo "man is not installed: the page is checked by the groff test only"
 fi

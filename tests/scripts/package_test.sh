@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds the .deb and the .tar.gz with CPack, unpacks each into a scratch root (the .deb with
-# `dpkg -x`) and runs the binary found there on a generated image.
-# Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE
+# Builds the .deb and the .tar.gz with CPack: each holds exactly the files of
+# tests/scripts/installed_files; the .deb passes lintian with no error and no warning (where
+# lintian is installed), its changelog names the project's version and its copyright file is
+# Debian's machine-readable form with the text of LICENSE. Each is unpacked into a scratch root
+# (the .deb with `dpkg -x`), and the tool and the batch script found there are run on a
+# generated image. Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION
 # Exits with 77 (skipped) where dpkg is missing.
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
 build=$1
 cpack=$2
 make_image=$3
+source=$4
+version=$5
 here=$(dirname "$0")
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+expected=$(LC_ALL=C sort "$here/installed_files")
 
 for tool in dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -29,11 +36,36 @@ if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libc6' <<<"$depends" || { echo "FAIL: Depends lacks libc6: $depends" >&2; exit 1; }
 fi
-contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
-[ "$contents" = $'./usr/bin/d88extract\n./usr/bin/d88ls\n./usr/share/man/man1/d88extract.1\n./usr/share/man/man1/d88ls.1' ] ||
-  { printf 'FAIL: package holds:\n%s\n' "$contents" >&2; exit 1; }
+contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' |
+  LC_ALL=C sort)
+[ "$contents" = "$expected" ] || fail "package holds:"$'\n'"$contents"
+
+if command -v lintian >/dev/null; then
+  # lintian warns on its own stderr when run as root; its findings go to stdout.
+  status=0
+  lintian --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian-err" || status=$?
+  [ "$status" -eq 0 ] && ! grep -q '^[EW]: ' "$work/lintian" ||
+    { cat "$work/lintian" "$work/lintian-err" >&2; fail "lintian (status $status)"; }
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 
 dpkg -x "$deb" "$work/root"
+doc="$work/root/usr/share/doc/d88extract"
+gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^d88extract ($version) " ||
+  fail "the changelog's latest entry is not version $version"
+copyright="$doc/copyright"
+head -n 1 "$copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable form"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat license"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$copyright" ||
+  fail "the copyright line differs from LICENSE's"
+# The License paragraph, each line unindented and " ." read as a blank line, is LICENSE's text.
+sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' |
+  cmp -s - <(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE") ||
+  fail "the copyright file's license text differs from LICENSE"
 "$here/check_installed_tool.sh" "$work/root/usr/bin/d88extract" "$make_image"
 
 "$cpack" -G TGZ --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack-tgz.log" ||
@@ -43,8 +75,7 @@ tgzs=("$work"/packages/*.tar.gz)
 echo "built $(basename "${tgzs[0]}")"
 mkdir "$work/tgz"
 tar -xzf "${tgzs[0]}" -C "$work/tgz"
+contents=$(cd "$work/tgz" && find . -type f | sed 's|^\./[^/]*/||' | LC_ALL=C sort)
+[ "$contents" = "$expected" ] || fail "archive holds:"$'\n'"$contents"
 binaries=("$work"/tgz/*/bin/d88extract)
-[ -x "${binaries[0]}" ] || { echo "FAIL: the archive has no */bin/d88extract" >&2; exit 1; }
-[ -f "$(dirname "${binaries[0]}")/../share/man/man1/d88extract.1" ] ||
-  { echo "FAIL: the archive has no manual page" >&2; exit 1; }
 "$here/check_installed_tool.sh" "${binaries[0]}" "$make_image"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The bash completion of d88extract: for its one argument it offers the D88 images (.d88 and
+# .d77 in any case) and the folders that match what is typed, nothing else, and nothing for a
+# second argument. Usage: completion_test.sh COMPLETION_FILE
+set -euo pipefail
+completion=$1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+
+cd "$work"
+mkdir sub 'dir.d88' empty
+touch disk.d88 DISK2.D88 other.d77 Mixed.D77 cased.D8 'with space.d88' notes.txt \
+  image.d88.list d88 sub/inner.dD8 sub/inner.D88 sub/x.bin
+# shellcheck source=/dev/null
+source "$completion"
+complete -p d88extract | grep -q -- '-o filenames' || fail "not registered with -o filenames"
+
+offers() {  # WORD_INDEX WORD...: what the completion offers for the word at WORD_INDEX
+  COMP_CWORD=$1
+  shift
+  COMP_WORDS=("$@")
+  _d88extract
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dir.d88 disk.d88 empty other.d77 sub \
+  'with space.d88')
+[ "$(offers 1 d88extract '')" = "$expected" ] || fail "for nothing typed: $(offers 1 d88extract '')"
+[ "$(offers 1 d88extract d)" = $'dir.d88\ndisk.d88' ] || fail "for d: $(offers 1 d88extract d)"
+[ "$(offers 1 d88extract sub/)" = 'sub/inner.D88' ] || fail "in sub/: $(offers 1 d88extract sub/)"
+[ -z "$(offers 2 d88extract disk.d88 '')" ] || fail "a second argument is offered something"
+echo "ok: $completion"
