@@ -7,18 +7,46 @@
 #include <strings.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #endif
 
 namespace d88extract {
+#ifndef _WIN32
+namespace {
+
+bool isUtf8Name(const char* codeset, std::size_t length) {
+  return (length == 5 && strncasecmp(codeset, "UTF-8", length) == 0) ||
+         (length == 4 && strncasecmp(codeset, "UTF8", length) == 0);
+}
+
+// The character set a locale name asks for (language_TERRITORY.CODESET@modifier), for a
+// locale the C library does not have: its files may be missing, or, for a static program
+// run on a host of another byte order, unreadable.
+bool localeNameIsUtf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && name[0] != '\0') break;
+  }
+  if (name == nullptr) return false;
+  const char* codeset = std::strchr(name, '.');
+  if (codeset == nullptr) return false;
+  ++codeset;
+  return isUtf8Name(codeset, std::strcspn(codeset, "@"));
+}
+
+}  // namespace
+#endif
 
 bool outputIsUtf8() {
 #ifdef _WIN32
   return GetConsoleOutputCP() == CP_UTF8;
 #else
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return localeNameIsUtf8();
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+  return codeset != nullptr && isUtf8Name(codeset, std::strlen(codeset));
 #endif
 }
 

@@ -6,8 +6,9 @@ namespace d88extract {
 
 // Tells whether text written to standard output is taken as UTF-8: on Windows, whether the
 // console's output code page is UTF-8 (65001); elsewhere, whether the character set of the
-// locale the environment selects (LC_ALL, LC_CTYPE, LANG) is UTF-8. Sets the program's
-// LC_CTYPE locale from the environment on the way; nothing else is changed.
+// locale the environment selects (LC_ALL, LC_CTYPE, LANG) is UTF-8, read from the locale's
+// name when the C library cannot load it. Sets the program's LC_CTYPE locale from the
+// environment on the way; nothing else is changed.
 bool outputIsUtf8();
 
 }  // namespace d88extract

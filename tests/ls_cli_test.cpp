@@ -214,14 +214,20 @@ TEST_F(LsCliTest, ShiftJisNamesShowConvertedOnUtf8Terminals) {
                            "  AB\\x83\\x7f        02 01  02 01  1024  1024  ok\n" +
                            summary);
   if (underWine()) GTEST_SKIP() << "Wine's console code page is not taken from the locale";
-  const ToolResult utf8 = runLs({path}, work.path(), {"LC_ALL=C.UTF-8"});
-  EXPECT_EQ(utf8.status, 0);
-  EXPECT_EQ(utf8.out, heading +
-                          "  \xe6\xbc\xa2\xe5\xad\x97        02 01  02 01  1024  1024  ok\n"
-                          "  \xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91        "
-                          "02 01  02 01  1024  1024  ok\n"
-                          "  AB\\x83\\x7f  02 01  02 01  1024  1024  ok\n" +
-                          summary);
+  // An installed UTF-8 locale, and one the C library does not have, told by its name alone.
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=xx_YY.utf8@nonesuch"}) {
+    const ToolResult utf8 = runLs({path}, work.path(), {locale});
+    EXPECT_EQ(utf8.status, 0) << locale;
+    EXPECT_EQ(utf8.out, heading +
+                            "  \xe6\xbc\xa2\xe5\xad\x97        02 01  02 01  1024  1024  ok\n"
+                            "  \xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91        "
+                            "02 01  02 01  1024  1024  ok\n"
+                            "  AB\\x83\\x7f  02 01  02 01  1024  1024  ok\n" +
+                            summary)
+        << locale;
+  }
+  const ToolResult latin1 = runLs({path}, work.path(), {"LC_ALL=xx_YY.ISO-8859-1"});
+  EXPECT_EQ(latin1.out, plain.out);
 }
 
 TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
