@@ -126,7 +126,8 @@ extract_one() {
 }
 
 # Runs d88ls on an image extracted, passes its messages on and names each file that was not
-# extracted in full. Returns 1 when d88ls finds fault with the image.
+# extracted in full. Returns 1 when d88ls finds fault with the image (its status is not 0: a
+# file named here, or a disk or directory it cannot read in full).
 check_one() {
   local prog=$1 lister=$2 tally=$3 image=$4 messages=$5
   local rows fields problem line faulty=0
@@ -149,7 +150,6 @@ check_one() {
       [ "${fields[11]}" = yes ] || problem=${problem:+$problem, }'name not written'
       [ -n "$problem" ] || continue
       printf '%s: %s: %s: %s\n' "$prog" "$image" "${fields[3]}" "$problem" >&2
-      faulty=1
     done
   } <"$rows"
   rm -f -- "$messages" "$rows"

@@ -3,15 +3,20 @@
 # and bytes of no character set: every image gets its folder and listing, matching the tool run
 # by hand; nothing else is picked up; the run ends with its summary. A failing tool is reported
 # image by image, its messages prefixed with the image, and what was made for a failed image is
-# removed; a missing tool is named.
-# Usage: extract_all_test.sh EXTRACT_ALL TOOL MAKE_SAMPLE_IMAGE
+# removed. The files d88ls finds not extracted in full are named, image by image, and make the
+# status 1; a clean run has status 0 and says nothing but its summary. A missing tool or d88ls
+# is named.
+# Usage: extract_all_test.sh EXTRACT_ALL TOOL D88LS MAKE_SAMPLE_IMAGE MAKE_FAULTY_IMAGE
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
 script=$1
 tool=$2
-make_image=$3
+export D88LS=$3
+make_image=$4
+make_faulty_image=$5
 
-work=$(mktemp -d)
+# Physical, as the script names images by their physical paths.
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
@@ -47,13 +52,16 @@ out="$src/out folder"
 mkdir -p -- "$out"
 cp -- "$work/sample.d88" "$out/stray.d88"
 
+# Every image is extracted; d88ls finds no disk in the empty one, which makes the status 1.
 status=0
 (cd "$work" && D88EXTRACT="$tool" "$script" -j 3 -- "./-images" "./-images/out folder") \
   >"$work/stdout" 2>"$work/stderr" || status=$?
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
 [ ! -s "$work/stdout" ] || fail "the script printed on standard output"
-cmp -s "$work/stderr" <(printf 'extract-all.sh: %d images extracted, 0 failed\n' ${#images[@]}) ||
-  { cat "$work/stderr" >&2; fail "wrong summary of a good run"; }
+cmp -s "$work/stderr" <(
+  printf 'extract-all.sh: %s: d88ls: %s: no disk in the image\n' "$src/empty.d88" "$src/empty.d88"
+  printf 'extract-all.sh: %d images extracted, 0 failed, 1 with files not extracted in full\n' \
+    ${#images[@]}) || { cat "$work/stderr" >&2; fail "wrong messages of a good run"; }
 
 expected_files=$(cd "$work/reference" && printf '%s\n' *)
 for image in "${images[@]}"; do
@@ -93,7 +101,8 @@ D88EXTRACT=/bin/false "$script" "$src" "$work/failing" 2>"$work/stderr" || statu
 # lies outside the source this time, so stray.d88 is an image too.
 failures=$(grep -c '^extract-all.sh: failed: /' "$work/stderr" || true)
 [ "$failures" -eq $((${#images[@]} + 1)) ] || fail "$failures failures reported"
-[ "$(tail -n 1 "$work/stderr")" = "extract-all.sh: 0 images extracted, $failures failed" ] ||
+[ "$(tail -n 1 "$work/stderr")" = \
+  "extract-all.sh: 0 images extracted, $failures failed, 0 with files not extracted in full" ] ||
   fail "wrong summary of a failed run: $(tail -n 1 "$work/stderr")"
 [ -z "$(ls -A "$work/failing")" ] || fail "a failed run left $(ls -A "$work/failing")"
 
@@ -121,19 +130,57 @@ for bad in deep/er/bad.d88 kept/bad.d88; do
 done | LC_ALL=C sort >"$work/expected-messages"
 head -n -1 "$work/stderr" | LC_ALL=C sort | cmp -s "$work/expected-messages" - ||
   { cat "$work/stderr" >&2; fail "wrong messages for the failed images"; }
-[ "$(tail -n 1 "$work/stderr")" = "extract-all.sh: 1 image extracted, 2 failed" ] ||
+[ "$(tail -n 1 "$work/stderr")" = \
+  "extract-all.sh: 1 image extracted, 2 failed, 0 with files not extracted in full" ] ||
   fail "wrong summary of a mixed run: $(tail -n 1 "$work/stderr")"
 left=$(cd "$work/mixed-out" && find . | LC_ALL=C sort)
 expected_left=$(printf '%s\n' . ./good.d88 ./good.d88.list ./kept ./kept/bad.d88 \
   ./kept/bad.d88/earlier $(cd "$work/reference" && printf './good.d88/%s\n' *) | LC_ALL=C sort)
 [ "$left" = "$expected_left" ] || { printf '%s\n' "$left" >&2; fail "wrong files after a mixed run"; }
 
-# A tool that is not there is named, and so is the usage.
+# A clean run says nothing but its summary, with status 0.
+mkdir "$work/clean"
+cp "$work/sample.d88" "$work/clean/sample.d88"
+status=0
+D88EXTRACT="$tool" "$script" "$work/clean" "$work/clean-out" 2>"$work/stderr" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "status $status for a clean image"; }
+cmp -s "$work/stderr" <(
+  printf 'extract-all.sh: 1 image extracted, 0 failed, 0 with files not extracted in full\n') ||
+  { cat "$work/stderr" >&2; fail "wrong messages for a clean image"; }
+
+# Each file of the faulty image that is not extracted in full is named, the name as d88ls
+# --tsv escapes it; the image counts as extracted, and keeps its folder and listing.
+faulty="$work/faulty disks"
+mkdir "$faulty"
+"$make_faulty_image" "$faulty/faulty.d88"
+cp "$work/sample.d88" "$faulty/good.d88"
+status=0
+D88EXTRACT="$tool" "$script" -j 2 "$faulty" "$work/faulty-out" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "status $status for a faulty image"; }
+for problem in 'HALF\tWAY: short, 10240 of 15360 bytes' 'GONE: unreadable' 'ZERO: empty' \
+  'a/b: name not written' 'c:d: short, 5120 of 6144 bytes, name not written'; do
+  printf 'extract-all.sh: %s: %s\n' "$faulty/faulty.d88" "$problem"
+done >"$work/expected-messages"
+echo 'extract-all.sh: 2 images extracted, 0 failed, 1 with files not extracted in full' \
+  >>"$work/expected-messages"
+cmp -s "$work/expected-messages" "$work/stderr" ||
+  { cat "$work/stderr" >&2; fail "wrong messages for a faulty image"; }
+[ -s "$work/faulty-out/faulty.d88.list" ] && [ -f "$work/faulty-out/faulty.d88/README" ] ||
+  fail "the faulty image's listing or files are gone"
+
+# A tool or a d88ls that is not there is named, and nothing is made; so is the usage.
 status=0
 D88EXTRACT=no-such-d88extract "$script" "$src" "$work/none" 2>"$work/stderr" || status=$?
 [ "$status" -eq 2 ] || fail "status $status for a missing tool"
 cmp -s "$work/stderr" <(printf 'extract-all.sh: no-such-d88extract not found\n') ||
   fail "wrong message for a missing tool: $(cat "$work/stderr")"
+status=0
+D88EXTRACT="$tool" D88LS=no-such-d88ls "$script" "$src" "$work/none" 2>"$work/stderr" ||
+  status=$?
+[ "$status" -eq 2 ] || fail "status $status for a missing d88ls"
+cmp -s "$work/stderr" <(printf 'extract-all.sh: no-such-d88ls not found\n') ||
+  fail "wrong message for a missing d88ls: $(cat "$work/stderr")"
+[ ! -e "$work/none" ] || fail "a run without d88ls made its output folder"
 
 status=0
 "$script" "$src" >/dev/null 2>"$work/stderr" || status=$?
