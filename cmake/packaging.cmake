@@ -56,22 +56,28 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/shipped/copyri
 if(NOT WIN32)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
           DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME d88extract-all)
-  install(FILES ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME d88extract)
+  # bash-completion loads a command's completion from the file named after it: the one file
+  # completes both programs.
+  foreach(command d88extract d88ls)
+    install(FILES ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ${command})
+  endforeach()
 endif()
 
 # Packages of what is installed: `cpack -G DEB` and `cpack -G TGZ` in the build folder.
 set(CPACK_PACKAGE_NAME d88extract)
 set(CPACK_PACKAGE_VENDOR "the d88extract authors")
 set(CPACK_PACKAGE_CONTACT "${D88EXTRACT_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list and extract the files of a D88 floppy disk image")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list, check and extract the files of D88 floppy images")
 # Lines of at most 80 columns: the Debian description keeps them as they are.
 set(CPACK_PACKAGE_DESCRIPTION [[
 d88extract lists the directory of the first disk of a D88 floppy image (five
 1,024-byte sectors a track, a bit-inverted directory on track index 1) and
 writes each readable file, byte for byte, to the current directory.
-d88extract-all does the same for every image below a folder, each into a
-folder of its own, several at once.]])
+d88ls reads an image the same way without writing anything and tells, for
+each file, whether it would be extracted whole, in part or not at all.
+d88extract-all extracts every image below a folder, each into a folder of its
+own, several at once, and with d88ls names the files not extracted in full.]])
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The bash completion of d88extract: for its one argument it offers the D88 images (.d88 and
 # .d77 in any case) and the folders that match what is typed, nothing else, and nothing for a
-# second argument. Usage: completion_test.sh COMPLETION_FILE
+# second argument. The same file completes d88ls: its options for a word that starts with a
+# dash, the images and folders for every other word, and for every word after --.
+# Usage: completion_test.sh COMPLETION_FILE
 set -euo pipefail
 completion=$1
 
@@ -15,13 +17,16 @@ touch disk.d88 DISK2.D88 other.d77 Mixed.D77 cased.D8 'with space.d88' notes.txt
   image.d88.list d88 sub/inner.dD8 sub/inner.D88 sub/x.bin
 # shellcheck source=/dev/null
 source "$completion"
-complete -p d88extract | grep -q -- '-o filenames' || fail "not registered with -o filenames"
+for command in d88extract d88ls; do
+  complete -p $command | grep -q -- '-o filenames' ||
+    fail "$command is not registered with -o filenames"
+done
 
-offers() {  # WORD_INDEX WORD...: what the completion offers for the word at WORD_INDEX
+offers() {  # WORD_INDEX COMMAND WORD...: what the completion offers for the word at WORD_INDEX
   COMP_CWORD=$1
   shift
   COMP_WORDS=("$@")
-  _d88extract
+  "_$1"
   [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
@@ -31,4 +36,18 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dir.d88 disk.d88 empty other.d77 su
 [ "$(offers 1 d88extract d)" = $'dir.d88\ndisk.d88' ] || fail "for d: $(offers 1 d88extract d)"
 [ "$(offers 1 d88extract sub/)" = 'sub/inner.D88' ] || fail "in sub/: $(offers 1 d88extract sub/)"
 [ -z "$(offers 2 d88extract disk.d88 '')" ] || fail "a second argument is offered something"
+
+[ "$(offers 1 d88ls '')" = "$expected" ] || fail "d88ls, for nothing typed: $(offers 1 d88ls '')"
+[ "$(offers 3 d88ls -a disk.d88 D)" = DISK2.D88 ] ||
+  fail "d88ls, a second image: $(offers 3 d88ls -a disk.d88 D)"
+[ "$(offers 1 d88ls -)" = $'--all\n--help\n--tsv\n--version\n-a\n-h' ] ||
+  fail "d88ls, for -: $(offers 1 d88ls -)"
+[ "$(offers 2 d88ls sub/inner.D88 --t)" = --tsv ] ||
+  fail "d88ls, for --t: $(offers 2 d88ls sub/inner.D88 --t)"
+mkdir dashes
+touch dashes/-x.d88 dashes/-y.txt
+cd dashes
+[ "$(offers 2 d88ls -- -)" = -x.d88 ] || fail "d88ls, after --: $(offers 2 d88ls -- -)"
+[ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--tsv\n--version\n-a\n-h' ] ||
+  fail "d88ls, a dash before --: $(offers 2 d88ls -a -)"
 echo "ok: $completion"

@@ -3,8 +3,8 @@
 # tests/scripts/installed_files; the .deb passes lintian with no error and no warning (where
 # lintian is installed), its changelog names the project's version and its copyright file is
 # Debian's machine-readable form with the text of LICENSE. Each is unpacked into a scratch root
-# (the .deb with `dpkg -x`), and the tool and the batch script found there are run on a
-# generated image. Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION
+# (the .deb with `dpkg -x`), and the tool and the batch script found there, with the d88ls
+# beside them, are run on a generated image. Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION
 # Exits with 77 (skipped) where dpkg is missing.
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
