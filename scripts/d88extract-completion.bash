@@ -31,8 +31,7 @@ _d88ls() {
     [ "${COMP_WORDS[i]}" != -- ] || { _d88_images "$cur"; return 0; }
   done
   if [[ $cur == -* ]]; then
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W $'-a\n--all\n--tsv\n-h\n--help\n--version' -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv -h --help --version' -- "$cur")
   else
     _d88_images "$cur"
   fi
