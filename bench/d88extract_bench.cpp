@@ -100,14 +100,12 @@ const Images& images() {
 
     out->chainDisk1M = out->dir.file("chain1m.d88");
     out->chainDisk8M = out->dir.file("chain8m.d88");
-    d88extract::test::writeFile(
-        out->chainDisk1M,
-        d88extract::test::buildImage({d88extract::bench::chainDisk(
-            d88extract::bench::kChainRecordsOneMiB)}));
-    d88extract::test::writeFile(
-        out->chainDisk8M,
-        d88extract::test::buildImage({d88extract::bench::chainDisk(
-            d88extract::bench::kChainRecordsEightMiB)}));
+    d88extract::test::writeFile(out->chainDisk1M,
+                                d88extract::test::buildImage({d88extract::bench::chainDisk(
+                                    d88extract::bench::kChainRecordsOneMiB)}));
+    d88extract::test::writeFile(out->chainDisk8M,
+                                d88extract::test::buildImage({d88extract::bench::chainDisk(
+                                    d88extract::bench::kChainRecordsEightMiB)}));
     for (const d88extract::test::DirEntry& entry : d88extract::bench::chainDiskEntries()) {
       DiskFile file;
       file.name = entry.name;

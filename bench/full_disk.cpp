@@ -48,7 +48,8 @@ std::vector<d88extract::test::DirEntry> chainDiskEntries() {
 
 d88extract::test::Bytes chainSectorData(int track, int r) {
   d88extract::test::Bytes data(d88extract::test::kSectorSize);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = d88extract::test::patternByte(track, r, i);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = d88extract::test::patternByte(track, r, i);
   return data;
 }
 
@@ -62,8 +63,8 @@ d88extract::test::Disk chainDisk(int fillerRecords) {
   filler.n = kFillerId;
   filler.sectorCount = kChainRecords;
   chain.assign(static_cast<std::size_t>(fillerRecords), filler);
-  const std::vector<SectorRecord> directory = d88extract::test::directoryTrack(
-      d88extract::test::encodeDirectory(chainDiskEntries()));
+  const std::vector<SectorRecord> directory =
+      d88extract::test::directoryTrack(d88extract::test::encodeDirectory(chainDiskEntries()));
   for (SectorRecord record : directory) {
     record.sectorCount = kChainRecords;
     chain.push_back(record);

@@ -31,7 +31,7 @@ d88extract::test::Disk headerOnlyDisk();
 // sector, and only the end of the file ends it.
 constexpr int kChainFileSectors = 42;
 constexpr int kChainFileCount = 40;
-constexpr int kChainRecordsOneMiB = 65535 - 47;         // an image of 1,096,688 bytes
+constexpr int kChainRecordsOneMiB = 65535 - 47;        // an image of 1,096,688 bytes
 constexpr int kChainRecordsEightMiB = 8 * 65536 - 47;  // an image of 8,436,736 bytes
 std::vector<d88extract::test::DirEntry> chainDiskEntries();
 d88extract::test::Disk chainDisk(int fillerRecords);

@@ -225,7 +225,7 @@ class ExtractFileTest : public ExtractTest {
   }
   bool extract(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t skip,
                int32_t size) {
-    return d88extract::extractFile(reader, fileBuffer.data(), work.path(), name,
+    return d88extract::extractFile(reader, KeptFiles(), fileBuffer.data(), work.path(), name,
                                    {track, c, h, r, 3, skip, size});
   }
   Disk disk;
