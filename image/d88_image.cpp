@@ -39,7 +39,9 @@ uint64_t tableKey(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
 
 }  // namespace
 
-D88Image::D88Image() = default;
+// The tables' room is taken once: a vector growing table by table would copy them all again
+// with every doubling. Pages no table uses are never touched.
+D88Image::D88Image() { tables.reserve(kMaxTrackTables); }
 
 D88Image::~D88Image() = default;
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/d88_image.h"

@@ -166,8 +166,10 @@ TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
 TEST_F(CliTest, ImageFromAPipeListsAndExtractsAsTheSameFileDoes) {
   if (underWine()) GTEST_SKIP() << "/dev/stdin is a Unix path; the test is of the Unix build";
   // The directory lies behind track 0 and the files behind it: reading them seeks back.
-  const Disk disk = toolDisk(
-      {{"BACK", 2, 1, 2, 3}, {"FAR", 160, 1, 163, 5}, {"NEAR", 3, 5, 4, 1}, {"GONE", 200, 1, 200, 1}});
+  const Disk disk = toolDisk({{"BACK", 2, 1, 2, 3},
+                              {"FAR", 160, 1, 163, 5},
+                              {"NEAR", 3, 5, 4, 1},
+                              {"GONE", 200, 1, 200, 1}});
   const Bytes image = buildImage({disk, toolDisk({{"SECOND", 2, 1, 2, 1}}, 3)});
   const ToolResult fromFile = runOn(image);
   ASSERT_EQ(fromFile.status, 0);

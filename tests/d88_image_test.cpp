@@ -754,13 +754,14 @@ Disk trickyDisk(int seed) {
   Disk disk;
   disk.name = "TRICKY";
   disk.tracks[0] = {
-      makeRecord(0, 0, 1, 3, 7, 64, seed + 1),  makeRecord(0, 1, 1, 3, 7, 64, seed + 2),
+      makeRecord(0, 0, 1, 3, 7, 64, seed + 1), makeRecord(0, 1, 1, 3, 7, 64, seed + 2),
       makeRecord(0, 0, 1, 3, 7, 64, seed + 3),  // a second sector 1: the first one wins
-      makeRecord(0, 0, 2, 2, 7, 64, seed + 4),  makeRecord(0, 0, 2, 3, 7, 48, seed + 5),
+      makeRecord(0, 0, 2, 2, 7, 64, seed + 4), makeRecord(0, 0, 2, 3, 7, 48, seed + 5),
       makeRecord(0, 1, 2, 3, 6, 64, seed + 6),  // its count of 6 makes it the last
       makeRecord(0, 0, 3, 3, 7, 64, seed + 7),  // past the walk's stop: never found
   };
-  disk.tracks[2] = {makeRecord(1, 0, 1, 3, 5, 64, seed + 8), makeRecord(1, 0, 2, 3, 0, 64, seed + 9),
+  disk.tracks[2] = {makeRecord(1, 0, 1, 3, 5, 64, seed + 8),
+                    makeRecord(1, 0, 2, 3, 0, 64, seed + 9),
                     makeRecord(1, 0, 3, 3, 5, 64, seed + 10)};
   disk.trackOffsetOverrides[1] = static_cast<uint32_t>(kDiskHeaderSize);  // track 0's records
   return disk;
@@ -799,8 +800,8 @@ TEST_F(D88ImageTest, LaterReadsFindWhatAWalkFromTheFirstRecordFinds) {
                                   ", " + std::to_string(read.n) + ")";
         Bytes dest(64, kUntouched);
         std::vector<uint8_t> want;
-        const int expected = reference.readSector(read.track, read.c, read.h, read.r, read.n,
-                                                  64, &want);
+        const int expected =
+            reference.readSector(read.track, read.c, read.h, read.r, read.n, 64, &want);
         ASSERT_EQ(image.readSector(read.track, read.c, read.h, read.r, read.n, dest.data(), 64),
                   expected)
             << label;
@@ -826,8 +827,8 @@ TEST_F(D88ImageTest, MoreTablesThanKeptStillReadExactly) {
   // Each (C, N) read on one track is a table of its own: twice as many as are kept.
   Disk disk;
   for (int c = 0; c < static_cast<int>(D88Image::kMaxTrackTables) * 2; ++c) {
-    disk.tracks[0].push_back(makeRecord(static_cast<uint8_t>(c / 2), 0, 1,
-                                        static_cast<uint8_t>(c % 2), 0xFFFF, 16, c));
+    disk.tracks[0].push_back(
+        makeRecord(static_cast<uint8_t>(c / 2), 0, 1, static_cast<uint8_t>(c % 2), 0xFFFF, 16, c));
   }
   ASSERT_TRUE(openDisk(disk));
   for (int pass = 0; pass < 2; ++pass) {

@@ -207,10 +207,9 @@ TEST_F(ExtractTest, SymbolicLinksAreNeverWrittenThroughHardLinksAreReplaced) {
   const ToolResult result = runOn(disk);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, listingLine("EVIL", 2, 1, 2, 1, 0x400) +
-                            listingLine("DANGLE", 2, 2, 2, 2, 0x400) +
-                            listingLine("HARD", 2, 3, 2, 3, 0x400) +
-                            listingLine("AFTER", 2, 4, 2, 4, 0x400));
+  EXPECT_EQ(result.out,
+            listingLine("EVIL", 2, 1, 2, 1, 0x400) + listingLine("DANGLE", 2, 2, 2, 2, 0x400) +
+                listingLine("HARD", 2, 3, 2, 3, 0x400) + listingLine("AFTER", 2, 4, 2, 4, 0x400));
   EXPECT_EQ(readFile(elsewhere.file("target")), before);
   EXPECT_EQ(elsewhere.list(), (std::vector<std::string>{"shared", "target"}));
   EXPECT_TRUE(fs::is_symlink(work.file("EVIL")));
@@ -274,8 +273,8 @@ TEST_F(ExtractTest, FileSizeLimitCutsOnlyTheFilesPastIt) {
   const ToolResult result = runToolWith({imagePath()}, work.path(), setup);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, listingLine("BIG", 2, 1, 2, 3, 0xC00) +
-                            listingLine("SMALL", 2, 4, 2, 4, 0x400));
+  EXPECT_EQ(result.out,
+            listingLine("BIG", 2, 1, 2, 3, 0xC00) + listingLine("SMALL", 2, 4, 2, 4, 0x400));
   EXPECT_EQ(written("BIG"), sectorRun(disk, 2, 1, 2));  // as far as the limit lets it grow
   EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 4, 1));
 }
