@@ -221,6 +221,11 @@ TEST_F(ExtractTest, SymbolicLinksAreNeverWrittenThroughHardLinksAreReplaced) {
 }
 
 TEST_F(ExtractTest, TheListingsOwnFilesAreNeverOverwritten) {
+  if (underWine()) {
+    GTEST_SKIP() << "under Wine the standard streams a Windows program inherits from a Unix "
+                    "parent show no file identity matching the file opened by name, so the "
+                    "check cannot be seen to work there; the Unix build is tested";
+  }
   // As `d88extract disk.d88 > LIST 2> ERR` run in the directory the files go to.
   const Disk disk = toolDisk({{"LIST", 2, 1, 2, 5}, {"ERR", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}});
   writeFile(imagePath(), buildImage({disk}));
