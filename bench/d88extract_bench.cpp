@@ -54,6 +54,10 @@ struct Images {
   std::vector<DiskFile> files;
   std::string fullDisks;    // kDiskCopies full disks
   std::string headerDisks;  // kDiskCopies header-only disks
+  // The chain disks of about 1 MiB and 8 MiB, which hold the same files.
+  std::string chainDisk1M;
+  std::string chainDisk8M;
+  std::vector<DiskFile> chainFiles;
 };
 
 const Images& images() {
@@ -93,14 +97,32 @@ const Images& images() {
     d88extract::test::writeFile(out->headerDisks,
                                 d88extract::test::buildImage(std::vector<d88extract::test::Disk>(
                                     kDiskCopies, d88extract::bench::headerOnlyDisk())));
+
+    out->chainDisk1M = out->dir.file("chain1m.d88");
+    out->chainDisk8M = out->dir.file("chain8m.d88");
+    d88extract::test::writeFile(out->chainDisk1M,
+                                d88extract::test::buildImage({d88extract::bench::chainDisk(
+                                    d88extract::bench::kChainRecordsOneMiB)}));
+    d88extract::test::writeFile(out->chainDisk8M,
+                                d88extract::test::buildImage({d88extract::bench::chainDisk(
+                                    d88extract::bench::kChainRecordsEightMiB)}));
+    for (const d88extract::test::DirEntry& entry : d88extract::bench::chainDiskEntries()) {
+      DiskFile file;
+      file.name = entry.name;
+      for (int r = entry.startSector;; ++r) {
+        const Bytes data = d88extract::bench::chainSectorData(entry.startTrack, r);
+        file.bytes.insert(file.bytes.end(), data.begin(), data.end());
+        if (r == entry.endSector) break;
+      }
+      out->chainFiles.push_back(file);
+    }
     return out;
   }();
   return *made;
 }
 
-// True when dir holds exactly the files of the full disk, byte for byte.
-bool holdsDiskFiles(const ScratchDir& dir) {
-  const std::vector<DiskFile>& files = images().files;
+// True when dir holds exactly `files`, byte for byte.
+bool holdsDiskFiles(const ScratchDir& dir, const std::vector<DiskFile>& files) {
   if (dir.list().size() != files.size()) return false;
   for (const DiskFile& file : files) {
     if (d88extract::test::readFile(dir.file(file.name)) != file.bytes) return false;
@@ -109,17 +131,18 @@ bool holdsDiskFiles(const ScratchDir& dir) {
 }
 
 // Calls run once per iteration with a fresh, empty current directory; making, leaving and
-// removing the directory are not timed. Skips the benchmark unless the first run writes the
-// files of the full disk.
+// removing the directory are not timed. Skips the benchmark unless the first run writes
+// `files` (by default those of the full disk).
 template <typename Run>
-void runInFreshDirectories(benchmark::State& state, Run run) {
+void runInFreshDirectories(benchmark::State& state, Run run,
+                           const std::vector<DiskFile>& files = images().files) {
   const std::filesystem::path home = std::filesystem::current_path();
   {
     ScratchDir check;
     std::filesystem::current_path(check.path());
     const bool ran = run();
     std::filesystem::current_path(home);
-    if (!ran || !holdsDiskFiles(check)) {
+    if (!ran || !holdsDiskFiles(check, files)) {
       state.SkipWithError("the run did not write the files of the disk");
       return;
     }
@@ -138,19 +161,30 @@ void runInFreshDirectories(benchmark::State& state, Run run) {
   }
 }
 
-// The whole tool, in-process: listing to /dev/null and every file into the current directory.
-void WholeRun(benchmark::State& state) {
+// The whole tool, in-process, on the image at `image`: listing to /dev/null and every file
+// into the current directory, which must then hold `files`.
+void runWholeTool(benchmark::State& state, std::string image, const std::vector<DiskFile>& files) {
   std::FILE* devNull = std::fopen("/dev/null", "wb");
   if (devNull == nullptr) {
     state.SkipWithError("cannot open /dev/null");
     return;
   }
   std::string program = "d88extract";
-  std::string path = images().fullDisk;
-  char* argv[] = {program.data(), path.data(), nullptr};
-  runInFreshDirectories(state,
-                        [&] { return d88extract::runExtractor(2, argv, devNull, devNull) == 0; });
+  char* argv[] = {program.data(), image.data(), nullptr};
+  runInFreshDirectories(
+      state, [&] { return d88extract::runExtractor(2, argv, devNull, devNull) == 0; }, files);
   std::fclose(devNull);
+}
+
+void WholeRun(benchmark::State& state) { runWholeTool(state, images().fullDisk, images().files); }
+
+// The whole tool on the chain disks: 40 small files, every sector behind records that match
+// nothing, 65,488 of them in the 1 MiB image, 524,241 in the 8 MiB one.
+void WholeRunChain1M(benchmark::State& state) {
+  runWholeTool(state, images().chainDisk1M, images().chainFiles);
+}
+void WholeRunChain8M(benchmark::State& state) {
+  runWholeTool(state, images().chainDisk8M, images().chainFiles);
 }
 
 bool writeWhole(const char* name, const uint8_t* data, std::size_t size) {
@@ -342,6 +376,8 @@ void OpenHeaderOnlyDisks(benchmark::State& state) { openAndSelect(state, images(
 
 BENCHMARK(WholeRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(WholeRunChain1M)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(WholeRunChain8M)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ReadSectorsWholeDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SequentialRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SequentialStreamRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -359,6 +395,8 @@ struct Pair {
 
 constexpr Pair kPairs[] = {
     {"WholeRun", "WholeRunBaseline", 1.2},
+    {"WholeRunChain1M", "WholeRun", 10},
+    {"WholeRunChain8M", "WholeRunChain1M", 10},
     {"ReadSectorsWholeDisk", "SequentialRead", 1.2},
     {"ReadSectorsWholeDisk", "SequentialStreamRead", 0},
     {"BufferedCopyFloor", "SequentialRead", 0},

@@ -21,7 +21,77 @@ void place(int position, uint8_t* track, uint8_t* sector) {
   *sector = static_cast<uint8_t>(1 + position % kSectorsPerTrack);
 }
 
+// The chain disk's sector count in every record: the most there is.
+constexpr uint16_t kChainRecords = 65535;
+// An ID no read of the tool asks for: the tool reads N 3 only.
+constexpr uint8_t kFillerId = 0xFF;
+
 }  // namespace
+
+std::vector<d88extract::test::DirEntry> chainDiskEntries() {
+  // One sector each, but for the last two, which take two: 42 sectors in all.
+  std::vector<d88extract::test::DirEntry> entries;
+  int next = 0;
+  for (int i = 0; i < kChainFileCount; ++i) {
+    const int length = i + 2 < kChainFileCount ? 1 : 2;
+    char name[16];
+    std::snprintf(name, sizeof name, "CHAIN%02d", i);
+    d88extract::test::DirEntry entry;
+    entry.name = name;
+    place(next, &entry.startTrack, &entry.startSector);
+    place(next + length - 1, &entry.endTrack, &entry.endSector);
+    entries.push_back(entry);
+    next += length;
+  }
+  return entries;
+}
+
+d88extract::test::Bytes chainSectorData(int track, int r) {
+  d88extract::test::Bytes data(d88extract::test::kSectorSize);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = d88extract::test::patternByte(track, r, i);
+  return data;
+}
+
+d88extract::test::Disk chainDisk(int fillerRecords) {
+  using d88extract::test::SectorRecord;
+  std::vector<SectorRecord> chain;
+  SectorRecord filler;
+  filler.c = kFillerId;
+  filler.h = kFillerId;
+  filler.r = kFillerId;
+  filler.n = kFillerId;
+  filler.sectorCount = kChainRecords;
+  chain.assign(static_cast<std::size_t>(fillerRecords), filler);
+  const std::vector<SectorRecord> directory =
+      d88extract::test::directoryTrack(d88extract::test::encodeDirectory(chainDiskEntries()));
+  for (SectorRecord record : directory) {
+    record.sectorCount = kChainRecords;
+    chain.push_back(record);
+  }
+  for (int position = 0; position < kChainFileSectors; ++position) {
+    uint8_t track = 0;
+    uint8_t sector = 0;
+    place(position, &track, &sector);
+    SectorRecord record;
+    record.c = static_cast<uint8_t>(track / 2);
+    record.h = static_cast<uint8_t>(track % 2);
+    record.r = sector;
+    record.sectorCount = kChainRecords;
+    record.data = chainSectorData(track, sector);
+    chain.push_back(record);
+  }
+  // The record at the index that the count of 65,535 makes the last says 1 instead, so no
+  // record ends the walk: only the end of the file does.
+  if (chain.size() >= kChainRecords) chain[kChainRecords - 1].sectorCount = 1;
+  d88extract::test::Disk disk;
+  disk.name = "CHAINDISK";
+  disk.tracks[0] = chain;
+  for (int t = 1; t < kTrackCount; ++t) {
+    disk.trackOffsetOverrides[t] = static_cast<uint32_t>(d88extract::test::kDiskHeaderSize);
+  }
+  return disk;
+}
 
 std::vector<d88extract::test::DirEntry> fullDiskEntries() {
   std::vector<d88extract::test::DirEntry> entries;

@@ -22,7 +22,7 @@ targets=(fuzz_reader fuzz_run)
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   # Run from the build tree: libFuzzer writes its job logs into the current directory.
-  (cd "$build" && exec "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 \
+  (cd "$build" && exec "$build/fuzz/$target" -max_total_time="$seconds" -timeout=5 \
      -max_len=262144 -rss_limit_mb=4096 -print_final_stats=1 \
      -artifact_prefix="$build/findings/$target-" "$@" \
      "$build/corpus/$target" "$build/fuzz/seeds") >"$build/$target.log" 2>&1 &

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -25,9 +28,34 @@ bool seekStream(std::FILE* file, uint64_t offset) {
 #endif
 }
 
+// Whether the file open on fd is a pipe or a socket, which cannot seek back.
+bool cannotSeek(int fd, const struct stat& info) {
+#ifdef _WIN32
+  (void)info;
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_PIPE;
+#else
+  (void)fd;
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+#endif
+}
+
+// The piece a file that cannot seek is read in.
+constexpr std::size_t kWholeReadStep = 64 * 1024;
+
 }  // namespace
 
 BufferedFileReader::~BufferedFileReader() { close(); }
+
+void BufferedFileReader::readWhole() {
+  while (whole.size() < unseekableCap) {
+    const std::size_t have = whole.size();
+    const std::size_t step = std::min(kWholeReadStep, unseekableCap - have);
+    whole.resize(have + step);
+    const std::size_t got = std::fread(whole.data() + have, 1, step, file);
+    whole.resize(have + got);
+    if (got < step) break;  // the end of the stream, or an error
+  }
+}
 
 bool BufferedFileReader::open(const char* path) {
   close();
@@ -47,6 +75,9 @@ bool BufferedFileReader::open(const char* path) {
   readsByOffset = S_ISREG(info.st_mode);
 #endif
   hasIdentity = identifyDescriptor(fileno(opened), &identity);
+  inMemory = cannotSeek(fileno(opened), info);
+  whole.clear();
+  if (inMemory) readWhole();
   if (!buffer) buffer.reset(new uint8_t[bufferSize]);
   position = 0;
   fileOffset = 0;
@@ -60,6 +91,8 @@ void BufferedFileReader::close() {
   if (file != nullptr) std::fclose(file);
   file = nullptr;
   hasIdentity = false;
+  inMemory = false;
+  std::vector<uint8_t>().swap(whole);
   bufferLength = 0;
   bufferReachesEnd = false;
 }
@@ -105,6 +138,12 @@ bool BufferedFileReader::getIdentity(FileIdentity* out) const {
 
 std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
   if (count == 0) return 0;
+  if (inMemory) {
+    if (at >= whole.size()) return 0;
+    const std::size_t n = std::min(count, whole.size() - static_cast<std::size_t>(at));
+    std::memcpy(dest, whole.data() + at, n);
+    return n;
+  }
 #ifndef _WIN32
   if (readsByOffset) {
     // One call a read, where a seek and a read would take two, and the stream's own offset

@@ -9,6 +9,28 @@
 
 namespace d88extract {
 
+bool KeptFiles::add(const FileIdentity& identity) {
+  if (count == kMaxFiles) return false;
+  files[count++] = identity;
+  return true;
+}
+
+bool KeptFiles::contains(const FileIdentity& identity) const {
+  for (int i = 0; i < count; ++i) {
+    if (files[i] == identity) return true;
+  }
+  return false;
+}
+
+bool identifyStream(std::FILE* stream, FileIdentity* out) {
+#ifdef _WIN32
+  const int fd = _fileno(stream);
+#else
+  const int fd = fileno(stream);
+#endif
+  return fd >= 0 && identifyDescriptor(fd, out);
+}
+
 #ifdef _WIN32
 bool identifyDescriptor(int fd, FileIdentity* out) {
   // st_ino means nothing on Windows; the volume serial and file index name a file.

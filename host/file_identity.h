@@ -2,6 +2,7 @@
 #define D88EXTRACT_HOST_FILE_IDENTITY_H_
 
 #include <cstdint>
+#include <cstdio>
 
 namespace d88extract {
 
@@ -18,6 +19,24 @@ struct FileIdentity {
 // Stores the identity of the file open on descriptor fd in *out. Returns false when the host
 // cannot tell it.
 bool identifyDescriptor(int fd, FileIdentity* out);
+
+// Stores the identity of the file that stream writes to or reads from in *out. Returns false
+// when the host cannot tell it.
+bool identifyStream(std::FILE* stream, FileIdentity* out);
+
+// A few files that must not be written: at most kMaxFiles identities.
+class KeptFiles {
+ public:
+  static constexpr int kMaxFiles = 4;
+  // Adds identity. Returns false, adding nothing, when kMaxFiles are held already.
+  bool add(const FileIdentity& identity);
+  // Whether identity is one of those added.
+  bool contains(const FileIdentity& identity) const;
+
+ private:
+  FileIdentity files[kMaxFiles];
+  int count = 0;
+};
 
 // What the host tells of the file open on descriptor fd: its identity, whether it is a regular
 // file (on Windows, a file on a disk) and whether it is empty. Returns false when it cannot be

@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -18,7 +19,21 @@ namespace {
 
 #ifdef _WIN32
 int openForWriting(const char* name) {
-  return _open(name, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  // The reparse point itself is opened, not what it leads to, and then refused: a symbolic
+  // link or junction is never followed.
+  HANDLE handle =
+      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(handle);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
 }
 bool truncateToEmpty(int fd) { return _chsize(fd, 0) == 0; }
 // One write call of at most size bytes: returns the bytes it took, or -1.
@@ -36,8 +51,9 @@ int openForWriting(const char* name) {
   int fd;
   do {
     // O_NONBLOCK: a FIFO of that name must not stall the run waiting for a reader; it is
-    // refused below, as is everything that is not a regular file.
-    fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kDefaultMode);
+    // refused below, as is everything that is not a regular file. O_NOFOLLOW: a symbolic link
+    // fails to open (ELOOP), whatever it leads to, so no file elsewhere is written or created.
+    fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, kDefaultMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -54,7 +70,7 @@ OutputFile::~OutputFile() {
   if (fd >= 0) closeDescriptor(fd);
 }
 
-bool OutputFile::open(const char* name, const FileIdentity* keep) {
+bool OutputFile::open(const char* name, const KeptFiles& keep) {
   if (fd >= 0) close();
   // Opened without truncation: only once it is known not to be `keep` is it emptied.
   const int opened = openForWriting(name);
@@ -63,7 +79,7 @@ bool OutputFile::open(const char* name, const FileIdentity* keep) {
   bool regular = false;
   bool empty = false;
   if (!describeDescriptor(opened, &identity, &regular, &empty) || !regular ||
-      (keep != nullptr && identity == *keep)) {
+      keep.contains(identity)) {
     closeDescriptor(opened);
     return false;
   }

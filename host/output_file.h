@@ -26,10 +26,13 @@ class OutputFile {
 
   // Opens name for writing, creating it with the host's default permissions if need be, and
   // empties it. Returns false, holding no file and having changed none, when it cannot be
-  // opened, is no regular file (never waiting on a FIFO), or is the file `keep` (when not null).
-  bool open(const char* name, const FileIdentity* keep);
+  // opened, is a symbolic link (to anything, or dangling; on Windows any reparse point), is no
+  // regular file (never waiting on a FIFO), or is one of `keep`. A hard link is a regular file
+  // like any other, and is emptied and written.
+  bool open(const char* name, const KeptFiles& keep);
 
-  // Writes size bytes of data at the end of the file. Returns false if not all were written.
+  // Writes size bytes of data at the end of the file. Returns false if not all were written
+  // (a full disk, a file size limit).
   bool write(const uint8_t* data, std::size_t size);
 
   // Closes the file. Returns false if no file was open or closing it failed.

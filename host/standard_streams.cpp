@@ -5,6 +5,8 @@
 #include <io.h>
 
 #include <cstdio>
+#else
+#include <csignal>
 #endif
 
 namespace d88extract {
@@ -13,6 +15,13 @@ void makeStandardStreamsBinary() {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+void makeWriteSignalsFailures() {
+#ifndef _WIN32
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -7,6 +7,11 @@ namespace d88extract {
 // meant: on Windows no "\r" before "\n" and no code page conversion; elsewhere they are already.
 void makeStandardStreamsBinary();
 
+// Makes a write to a pipe nobody reads and a write past the process's file size limit fail as
+// any other write does (EPIPE, EFBIG) instead of ending the process with SIGPIPE or SIGXFSZ.
+// Does nothing on Windows, which has neither signal.
+void makeWriteSignalsFailures();
+
 }  // namespace d88extract
 
 #endif  // D88EXTRACT_HOST_STANDARD_STREAMS_H_

@@ -27,18 +27,28 @@ constexpr std::size_t kDataSizeOffset = 14;
 constexpr int32_t kBaseSectorLength = 128;
 constexpr int32_t kMaxSizeCode = 23;
 
-bool idMatches(const uint8_t* header, int32_t c, int32_t h, int32_t r, int32_t n) {
-  return header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
-         header[kSizeCodeOffset] == n;
+constexpr int32_t kByteLimit = 256;
+
+bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
+
+// A track table's key: the track's file offset and the C, H and N it holds the places of.
+uint64_t tableKey(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
+  return (static_cast<uint64_t>(start) << 24) | (static_cast<uint64_t>(c) << 16) |
+         (static_cast<uint64_t>(h) << 8) | n;
 }
 
 }  // namespace
 
-D88Image::D88Image() = default;
+// The tables' room is taken once: a vector growing table by table would copy them all again
+// with every doubling. Pages no table uses are never touched.
+D88Image::D88Image() { tables.reserve(kMaxTrackTables); }
 
 D88Image::~D88Image() = default;
 
 void D88Image::clearSelection() {
+  tables.clear();
+  lastTable = 0;
+  oldestTable = 0;
   currentDisk = -1;
   mediaType = -1;
   diskSize = 0;
@@ -93,32 +103,76 @@ void D88Image::setSectorRange(int32_t first, int32_t last) {
   lastSector = last;
 }
 
-bool D88Image::seekTrack(int32_t track) {
+bool D88Image::findTrack(int32_t track, uint32_t* start) const {
   if (!file.isOpen() || track < 0 || track >= kTrackCount) return false;
   const uint32_t offset = trackOffsets[track];
   // While no disk is selected diskSize is 0, so no offset passes.
   if (offset == 0 || offset > diskSize) return false;
-  return file.seek(static_cast<uint32_t>(diskStart + offset));
+  *start = static_cast<uint32_t>(diskStart + offset);
+  return true;
+}
+
+void D88Image::walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n, TrackTable* table) {
+  for (SectorPlace& place : table->places) place = {kNotFound, 0};
+  file.seek(start);
+  uint8_t header[kSectorHeaderSize];
+  int placesFound = 0;
+  // Each record carries the track's sector count; the walk ends after the record whose own
+  // count says it is the last. A count of 0 ends it at once, before its ID is looked at. Once
+  // every sector number has its first place, nothing further can change the table.
+  for (int64_t i = 0; placesFound < kSectorNumbers; ++i) {
+    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return;
+    const uint16_t sectorCount = decodeLe16(header + kSectorCountOffset);
+    if (sectorCount == 0) return;
+    const uint16_t dataSize = decodeLe16(header + kDataSizeOffset);
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n) {
+      SectorPlace& place = table->places[header[kRecordOffset]];
+      if (place.dataStart == kNotFound) {
+        place = {file.tell(), dataSize};
+        ++placesFound;
+      }
+    }
+    file.skip(dataSize);
+    if (i == static_cast<int64_t>(sectorCount) - 1) return;
+  }
+}
+
+const D88Image::TrackTable& D88Image::trackTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
+  const uint64_t key = tableKey(start, c, h, n);
+  if (lastTable < tables.size() && tables[lastTable].key == key) return tables[lastTable];
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i].key == key) {
+      lastTable = i;
+      return tables[i];
+    }
+  }
+  if (tables.size() < kMaxTrackTables) {
+    tables.emplace_back();
+    lastTable = tables.size() - 1;
+  } else {
+    lastTable = oldestTable;
+    oldestTable = (oldestTable + 1) % kMaxTrackTables;
+  }
+  TrackTable& table = tables[lastTable];
+  table.key = key;
+  walkTrack(start, c, h, n, &table);
+  return table;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                          int32_t maxLen) {
-  if (maxLen < 0 || !seekTrack(track)) return 0;
-  uint8_t header[kSectorHeaderSize];
-  // Each record carries the track's sector count; the walk ends after the record whose own
-  // count says it is the last. A count of 0 ends it at once.
-  for (int64_t i = 0;; ++i) {
-    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return 0;
-    const uint16_t sectorCount = decodeLe16(header + kSectorCountOffset);
-    if (sectorCount == 0) return 0;
-    const uint16_t dataSize = decodeLe16(header + kDataSizeOffset);
-    if (idMatches(header, c, h, r, n)) {
-      const std::size_t length = std::min<std::size_t>(dataSize, static_cast<std::size_t>(maxLen));
-      return static_cast<int>(file.read(dest, length));
-    }
-    file.skip(dataSize);
-    if (i == static_cast<int64_t>(sectorCount) - 1) return 0;
-  }
+  uint32_t start = 0;
+  if (maxLen < 0 || !findTrack(track, &start)) return 0;
+  // A record's ID fields are bytes: an ID outside them matches none.
+  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
+  const SectorPlace place =
+      trackTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n))
+          .places[r];
+  if (place.dataStart == kNotFound) return 0;
+  file.seek(place.dataStart);
+  const std::size_t length =
+      std::min<std::size_t>(place.dataSize, static_cast<std::size_t>(maxLen));
+  return static_cast<int>(file.read(dest, length));
 }
 
 int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
@@ -149,7 +203,9 @@ int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_
 }
 
 int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
-  if (!seekTrack(track)) return 0;
+  uint32_t start = 0;
+  if (!findTrack(track, &start)) return 0;
+  file.seek(start);
   uint8_t header[kSectorHeaderSize];
   int32_t result = 0;
   // Unlike readSector, a count of 0 does not end the listing by itself: only a record whose

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "host/buffered_file_reader.h"
 #include "host/file_identity.h"
@@ -16,6 +17,12 @@ namespace d88extract {
 // Every 16- and 32-bit field is unsigned little-endian; offsets and their sums wrap modulo
 // 2^32. A track index t stands for cylinder t / 2 and head t % 2. Failures are results: no
 // operation throws or prints. Calling order: open, selectDisk, then the sector reads.
+//
+// The image must not change while it is open: the reader keeps what it has read of it, in its
+// read buffer and in tables of where a track's sectors lie, and a change would not be seen.
+// Every result is that of walking a track's records from its first, but a walk over one track
+// for one (C, H, N) is done once while the disk stays selected, so the time a disk takes stays
+// in proportion to its image, whatever its records.
 class D88Image {
  public:
   static constexpr int kMaxDisks = 64;
@@ -31,6 +38,9 @@ class D88Image {
   // records of a track of up to seven 1,024-byte or thirty 256-byte sectors.
   static constexpr std::size_t kReadBufferSize = 128 * 1024;
   static constexpr std::size_t kReadBackBytes = 8 * 1024;
+  // The most track tables kept at once (4 KiB each): more than the 164 tracks of a disk. When
+  // all are taken, the oldest makes way, and a read it would have answered walks again.
+  static constexpr std::size_t kMaxTrackTables = 256;
 
   // A reader with no file, no disk selected and the sector range 1 to 16.
   D88Image();
@@ -68,7 +78,8 @@ class D88Image {
   // Copies into dest at most maxLen bytes of the data of the first sector of track index
   // `track` whose ID is (c, h, r, n). Requires dest to hold maxLen bytes. Returns the bytes
   // copied; 0 when the track is not usable, the sector is not found before the track's records
-  // end, or maxLen is below 0.
+  // end, or maxLen is below 0. The first read of a (c, h, n) on a track walks all its records
+  // and notes each sector number's first place; later reads of the same look it up.
   int readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                  int32_t maxLen);
 
@@ -92,10 +103,31 @@ class D88Image {
   bool getFileIdentity(FileIdentity* out) const { return file.getIdentity(out); }
 
  private:
+  // Where a walk over a track found the first record of one sector number: the file offset of
+  // its data (kNotFound when it found none) and its data size.
+  struct SectorPlace {
+    uint64_t dataStart;
+    uint16_t dataSize;
+  };
+  static constexpr uint64_t kNotFound = UINT64_MAX;
+  static constexpr int kSectorNumbers = 256;
+  // The places of sectors 0 to 255 with one C, H and N on the track that starts at one file
+  // offset; key packs the offset and the three IDs.
+  struct TrackTable {
+    uint64_t key;
+    SectorPlace places[kSectorNumbers];
+  };
+
   void clearSelection();
-  // Seeks to the first record of track index `track`. Returns false when the track is not
-  // usable: no file, an index outside 0 to 163, an offset of 0 or one above diskSize.
-  bool seekTrack(int32_t track);
+  // Stores in *start the file offset of the first record of track index `track`. Returns false
+  // when the track is not usable: no file, an index outside 0 to 163, an offset of 0 or one
+  // above diskSize.
+  bool findTrack(int32_t track, uint32_t* start) const;
+  // The table for (c, h, n) on the track at file offset start: one already made, or one made
+  // now by a walk over the track's records, in place of the oldest when kMaxTrackTables exist.
+  const TrackTable& trackTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n);
+  // Fills table->places by walking the records from file offset start to the walk's stop.
+  void walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n, TrackTable* table);
 
   BufferedFileReader file{kReadBufferSize, kReadBackBytes};
   int32_t currentDisk = -1;
@@ -108,6 +140,9 @@ class D88Image {
   uint32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
+  std::vector<TrackTable> tables;  // of the selected disk; cleared by open and selectDisk
+  std::size_t lastTable = 0;       // the table found last, looked at first
+  std::size_t oldestTable = 0;     // the next to make way once all kMaxTrackTables exist
 };
 
 }  // namespace d88extract

@@ -3,10 +3,14 @@
 
 #include "host/buffered_file_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/d88_image.h"
@@ -98,6 +102,42 @@ TEST_F(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
                 static_cast<int>(kDirectorySize));
       EXPECT_EQ(got, sectorRun(disk, t, 1, kSectorsPerTrack));
     }
+  }
+}
+
+TEST_F(BufferedFileReaderTest, FifoIsReadWholeUpToTheCap) {
+  // 3,000 bytes through a FIFO: with a cap of 2,000 the file ends after 2,000 of them, with a
+  // cap above them all are there; either way, reads that go back find their bytes.
+  constexpr std::size_t kPiped = 3000;
+  Bytes content(kPiped);
+  for (std::size_t i = 0; i < kPiped; ++i) content[i] = fileByte(i);
+  for (const std::size_t cap : {std::size_t{2000}, std::size_t{4096}}) {
+    SCOPED_TRACE("cap " + std::to_string(cap));
+    const std::size_t kept = std::min(cap, kPiped);
+    ScratchDir dir;
+    const std::string path = dir.file("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      // All of it fits the pipe at once, so the write ends before the reader closes its end.
+      const ssize_t wrote = ::write(fd, content.data(), content.size());
+      (void)wrote;
+      ::close(fd);
+    });
+    BufferedFileReader reader(1024, 256, cap);
+    const bool opened = reader.open(path.c_str());
+    writer.join();
+    ASSERT_TRUE(opened);
+    Bytes got(kPiped, 0);
+    ASSERT_TRUE(reader.seek(1500));
+    ASSERT_EQ(reader.read(got.data(), kPiped), kept - 1500);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + (kept - 1500), content.begin() + 1500));
+    ASSERT_TRUE(reader.seek(10));
+    ASSERT_EQ(reader.read(got.data(), 100), 100u);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, content.begin() + 10));
+    ASSERT_TRUE(reader.seek(kept));
+    EXPECT_EQ(reader.read(got.data(), 1), 0u);
   }
 }
 

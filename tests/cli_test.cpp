@@ -163,5 +163,30 @@ TEST_F(CliTest, OnlyTheFirstDiskIsListed) {
   EXPECT_EQ(result.out, listingLine("FIRST", 2, 1, 2, 1, 0x400));
 }
 
+TEST_F(CliTest, ImageFromAPipeListsAndExtractsAsTheSameFileDoes) {
+  if (underWine()) GTEST_SKIP() << "/dev/stdin is a Unix path; the test is of the Unix build";
+  // The directory lies behind track 0 and the files behind it: reading them seeks back.
+  const Disk disk = toolDisk({{"BACK", 2, 1, 2, 3},
+                              {"FAR", 160, 1, 163, 5},
+                              {"NEAR", 3, 5, 4, 1},
+                              {"GONE", 200, 1, 200, 1}});
+  const Bytes image = buildImage({disk, toolDisk({{"SECOND", 2, 1, 2, 1}}, 3)});
+  const ToolResult fromFile = runOn(image);
+  ASSERT_EQ(fromFile.status, 0);
+  ASSERT_EQ(work.list(), (std::vector<std::string>{"BACK", "FAR", "NEAR"}));
+  ScratchDir piped;
+  RunSetup setup;
+  setup.inFromPipe = true;
+  setup.inBytes = image;
+  const ToolResult fromPipe = runToolWith({"/dev/stdin"}, piped.path(), setup);
+  EXPECT_EQ(fromPipe.status, fromFile.status);
+  EXPECT_EQ(fromPipe.out, fromFile.out);
+  EXPECT_EQ(fromPipe.err, fromFile.err);
+  EXPECT_EQ(piped.list(), work.list());
+  for (const std::string& name : work.list()) {
+    EXPECT_EQ(readFile(piped.file(name)), readFile(work.file(name))) << name;
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test

@@ -11,6 +11,7 @@
 
 #include "tests/image_builder.h"
 #include "tests/in_process_test.h"
+#include "tests/reference_reader.h"
 #include "tests/scratch_dir.h"
 #include "tests/tool_runner.h"
 
@@ -741,6 +742,101 @@ TEST_F(D88ImageTest, ReadTrackIdsListsSixteenSectors) {
     Bytes dest(200);
     ASSERT_EQ(image.readTrackIds(0, dest.data(), len), 64) << len;
     EXPECT_TRUE(sameBytes(dest.data(), ids)) << len;
+  }
+}
+
+// --- Reads after the first walk over a track --------------------------------------------
+
+// A disk whose first walks leave much to get wrong: tracks 0 and 1 share one chain that holds
+// sectors of two heads and two size codes, a duplicate ID, a record past the walk's stop and,
+// on track 2, a matching record whose count of 0 ends the walk. seed tells disks apart.
+Disk trickyDisk(int seed) {
+  Disk disk;
+  disk.name = "TRICKY";
+  disk.tracks[0] = {
+      makeRecord(0, 0, 1, 3, 7, 64, seed + 1), makeRecord(0, 1, 1, 3, 7, 64, seed + 2),
+      makeRecord(0, 0, 1, 3, 7, 64, seed + 3),  // a second sector 1: the first one wins
+      makeRecord(0, 0, 2, 2, 7, 64, seed + 4), makeRecord(0, 0, 2, 3, 7, 48, seed + 5),
+      makeRecord(0, 1, 2, 3, 6, 64, seed + 6),  // its count of 6 makes it the last
+      makeRecord(0, 0, 3, 3, 7, 64, seed + 7),  // past the walk's stop: never found
+  };
+  disk.tracks[2] = {makeRecord(1, 0, 1, 3, 5, 64, seed + 8),
+                    makeRecord(1, 0, 2, 3, 0, 64, seed + 9),
+                    makeRecord(1, 0, 3, 3, 5, 64, seed + 10)};
+  disk.trackOffsetOverrides[1] = static_cast<uint32_t>(kDiskHeaderSize);  // track 0's records
+  return disk;
+}
+
+TEST_F(D88ImageTest, LaterReadsFindWhatAWalkFromTheFirstRecordFinds) {
+  const Bytes bytes = buildImage({trickyDisk(0), trickyDisk(50)});
+  ASSERT_TRUE(openImage(bytes));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  struct Read {
+    int32_t track, c, h, r, n;
+  };
+  std::vector<Read> reads;
+  for (int32_t track = 0; track <= 2; ++track) {
+    for (int32_t h = 0; h <= 1; ++h) {
+      for (int32_t n = 2; n <= 3; ++n) {
+        for (int32_t r = 0; r <= 4; ++r) reads.push_back({track, track / 2, h, r, n});
+      }
+    }
+  }
+  // IDs outside the bytes a record holds match nothing, and make no table.
+  reads.push_back({0, 256, 0, 1, 3});
+  reads.push_back({0, 0, -1, 1, 3});
+  reads.push_back({0, 0, 0, 257, 3});
+  // Every order of the same reads, and each disk after the other, gives what the reference
+  // walk gives: forward, backward, forward again.
+  for (const int disk : {0, 1, 0}) {
+    ASSERT_TRUE(image.selectDisk(disk));
+    reference.select(disk);
+    for (int pass = 0; pass < 3; ++pass) {
+      for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Read& read = pass == 1 ? reads[reads.size() - 1 - i] : reads[i];
+        const std::string label = "disk " + std::to_string(disk) + ", track " +
+                                  std::to_string(read.track) + " (" + std::to_string(read.c) +
+                                  ", " + std::to_string(read.h) + ", " + std::to_string(read.r) +
+                                  ", " + std::to_string(read.n) + ")";
+        Bytes dest(64, kUntouched);
+        std::vector<uint8_t> want;
+        const int expected =
+            reference.readSector(read.track, read.c, read.h, read.r, read.n, 64, &want);
+        ASSERT_EQ(image.readSector(read.track, read.c, read.h, read.r, read.n, dest.data(), 64),
+                  expected)
+            << label;
+        EXPECT_TRUE(sameBytes(dest.data(), want)) << label;
+      }
+    }
+  }
+  // The cases that matter, spelled out on disk 0.
+  ASSERT_TRUE(image.selectDisk(0));
+  const Disk disk = trickyDisk(0);
+  uint8_t dest[64];
+  ASSERT_EQ(image.readSector(1, 0, 1, 2, 3, dest, 64), 64);  // track 1 walks track 0's records
+  EXPECT_TRUE(sameBytes(dest, disk.tracks.at(0)[5].data));
+  ASSERT_EQ(image.readSector(0, 0, 0, 1, 3, dest, 64), 64);
+  EXPECT_TRUE(sameBytes(dest, disk.tracks.at(0)[0].data));
+  EXPECT_EQ(image.readSector(0, 0, 0, 2, 3, dest, 64), 48);
+  EXPECT_EQ(image.readSector(0, 0, 0, 3, 3, dest, 64), 0);
+  EXPECT_EQ(image.readSector(2, 1, 0, 2, 3, dest, 64), 0);
+  EXPECT_EQ(image.readSector(2, 1, 0, 3, 3, dest, 64), 0);
+}
+
+TEST_F(D88ImageTest, MoreTablesThanKeptStillReadExactly) {
+  // Each (C, N) read on one track is a table of its own: twice as many as are kept.
+  Disk disk;
+  for (int c = 0; c < static_cast<int>(D88Image::kMaxTrackTables) * 2; ++c) {
+    disk.tracks[0].push_back(
+        makeRecord(static_cast<uint8_t>(c / 2), 0, 1, static_cast<uint8_t>(c % 2), 0xFFFF, 16, c));
+  }
+  ASSERT_TRUE(openDisk(disk));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int c = 0; c < static_cast<int>(D88Image::kMaxTrackTables) * 2; ++c) {
+      uint8_t dest[16];
+      ASSERT_EQ(image.readSector(0, c / 2, 0, 1, c % 2, dest, 16), 16) << c;
+      EXPECT_TRUE(sameBytes(dest, disk.tracks[0][c].data)) << c;
+    }
   }
 }
 

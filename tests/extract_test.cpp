@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -187,6 +188,102 @@ TEST_F(ExtractTest, OnlyRegularFilesAreWritten) {
   EXPECT_EQ(written("AFTER"), sectorRun(disk, 2, 2, 1));
 }
 
+TEST_F(ExtractTest, SymbolicLinksAreNeverWrittenThroughHardLinksAreReplaced) {
+  if (underWine()) {
+    GTEST_SKIP() << "Wine shows a Unix symbolic link to a Windows program as the file it leads "
+                    "to, not as a reparse point, so a Windows build cannot tell it from a file";
+  }
+  // The links lead out of the working directory: to a file, to a name not yet there, and a
+  // hard link names a file that lives elsewhere too.
+  ScratchDir elsewhere;
+  const Bytes before = textBytes("not yours");
+  writeFile(elsewhere.file("target"), before);
+  writeFile(elsewhere.file("shared"), before);
+  fs::create_symlink(elsewhere.file("target"), work.file("EVIL"));
+  fs::create_symlink(elsewhere.file("newfile"), work.file("DANGLE"));
+  fs::create_hard_link(elsewhere.file("shared"), work.file("HARD"));
+  const Disk disk = toolDisk(
+      {{"EVIL", 2, 1, 2, 1}, {"DANGLE", 2, 2, 2, 2}, {"HARD", 2, 3, 2, 3}, {"AFTER", 2, 4, 2, 4}});
+  const ToolResult result = runOn(disk);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            listingLine("EVIL", 2, 1, 2, 1, 0x400) + listingLine("DANGLE", 2, 2, 2, 2, 0x400) +
+                listingLine("HARD", 2, 3, 2, 3, 0x400) + listingLine("AFTER", 2, 4, 2, 4, 0x400));
+  EXPECT_EQ(readFile(elsewhere.file("target")), before);
+  EXPECT_EQ(elsewhere.list(), (std::vector<std::string>{"shared", "target"}));
+  EXPECT_TRUE(fs::is_symlink(work.file("EVIL")));
+  EXPECT_TRUE(fs::is_symlink(work.file("DANGLE")));
+  // A hard link is a file of this directory like any other: its data is replaced in place.
+  EXPECT_EQ(written("HARD"), sectorRun(disk, 2, 3, 1));
+  EXPECT_EQ(readFile(elsewhere.file("shared")), sectorRun(disk, 2, 3, 1));
+  EXPECT_EQ(written("AFTER"), sectorRun(disk, 2, 4, 1));
+}
+
+TEST_F(ExtractTest, TheListingsOwnFilesAreNeverOverwritten) {
+  if (underWine()) {
+    GTEST_SKIP() << "under Wine the standard streams a Windows program inherits from a Unix "
+                    "parent show no file identity matching the file opened by name, so the "
+                    "check cannot be seen to work there; the Unix build is tested";
+  }
+  // As `d88extract disk.d88 > LIST 2> ERR` run in the directory the files go to.
+  const Disk disk = toolDisk({{"LIST", 2, 1, 2, 5}, {"ERR", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}});
+  writeFile(imagePath(), buildImage({disk}));
+  RunSetup setup;
+  setup.outPath = work.file("LIST");
+  setup.errPath = work.file("ERR");
+  const ToolResult result = runToolWith({imagePath()}, work.path(), setup);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, listingLine("LIST", 2, 1, 2, 5, 0x1400) +
+                            listingLine("ERR", 2, 1, 2, 1, 0x400) +
+                            listingLine("OTHER", 2, 2, 2, 2, 0x400));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(written("OTHER"), sectorRun(disk, 2, 2, 1));
+}
+
+// The listing lines of `count` one-sector entries F000, F001, ..., and the disk that holds them.
+Disk manyFilesDisk(int count, std::string* listing) {
+  std::vector<DirEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    entries.push_back({name, 2, 1, 2, 1});
+    *listing += listingLine(name, 2, 1, 2, 1, 0x400);
+  }
+  return toolDisk(entries, 3);
+}
+
+TEST_F(ExtractTest, ListingToAPipeNobodyReadsStillWritesEveryFile) {
+  if (underWine()) GTEST_SKIP() << "Windows has no SIGPIPE; the test is of the Unix build";
+  // 319 listing lines are more than one buffer of standard output: the first write to the pipe
+  // comes early in the run.
+  std::string listing;
+  const Disk disk = manyFilesDisk(kSlotCount - 1, &listing);
+  writeFile(imagePath(), buildImage({disk}));
+  RunSetup setup;
+  setup.outToClosedPipe = true;
+  const ToolResult result = runToolWith({imagePath()}, work.path(), setup);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(work.list().size(), static_cast<std::size_t>(kSlotCount - 1));
+  EXPECT_EQ(written("F318"), sectorRun(disk, 2, 1, 1));
+}
+
+TEST_F(ExtractTest, FileSizeLimitCutsOnlyTheFilesPastIt) {
+  if (underWine()) GTEST_SKIP() << "Windows has no file size limit; the test is of the Unix build";
+  const Disk disk = toolDisk({{"BIG", 2, 1, 2, 3}, {"SMALL", 2, 4, 2, 4}});
+  writeFile(imagePath(), buildImage({disk}));
+  RunSetup setup;
+  setup.fileSizeLimit = 2048;
+  const ToolResult result = runToolWith({imagePath()}, work.path(), setup);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            listingLine("BIG", 2, 1, 2, 3, 0xC00) + listingLine("SMALL", 2, 4, 2, 4, 0x400));
+  EXPECT_EQ(written("BIG"), sectorRun(disk, 2, 1, 2));  // as far as the limit lets it grow
+  EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 4, 1));
+}
+
 TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
   if (underWine() && geteuid() == 0) {
     GTEST_SKIP() << "Wine refuses a prefix another user owns, so the tool cannot run as an "
@@ -225,7 +322,7 @@ class ExtractFileTest : public ExtractTest {
   }
   bool extract(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t skip,
                int32_t size) {
-    return d88extract::extractFile(reader, fileBuffer.data(), work.path(), name,
+    return d88extract::extractFile(reader, KeptFiles(), fileBuffer.data(), work.path(), name,
                                    {track, c, h, r, 3, skip, size});
   }
   Disk disk;

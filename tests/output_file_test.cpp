@@ -39,7 +39,7 @@ TEST_F(OutputFileTest, LeavesExactlyTheBytesWritten) {
     const std::string path = dir.file("OUT");
     if (c.before) writeFile(path, *c.before);
     d88extract::OutputFile out;
-    ASSERT_TRUE(out.open(path.c_str(), nullptr));
+    ASSERT_TRUE(out.open(path.c_str(), KeptFiles()));
     ASSERT_TRUE(out.write(written.data(), written.size()));
     ASSERT_TRUE(out.close());
     EXPECT_EQ(readFile(path), written);
@@ -59,7 +59,9 @@ TEST_F(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
   ASSERT_TRUE(known);
 
   d88extract::OutputFile out;
-  EXPECT_FALSE(out.open(path.c_str(), &keep));
+  KeptFiles kept;
+  kept.add(keep);
+  EXPECT_FALSE(out.open(path.c_str(), kept));
   EXPECT_FALSE(out.close());  // nothing was left open
   EXPECT_EQ(readFile(path), image);
 }

@@ -1,11 +1,14 @@
 #include "tests/tool_runner.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,12 +41,14 @@ bool underWine() {
 
 namespace {
 
-// Runs binary with args in cwd, as `as`, with env set on top of the test's own environment.
+// Runs binary with args in cwd, as `as`, with env set on top of the test's own environment
+// and the streams and limits of setup.
 ToolResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                     const std::string& cwd, RunAs as, const std::vector<std::string>& env) {
+                     const std::string& cwd, RunAs as, const std::vector<std::string>& env,
+                     const RunSetup& setup = RunSetup()) {
   ScratchDir capture;  // outside cwd, so the captured output is not among the files written
-  const std::string outPath = capture.file("stdout");
-  const std::string errPath = capture.file("stderr");
+  const std::string outPath = setup.outPath.empty() ? capture.file("stdout") : setup.outPath;
+  const std::string errPath = setup.errPath.empty() ? capture.file("stderr") : setup.errPath;
   std::vector<std::string> command;
   const char* wrapper = std::getenv("D88EXTRACT_WRAPPER");
   if (wrapper != nullptr && *wrapper != '\0') command.push_back(wrapper);
@@ -70,6 +75,12 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
   argv.push_back(nullptr);
 
   ToolResult result;
+  int outPipe[2] = {-1, -1};
+  int inPipe[2] = {-1, -1};
+  if ((setup.outToClosedPipe && pipe(outPipe) != 0) || (setup.inFromPipe && pipe(inPipe) != 0)) {
+    return result;
+  }
+  if (setup.outToClosedPipe) close(outPipe[0]);  // nobody will read what the tool writes
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return result;
@@ -78,6 +89,16 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
     if (std::freopen(outPath.c_str(), "wb", stdout) == nullptr ||
         std::freopen(errPath.c_str(), "wb", stderr) == nullptr) {
       _exit(127);
+    }
+    if (setup.outToClosedPipe && dup2(outPipe[1], STDOUT_FILENO) < 0) _exit(127);
+    if (setup.inFromPipe && (dup2(inPipe[0], STDIN_FILENO) < 0 || close(inPipe[1]) != 0)) {
+      _exit(127);
+    }
+    if (setup.fileSizeLimit != 0) {
+      struct rlimit limit;
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      limit.rlim_cur = static_cast<rlim_t>(setup.fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
     if (dropPrivileges &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
@@ -94,6 +115,23 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (setup.outToClosedPipe) close(outPipe[1]);
+  if (setup.inFromPipe) {
+    // A tool that stops reading early closes the pipe: the write then fails, it does not end
+    // the test.
+    close(inPipe[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::size_t done = 0;
+    while (done < setup.inBytes.size()) {
+      const ssize_t wrote =
+          write(inPipe[1], setup.inBytes.data() + done, setup.inBytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    close(inPipe[1]);
+    std::signal(SIGPIPE, previous);
+  }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) return result;
@@ -108,6 +146,11 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd, RunAs as) {
   return runBinary(toolBinary(), args, cwd, as, {});
+}
+
+ToolResult runToolWith(const std::vector<std::string>& args, const std::string& cwd,
+                       const RunSetup& setup) {
+  return runBinary(toolBinary(), args, cwd, RunAs::kSelf, {}, setup);
 }
 
 std::string lsBinary() {

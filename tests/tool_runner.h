@@ -3,6 +3,7 @@
 
 // Runs the built d88extract binary as a separate process and captures what it does.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,25 @@ enum class RunAs { kSelf, kUnprivileged };
 // Runs the tool with args (not counting the program name) in directory cwd.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                    RunAs as = RunAs::kSelf);
+
+// Standard streams and limits for runToolWith, other than runTool's captured output.
+struct RunSetup {
+  // Standard output or error goes to this file (created or emptied, as the shell's `>` does),
+  // and the result's out or err is what the file holds once the tool has ended.
+  std::string outPath;
+  std::string errPath;
+  // Standard output is a pipe whose reading end is closed before the tool starts.
+  bool outToClosedPipe = false;
+  // Standard input is a pipe the test writes these bytes into, then closes.
+  std::vector<uint8_t> inBytes;
+  bool inFromPipe = false;
+  // The tool's file size limit (RLIMIT_FSIZE) in bytes, when not 0.
+  uint64_t fileSizeLimit = 0;
+};
+
+// Runs the tool with args in directory cwd, its streams and limits set up as `setup` says.
+ToolResult runToolWith(const std::vector<std::string>& args, const std::string& cwd,
+                       const RunSetup& setup);
 
 // The d88ls binary under test: $D88LS_BINARY if set, else the one this build made; it runs
 // under $D88EXTRACT_WRAPPER as the tool does.

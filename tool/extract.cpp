@@ -26,27 +26,28 @@ int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixed
   return got;
 }
 
-bool writeExtractedFile(const D88Image& reader, const std::string& folder, const char* name,
-                        const uint8_t* data, std::size_t length) {
+bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std::string& folder,
+                        const char* name, const uint8_t* data, std::size_t length) {
   if (!isWritableFileName(name)) return false;
   const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+  KeptFiles kept = keep;
   FileIdentity image;
-  const bool imageKnown = reader.getFileIdentity(&image);
+  if (reader.getFileIdentity(&image) && !kept.add(image)) return false;
   OutputFile out;
-  if (!out.open(path.c_str(), imageKnown ? &image : nullptr)) return false;
+  if (!out.open(path.c_str(), kept)) return false;
   const bool written = out.write(data, length);
   return out.close() && written;
 }
 
-bool extractFile(D88Image& reader, uint8_t* fixedBuffer, const std::string& folder,
-                 const char* name, const FileExtent& extent) {
+bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
+                 const std::string& folder, const char* name, const FileExtent& extent) {
   std::vector<uint8_t> largeBuffer;
   const uint8_t* data = nullptr;
   const int32_t got = readFileBytes(reader, extent, fixedBuffer, &largeBuffer, &data);
   if (got <= 0) return false;
   // A file cut short is written as far as it was read, so its length shows where it ends.
   const std::size_t length = got > extent.skip ? static_cast<std::size_t>(got - extent.skip) : 0;
-  return writeExtractedFile(reader, folder, name, data + extent.skip, length);
+  return writeExtractedFile(reader, keep, folder, name, data + extent.skip, length);
 }
 
 }  // namespace d88extract

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_identity.h"
 #include "image/d88_image.h"
 #include "tool/layout.h"
 
@@ -31,17 +32,19 @@ int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixed
 
 // Writes length bytes of data as the file name in folder ("" for the current directory),
 // replacing what it held. Returns true when all were written. Returns false, touching nothing,
-// when name is not isWritableFileName, or leads to reader's image or to no regular file; false
-// also when the file cannot be created, written or closed.
-bool writeExtractedFile(const D88Image& reader, const std::string& folder, const char* name,
-                        const uint8_t* data, std::size_t length);
+// when name is not isWritableFileName, is a symbolic link, or leads to reader's image, to one of
+// keep (the files standard output and standard error write to) or to no regular file; false
+// also when the file cannot be created, written in full (a full disk, a file size limit) or
+// closed.
+bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std::string& folder,
+                        const char* name, const uint8_t* data, std::size_t length);
 
 // Copies one file out of reader's image into folder: readFileBytes, then writeExtractedFile of all
 // but the first skip bytes read. A file that reads only in part is written as far as it reads.
 // Returns true when the file was written in full, as far as it read; false, with no file
 // created or changed, when nothing was read or writeExtractedFile refuses the name.
-bool extractFile(D88Image& reader, uint8_t* fixedBuffer, const std::string& folder,
-                 const char* name, const FileExtent& extent);
+bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
+                 const std::string& folder, const char* name, const FileExtent& extent);
 
 }  // namespace d88extract
 

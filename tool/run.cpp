@@ -1,5 +1,8 @@
 #include "tool/run.h"
 
+#include <initializer_list>
+
+#include "host/file_identity.h"
 #include "image/d88_image.h"
 #include "tool/directory.h"
 #include "tool/extract.h"
@@ -9,6 +12,8 @@ namespace d88extract {
 namespace {
 
 D88Image reader;
+// The files the last run's standard output and standard error write to.
+KeptFiles streams;
 uint8_t directoryBuffer[kDirectorySize];
 uint8_t fileBuffer[kFileBufferSize];
 
@@ -21,7 +26,7 @@ constexpr char kOpenFailureMessage[] =
 
 bool extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                  int32_t skip, int32_t size) {
-  return extractFile(reader, fileBuffer, std::string(), name,
+  return extractFile(reader, streams, fileBuffer, std::string(), name,
                      FileExtent{track, c, h, r, n, skip, size});
 }
 
@@ -34,6 +39,12 @@ int runExtractor(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (!reader.open(argv[1])) {
     std::fwrite(kOpenFailureMessage, 1, sizeof kOpenFailureMessage - 1, err);
     return 1;
+  }
+  // An entry named like the file the listing goes to must not overwrite it.
+  streams = KeptFiles();
+  for (std::FILE* stream : {out, err}) {
+    FileIdentity identity;
+    if (identifyStream(stream, &identity)) streams.add(identity);
   }
   walkDirectory(reader, directoryBuffer,
                 [out](std::size_t, const DirectoryEntry& entry, int32_t size) {
