@@ -1,6 +1,7 @@
 #include "image/d88_image.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "image/little_endian.h"
@@ -39,16 +40,13 @@ uint64_t tableKey(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
 
 }  // namespace
 
-// The tables' room is taken once: a vector growing table by table would copy them all again
-// with every doubling. Pages no table uses are never touched.
 D88Image::D88Image() { tables.reserve(kMaxTrackTables); }
 
 D88Image::~D88Image() = default;
 
 void D88Image::clearSelection() {
   tables.clear();
-  lastTable = 0;
-  oldestTable = 0;
+  places.clear();
   currentDisk = -1;
   mediaType = -1;
   diskSize = 0;
@@ -112,51 +110,52 @@ bool D88Image::findTrack(int32_t track, uint32_t* start) const {
   return true;
 }
 
-void D88Image::walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n, TrackTable* table) {
-  for (SectorPlace& place : table->places) place = {kNotFound, 0};
+std::size_t D88Image::walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
+  if (tables.size() == kMaxTrackTables) {
+    tables.clear();
+    places.clear();
+  }
+  TrackTable table{tableKey(start, c, h, n), static_cast<uint32_t>(places.size()), 0};
+  std::bitset<kByteLimit> seen;
   file.seek(start);
   uint8_t header[kSectorHeaderSize];
-  int placesFound = 0;
   // Each record carries the track's sector count; the walk ends after the record whose own
   // count says it is the last. A count of 0 ends it at once, before its ID is looked at. Once
   // every sector number has its first place, nothing further can change the table.
-  for (int64_t i = 0; placesFound < kSectorNumbers; ++i) {
-    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) return;
+  for (int64_t i = 0; table.count < kByteLimit; ++i) {
+    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
     const uint16_t sectorCount = decodeLe16(header + kSectorCountOffset);
-    if (sectorCount == 0) return;
+    if (sectorCount == 0) break;
     const uint16_t dataSize = decodeLe16(header + kDataSizeOffset);
-    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n) {
-      SectorPlace& place = table->places[header[kRecordOffset]];
-      if (place.dataStart == kNotFound) {
-        place = {file.tell(), dataSize};
-        ++placesFound;
-      }
+    const uint8_t r = header[kRecordOffset];
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n &&
+        !seen[r]) {
+      seen.set(r);
+      places.push_back({file.tell(), dataSize, r});
+      ++table.count;
     }
     file.skip(dataSize);
-    if (i == static_cast<int64_t>(sectorCount) - 1) return;
+    if (i == static_cast<int64_t>(sectorCount) - 1) break;
   }
+  tables.push_back(table);
+  return tables.size() - 1;
 }
 
-const D88Image::TrackTable& D88Image::trackTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
+const D88Image::SectorPlace* D88Image::findSector(int32_t track, uint32_t start, uint8_t c,
+                                                  uint8_t h, uint8_t r, uint8_t n) {
   const uint64_t key = tableKey(start, c, h, n);
-  if (lastTable < tables.size() && tables[lastTable].key == key) return tables[lastTable];
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    if (tables[i].key == key) {
-      lastTable = i;
-      return tables[i];
-    }
+  std::size_t& last = lastTableOfTrack[track];
+  if (last >= tables.size() || tables[last].key != key) {
+    const auto known = std::find_if(tables.begin(), tables.end(),
+                                    [key](const TrackTable& table) { return table.key == key; });
+    last = known != tables.end() ? static_cast<std::size_t>(known - tables.begin())
+                                 : walkTrack(start, c, h, n);
   }
-  if (tables.size() < kMaxTrackTables) {
-    tables.emplace_back();
-    lastTable = tables.size() - 1;
-  } else {
-    lastTable = oldestTable;
-    oldestTable = (oldestTable + 1) % kMaxTrackTables;
+  const TrackTable& table = tables[last];
+  for (uint32_t i = table.first; i < table.first + table.count; ++i) {
+    if (places[i].r == r) return &places[i];
   }
-  TrackTable& table = tables[lastTable];
-  table.key = key;
-  walkTrack(start, c, h, n, &table);
-  return table;
+  return nullptr;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
@@ -165,13 +164,13 @@ int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
   if (maxLen < 0 || !findTrack(track, &start)) return 0;
   // A record's ID fields are bytes: an ID outside them matches none.
   if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
-  const SectorPlace place =
-      trackTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n))
-          .places[r];
-  if (place.dataStart == kNotFound) return 0;
-  file.seek(place.dataStart);
+  const SectorPlace* place =
+      findSector(track, start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                 static_cast<uint8_t>(r), static_cast<uint8_t>(n));
+  if (place == nullptr) return 0;
+  file.seek(place->dataStart);
   const std::size_t length =
-      std::min<std::size_t>(place.dataSize, static_cast<std::size_t>(maxLen));
+      std::min<std::size_t>(place->dataSize, static_cast<std::size_t>(maxLen));
   return static_cast<int>(file.read(dest, length));
 }
 

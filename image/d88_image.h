@@ -38,8 +38,8 @@ class D88Image {
   // records of a track of up to seven 1,024-byte or thirty 256-byte sectors.
   static constexpr std::size_t kReadBufferSize = 128 * 1024;
   static constexpr std::size_t kReadBackBytes = 8 * 1024;
-  // The most track tables kept at once (4 KiB each): more than the 164 tracks of a disk. When
-  // all are taken, the oldest makes way, and a read it would have answered walks again.
+  // The most track tables kept at once: more than the 164 tracks of a disk. When all are
+  // taken, they are all dropped, and later reads walk their tracks again.
   static constexpr std::size_t kMaxTrackTables = 256;
 
   // A reader with no file, no disk selected and the sector range 1 to 16.
@@ -103,19 +103,20 @@ class D88Image {
   bool getFileIdentity(FileIdentity* out) const { return file.getIdentity(out); }
 
  private:
-  // Where a walk over a track found the first record of one sector number: the file offset of
-  // its data (kNotFound when it found none) and its data size.
+  // Where a walk over a track found the first record of sector number r: the file offset of
+  // its data and its data size.
   struct SectorPlace {
     uint64_t dataStart;
     uint16_t dataSize;
+    uint8_t r;
   };
-  static constexpr uint64_t kNotFound = UINT64_MAX;
-  static constexpr int kSectorNumbers = 256;
-  // The places of sectors 0 to 255 with one C, H and N on the track that starts at one file
-  // offset; key packs the offset and the three IDs.
+  // What one walk found on the track that starts at one file offset, for one C, H and N: the
+  // first place of each sector number it met, places[first] to places[first + count - 1], in
+  // the order of the records. key packs the offset and the three IDs.
   struct TrackTable {
     uint64_t key;
-    SectorPlace places[kSectorNumbers];
+    uint32_t first;
+    uint32_t count;
   };
 
   void clearSelection();
@@ -123,11 +124,14 @@ class D88Image {
   // when the track is not usable: no file, an index outside 0 to 163, an offset of 0 or one
   // above diskSize.
   bool findTrack(int32_t track, uint32_t* start) const;
-  // The table for (c, h, n) on the track at file offset start: one already made, or one made
-  // now by a walk over the track's records, in place of the oldest when kMaxTrackTables exist.
-  const TrackTable& trackTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n);
-  // Fills table->places by walking the records from file offset start to the walk's stop.
-  void walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n, TrackTable* table);
+  // The place of sector r of (c, h, n) on track index `track`, which starts at file offset
+  // start, or null when the track holds none before its walk stops. The first read of a
+  // (c, h, n) on a track walks the track's records and keeps what it finds in a table.
+  const SectorPlace* findSector(int32_t track, uint32_t start, uint8_t c, uint8_t h, uint8_t r,
+                                uint8_t n);
+  // Walks the records from file offset start to the walk's stop and adds a table of what it
+  // finds for (c, h, n); returns its index in tables.
+  std::size_t walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n);
 
   BufferedFileReader file{kReadBufferSize, kReadBackBytes};
   int32_t currentDisk = -1;
@@ -140,9 +144,11 @@ class D88Image {
   uint32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
-  std::vector<TrackTable> tables;  // of the selected disk; cleared by open and selectDisk
-  std::size_t lastTable = 0;       // the table found last, looked at first
-  std::size_t oldestTable = 0;     // the next to make way once all kMaxTrackTables exist
+  // The tables of the selected disk and the places they hold; cleared by open and selectDisk.
+  std::vector<TrackTable> tables;
+  std::vector<SectorPlace> places;
+  // The table each track index was read through last: tried first, good only if its key fits.
+  std::size_t lastTableOfTrack[kTrackCount] = {};
 };
 
 }  // namespace d88extract
