@@ -106,14 +106,16 @@ const Images& images() {
     d88extract::test::writeFile(out->chainDisk8M,
                                 d88extract::test::buildImage({d88extract::bench::chainDisk(
                                     d88extract::bench::kChainRecordsEightMiB)}));
-    for (const d88extract::test::DirEntry& entry : d88extract::bench::chainDiskEntries()) {
+    const std::vector<d88extract::test::DirEntry> chainEntries =
+        d88extract::bench::chainDiskEntries();
+    const d88extract::test::Disk sameFiles = d88extract::test::toolDisk(chainEntries);
+    for (const d88extract::test::DirEntry& entry : chainEntries) {
       DiskFile file;
       file.name = entry.name;
-      for (int r = entry.startSector;; ++r) {
-        const Bytes data = d88extract::bench::chainSectorData(entry.startTrack, r);
-        file.bytes.insert(file.bytes.end(), data.begin(), data.end());
-        if (r == entry.endSector) break;
-      }
+      const int sectors = (entry.endTrack - entry.startTrack) * d88extract::test::kSectorsPerTrack +
+                          entry.endSector - entry.startSector + 1;
+      file.bytes =
+          d88extract::test::sectorRun(sameFiles, entry.startTrack, entry.startSector, sectors);
       out->chainFiles.push_back(file);
     }
     return out;

@@ -1,6 +1,5 @@
 #include "bench/full_disk.h"
 
-#include <cstdio>
 #include <string>
 
 namespace d88extract::bench {
@@ -21,6 +20,23 @@ void place(int position, uint8_t* track, uint8_t* sector) {
   *sector = static_cast<uint8_t>(1 + position % kSectorsPerTrack);
 }
 
+// Files named PREFIX00, PREFIX01, ... of the given lengths in sectors, one after another from
+// track index 2, sector 1.
+std::vector<d88extract::test::DirEntry> consecutiveEntries(const char* prefix,
+                                                           const std::vector<int>& lengths) {
+  std::vector<d88extract::test::DirEntry> entries;
+  int next = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    d88extract::test::DirEntry entry;
+    entry.name = std::string(prefix) + (i < 10 ? "0" : "") + std::to_string(i);
+    place(next, &entry.startTrack, &entry.startSector);
+    place(next + lengths[i] - 1, &entry.endTrack, &entry.endSector);
+    entries.push_back(entry);
+    next += lengths[i];
+  }
+  return entries;
+}
+
 // The chain disk's sector count in every record: the most there is.
 constexpr uint16_t kChainRecords = 65535;
 // An ID no read of the tool asks for: the tool reads N 3 only.
@@ -30,27 +46,9 @@ constexpr uint8_t kFillerId = 0xFF;
 
 std::vector<d88extract::test::DirEntry> chainDiskEntries() {
   // One sector each, but for the last two, which take two: 42 sectors in all.
-  std::vector<d88extract::test::DirEntry> entries;
-  int next = 0;
-  for (int i = 0; i < kChainFileCount; ++i) {
-    const int length = i + 2 < kChainFileCount ? 1 : 2;
-    char name[16];
-    std::snprintf(name, sizeof name, "CHAIN%02d", i);
-    d88extract::test::DirEntry entry;
-    entry.name = name;
-    place(next, &entry.startTrack, &entry.startSector);
-    place(next + length - 1, &entry.endTrack, &entry.endSector);
-    entries.push_back(entry);
-    next += length;
-  }
-  return entries;
-}
-
-d88extract::test::Bytes chainSectorData(int track, int r) {
-  d88extract::test::Bytes data(d88extract::test::kSectorSize);
-  for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = d88extract::test::patternByte(track, r, i);
-  return data;
+  std::vector<int> lengths;
+  for (int i = 0; i < kChainFileCount; ++i) lengths.push_back(i + 2 < kChainFileCount ? 1 : 2);
+  return consecutiveEntries("CHAIN", lengths);
 }
 
 d88extract::test::Disk chainDisk(int fillerRecords) {
@@ -73,12 +71,9 @@ d88extract::test::Disk chainDisk(int fillerRecords) {
     uint8_t track = 0;
     uint8_t sector = 0;
     place(position, &track, &sector);
-    SectorRecord record;
-    record.c = static_cast<uint8_t>(track / 2);
-    record.h = static_cast<uint8_t>(track % 2);
-    record.r = sector;
+    // The file sectors hold what a tool-layout disk holds there.
+    SectorRecord record = d88extract::test::standardTrack(track)[sector - 1];
     record.sectorCount = kChainRecords;
-    record.data = chainSectorData(track, sector);
     chain.push_back(record);
   }
   // The record at the index that the count of 65,535 makes the last says 1 instead, so no
@@ -94,22 +89,15 @@ d88extract::test::Disk chainDisk(int fillerRecords) {
 }
 
 std::vector<d88extract::test::DirEntry> fullDiskEntries() {
-  std::vector<d88extract::test::DirEntry> entries;
-  int next = 0;
-  for (int i = 0; i < kFullDiskFileCount; ++i) {
-    // Lengths from 8 to 32 sectors; the last file takes what is left, so the disk is full.
-    const int length =
-        i + 1 < kFullDiskFileCount ? kShortestFile + (i * 13) % kLengthSpread : kFileSectors - next;
-    char name[16];
-    std::snprintf(name, sizeof name, "FILE%02d", i);
-    d88extract::test::DirEntry entry;
-    entry.name = name;
-    place(next, &entry.startTrack, &entry.startSector);
-    place(next + length - 1, &entry.endTrack, &entry.endSector);
-    entries.push_back(entry);
-    next += length;
+  // Lengths from 8 to 32 sectors; the last file takes what is left, so the disk is full.
+  std::vector<int> lengths;
+  int used = 0;
+  for (int i = 0; i + 1 < kFullDiskFileCount; ++i) {
+    lengths.push_back(kShortestFile + (i * 13) % kLengthSpread);
+    used += lengths.back();
   }
-  return entries;
+  lengths.push_back(kFileSectors - used);
+  return consecutiveEntries("FILE", lengths);
 }
 
 d88extract::test::Disk fullDisk() {

@@ -26,7 +26,8 @@ d88extract::test::Disk headerOnlyDisk();
 // The disk that makes a reader walk long record chains: all 164 track offsets lead to one
 // chain of fillerRecords records of 0 data bytes whose IDs match no sector the tool reads,
 // followed by the directory's five sectors and the kChainFileSectors sectors of the files of
-// chainDiskEntries(), from track index 2, sector 1, on. Every record says the track has 65,535
+// chainDiskEntries(), from track index 2, sector 1, on, with the data a tool-layout disk
+// (toolDisk) holds there. Every record says the track has 65,535
 // sectors but the 65,535th, which says 1, so a walk passes all the filler before it finds any
 // sector, and only the end of the file ends it.
 constexpr int kChainFileSectors = 42;
@@ -35,8 +36,6 @@ constexpr int kChainRecordsOneMiB = 65535 - 47;        // an image of 1,096,688 
 constexpr int kChainRecordsEightMiB = 8 * 65536 - 47;  // an image of 8,436,736 bytes
 std::vector<d88extract::test::DirEntry> chainDiskEntries();
 d88extract::test::Disk chainDisk(int fillerRecords);
-// The data of sector r of track index `track` as chainDisk stores it (a file sector).
-d88extract::test::Bytes chainSectorData(int track, int r);
 
 // Where the data of sector r of track index `track` begins in the image of fullDisk() (or of
 // its first copy): the builder stores the header, then every record of every track in order.
