@@ -1,7 +1,8 @@
 #ifndef D88EXTRACT_TESTS_TOOL_RUNNER_H_
 #define D88EXTRACT_TESTS_TOOL_RUNNER_H_
 
-// Runs the built d88extract binary as a separate process and captures what it does.
+// Runs the built programs, d88extract and d88ls, as separate processes and captures what they
+// do.
 
 #include <cstdint>
 #include <string>
