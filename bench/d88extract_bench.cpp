@@ -20,10 +20,10 @@
 
 #include "bench/full_disk.h"
 #include "image/d88_image.h"
-#include "tests/image_builder.h"
-#include "tests/scratch_dir.h"
-#include "tests/tool_runner.h"
-#include "tool/run.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
+#include "d88extract/run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/image_builder.h"
+#include "tests/support/image_builder.h"
 
 namespace d88extract::bench {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/image_builder.h"
-#include "tests/listing_line.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/listing_line.h"
 
 int main(int argc, char** argv) {
   using namespace d88extract::test;

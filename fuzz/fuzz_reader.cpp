@@ -19,7 +19,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "image/d88_image.h"
-#include "tests/reference_reader.h"
+#include "tests/support/reference_reader.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "tool/run.h"
+#include "d88extract/run.h"
 
 namespace {
 

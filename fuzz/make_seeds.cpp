@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tests/seed_images.h"
+#include "tests/support/seed_images.h"
 
 using d88extract::test::SeedImage;
 using d88extract::test::seedImages;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/image_builder.h"
-#include "tests/in_process_test.h"
-#include "tests/listing_line.h"
-#include "tests/scratch_dir.h"
-#include "tests/tool_runner.h"
-#include "tool/run.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/listing_line.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
+#include "d88extract/run.h"
 
 namespace d88extract::test {
 namespace {

@@ -1,7 +1,7 @@
 // Extraction: the files the tool writes into its working directory, byte for byte, and the
 // files it must leave alone.
 
-#include "tool/extract.h"
+#include "core/extract.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/image_builder.h"
-#include "tests/in_process_test.h"
-#include "tests/listing_line.h"
-#include "tests/scratch_dir.h"
-#include "tests/tool_runner.h"
-#include "tool/directory.h"
-#include "tool/file_name.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/listing_line.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
+#include "core/directory.h"
+#include "core/file_name.h"
 
 namespace d88extract::test {
 namespace {

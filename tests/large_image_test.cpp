@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "image/d88_image.h"
-#include "tests/image_builder.h"
-#include "tests/scratch_dir.h"
-#include "tests/sparse_file.h"
-#include "tests/tool_runner.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/tool_runner.h"
 
 namespace d88extract::test {
 namespace {

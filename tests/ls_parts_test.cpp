@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/in_process_test.h"
-#include "tool/ls_options.h"
-#include "tool/name_text.h"
-#include "tool/sjis.h"
+#include "tests/support/in_process_test.h"
+#include "d88ls/options.h"
+#include "core/name_text.h"
+#include "core/sjis.h"
 
 namespace d88extract::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tests/image_builder.h"
+#include "tests/support/image_builder.h"
 
 int main(int argc, char** argv) {
   using namespace d88extract::test;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/image_builder.h"
-#include "tests/in_process_test.h"
-#include "tests/scratch_dir.h"
-#include "tests/tool_runner.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
 
 namespace d88extract::test {
 namespace {

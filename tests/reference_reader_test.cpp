@@ -2,7 +2,7 @@
 // name and media type, every track's IDs, and each listed sector read singly and in runs, as
 // well as reads of IDs and tracks the disk does not hold.
 
-#include "tests/reference_reader.h"
+#include "tests/support/reference_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "image/d88_image.h"
-#include "tests/image_builder.h"
-#include "tests/in_process_test.h"
-#include "tests/scratch_dir.h"
-#include "tests/seed_images.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/seed_images.h"
 
 namespace d88extract::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/image_builder.h"
-#include "tests/listing_line.h"
-#include "tests/scratch_dir.h"
-#include "tests/tool_runner.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/listing_line.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
 
 namespace d88extract::test {
 namespace {

@@ -1,0 +1,57 @@
+#ifndef D88EXTRACT_CORE_DISK_CHECK_H_
+#define D88EXTRACT_CORE_DISK_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/d88_image.h"
+#include "core/directory.h"
+#include "core/layout.h"
+
+// What d88ls finds on one disk: the directory as d88extract walks it, and for each entry what
+// extraction would read, without writing anything.
+namespace d88extract {
+
+enum class EntryStatus {
+  kOk,          // every listed byte reads
+  kShort,       // the first sector reads, but fewer bytes than listed
+  kUnreadable,  // the first sector does not read
+  kEmpty,       // the listed size is 0 or less
+};
+
+// Returns "ok", "short", "unreadable" or "empty".
+const char* statusWord(EntryStatus status);
+
+struct CheckedEntry {
+  std::size_t slot;  // 1 to 319
+  DirectoryEntry entry;
+  int32_t size;      // as entrySize gives it, 0 or negative for an empty entry
+  int32_t readable;  // the bytes extraction reads, and would write: 0 to size
+  EntryStatus status;
+  bool nameWritten;  // isWritableFileName: d88extract would write a file under this name
+};
+
+struct DiskCheck {
+  bool selected = false;       // the disk's header could be read
+  std::string name;            // the disk's name, its raw bytes
+  int mediaType = -1;          // the media type byte
+  int32_t directoryBytes = 0;  // bytes of the directory track read, kDirectorySize when all
+  std::vector<CheckedEntry> entries;
+};
+
+// Walks the directory of disk `disk` of the image open in reader, with directory and fileBuffer
+// (kFileBufferSize bytes) as d88extract's run uses them, and reads each entry's sectors as
+// extraction does (a file larger than fileBuffer whole, into a buffer of its own). Writes no
+// file. A disk that cannot be selected comes back with selected false and no entries.
+DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
+                    uint8_t* fileBuffer);
+
+// Tells whether the disk passes d88ls's check: its directory read in full and every entry ok
+// with a name that would be written.
+bool diskIsGood(const DiskCheck& check);
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_CORE_DISK_CHECK_H_

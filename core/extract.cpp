@@ -1,0 +1,53 @@
+#include "core/extract.h"
+
+#include <limits>
+
+#include "host/output_file.h"
+#include "core/file_name.h"
+
+namespace d88extract {
+
+int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
+                      std::vector<uint8_t>* largeBuffer, const uint8_t** data) {
+  if (extent.skip < 0 || extent.size <= 0) return 0;
+  const int64_t wanted = static_cast<int64_t>(extent.skip) + extent.size;
+  if (wanted > std::numeric_limits<int32_t>::max()) return 0;
+
+  // A file larger than the fixed buffer is read whole into one of its own.
+  uint8_t* buffer = fixedBuffer;
+  if (static_cast<uint64_t>(wanted) > kFileBufferSize) {
+    largeBuffer->resize(static_cast<std::size_t>(wanted));
+    buffer = largeBuffer->data();
+  }
+  const int32_t got = reader.readSectors(extent.track, extent.c, extent.h, extent.r, extent.n,
+                                         buffer, static_cast<int32_t>(wanted));
+  if (got <= 0) return 0;
+  *data = buffer;
+  return got;
+}
+
+bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std::string& folder,
+                        const char* name, const uint8_t* data, std::size_t length) {
+  if (!isWritableFileName(name)) return false;
+  const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+  KeptFiles kept = keep;
+  FileIdentity image;
+  if (reader.getFileIdentity(&image) && !kept.add(image)) return false;
+  OutputFile out;
+  if (!out.open(path.c_str(), kept)) return false;
+  const bool written = out.write(data, length);
+  return out.close() && written;
+}
+
+bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
+                 const std::string& folder, const char* name, const FileExtent& extent) {
+  std::vector<uint8_t> largeBuffer;
+  const uint8_t* data = nullptr;
+  const int32_t got = readFileBytes(reader, extent, fixedBuffer, &largeBuffer, &data);
+  if (got <= 0) return false;
+  // A file cut short is written as far as it was read, so its length shows where it ends.
+  const std::size_t length = got > extent.skip ? static_cast<std::size_t>(got - extent.skip) : 0;
+  return writeExtractedFile(reader, keep, folder, name, data + extent.skip, length);
+}
+
+}  // namespace d88extract

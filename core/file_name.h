@@ -1,0 +1,24 @@
+#ifndef D88EXTRACT_CORE_FILE_NAME_H_
+#define D88EXTRACT_CORE_FILE_NAME_H_
+
+// Which directory entry names the tool writes a file under. A name is written when it is a
+// plain file name and the host does not take it for a device; what it leads to must then be a
+// regular file or nothing, which OutputFile::open checks on the file as it opens it.
+namespace d88extract {
+
+// Tells whether name can be written as a file of the current directory without naming any
+// other place: not empty, no '/', '\\' or ':', and not made of dots alone.
+bool isPlainFileName(const char* name);
+
+// Tells whether Windows takes name for a device, in every folder and whatever extension
+// follows: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (the digit may be a superscript 1, 2
+// or 3), CONIN$, CONOUT$ and CLOCK$, in any case.
+bool isWindowsDeviceName(const char* name);
+
+// Tells whether the tool may write a file called name: a plain file name that, on Windows, is
+// no device name.
+bool isWritableFileName(const char* name);
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_CORE_FILE_NAME_H_

@@ -1,0 +1,23 @@
+#ifndef D88EXTRACT_D88LS_RUN_H_
+#define D88EXTRACT_D88LS_RUN_H_
+
+#include <cstdio>
+
+namespace d88extract {
+
+// d88ls's exit statuses.
+constexpr int kLsAllGood = 0;      // every entry ok and written, every directory read in full
+constexpr int kLsFoundFaults = 1;  // an entry not ok or not written, a directory cut short, no disk
+constexpr int kLsUsageOrOpen = 2;  // a usage error, or an image that cannot be opened
+
+// One run of d88ls on argv (argc entries, argv[0] the program name): checks disk 0, or every
+// disk with -a, of each image given, reading as d88extract reads and writing no file, and
+// prints the report (or --tsv lines) to out; help and version go to out too. Problems with an
+// image go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8 tells whether out
+// takes UTF-8, for showing Shift_JIS names. Returns the exit status: the highest of the above
+// that applies; images after one that cannot be opened are still checked.
+int runLister(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8);
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_D88LS_RUN_H_

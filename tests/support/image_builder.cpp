@@ -1,0 +1,166 @@
+#include "tests/support/image_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace d88extract::test {
+namespace {
+
+void putLe16(Bytes& out, std::size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void putLe32(Bytes& out, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+}
+
+constexpr std::size_t kMediaTypeOffset = 27;
+constexpr std::size_t kDiskSizeOffset = 28;
+constexpr std::size_t kTrackTableOffset = 32;
+constexpr std::size_t kDiskNameSize = 16;
+constexpr std::size_t kNameFieldSize = 8;
+constexpr std::size_t kStartTrackOffset = 8;
+
+}  // namespace
+
+Bytes encodeRecords(const std::vector<SectorRecord>& records) {
+  Bytes out;
+  for (const SectorRecord& record : records) {
+    Bytes header(kSectorHeaderSize, 0);
+    header[0] = record.c;
+    header[1] = record.h;
+    header[2] = record.r;
+    header[3] = record.n;
+    putLe16(header, 4, record.sectorCount);
+    putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), record.data.begin(), record.data.end());
+  }
+  return out;
+}
+
+Bytes Disk::build() const {
+  Bytes out(kDiskHeaderSize, 0);
+  std::copy_n(name.begin(), std::min(name.size(), kDiskNameSize), out.begin());
+  out[kMediaTypeOffset] = mediaType;
+  for (const auto& [track, records] : tracks) {
+    if (track >= 0 && track < kTrackCount) {
+      putLe32(out, kTrackTableOffset + 4 * track, static_cast<uint32_t>(out.size()));
+    }
+    const Bytes chain = encodeRecords(records);
+    out.insert(out.end(), chain.begin(), chain.end());
+  }
+  for (const auto& [track, offset] : trackOffsetOverrides) {
+    if (track >= 0 && track < kTrackCount) putLe32(out, kTrackTableOffset + 4 * track, offset);
+  }
+  putLe32(out, kDiskSizeOffset, diskSizeField.value_or(static_cast<uint32_t>(out.size())));
+  return out;
+}
+
+Bytes buildImage(const std::vector<Disk>& disks) {
+  Bytes out;
+  for (const Disk& disk : disks) {
+    Bytes bytes = disk.build();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::abort();
+  }
+}
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint8_t patternByte(int track, int r, std::size_t offset) {
+  const uint32_t mix = static_cast<uint32_t>(track) * 131u + static_cast<uint32_t>(r) * 29u +
+                       static_cast<uint32_t>(offset) * 7u + static_cast<uint32_t>(offset >> 8);
+  return static_cast<uint8_t>(mix ^ (mix >> 8));
+}
+
+std::vector<SectorRecord> standardTrack(int track) {
+  std::vector<SectorRecord> records;
+  for (int r = 1; r <= kSectorsPerTrack; ++r) {
+    SectorRecord record;
+    record.c = static_cast<uint8_t>(track / 2);
+    record.h = static_cast<uint8_t>(track % 2);
+    record.r = static_cast<uint8_t>(r);
+    record.data.resize(kSectorSize);
+    for (std::size_t i = 0; i < kSectorSize; ++i) record.data[i] = patternByte(track, r, i);
+    records.push_back(record);
+  }
+  return records;
+}
+
+Bytes encodeDirectory(const std::vector<DirEntry>& entries) {
+  Bytes plain(kDirectorySize, 0xFF);  // 0xFF in every slot: an end marker once inverted back
+  for (std::size_t i = 0; i < entries.size() && i + 1 < static_cast<std::size_t>(kSlotCount); ++i) {
+    const DirEntry& entry = entries[i];
+    const std::size_t slot = (i + 1) * kSlotSize;
+    for (std::size_t k = 0; k < kNameFieldSize; ++k) {
+      plain[slot + k] = k < entry.name.size() ? static_cast<uint8_t>(entry.name[k]) : ' ';
+    }
+    plain[slot + kStartTrackOffset] = entry.startTrack;
+    plain[slot + kStartTrackOffset + 1] = entry.startSector;
+    plain[slot + kStartTrackOffset + 2] = entry.endTrack;
+    plain[slot + kStartTrackOffset + 3] = entry.endSector;
+    std::fill_n(plain.begin() + slot + kStartTrackOffset + 4, 4, 0);
+  }
+  for (uint8_t& byte : plain) byte = static_cast<uint8_t>(~byte);
+  return plain;
+}
+
+std::vector<SectorRecord> directoryTrack(const Bytes& stored) {
+  std::vector<SectorRecord> records = standardTrack(kDirectoryTrack);
+  for (std::size_t s = 0; s < records.size(); ++s) {
+    records[s].data.assign(stored.begin() + s * kSectorSize,
+                           stored.begin() + (s + 1) * kSectorSize);
+  }
+  return records;
+}
+
+Disk toolDisk(const std::vector<DirEntry>& entries, int trackCount) {
+  Disk disk;
+  disk.name = "TOOLDISK";
+  for (int t = 0; t < trackCount; ++t) {
+    disk.tracks[t] =
+        t == kDirectoryTrack ? directoryTrack(encodeDirectory(entries)) : standardTrack(t);
+  }
+  return disk;
+}
+
+Bytes sectorRun(const Disk& disk, int track, int r, int count) {
+  Bytes out;
+  for (int i = 0; i < count; ++i) {
+    auto found = disk.tracks.find(track);
+    if (found == disk.tracks.end()) break;
+    auto record = std::find_if(found->second.begin(), found->second.end(),
+                               [&](const SectorRecord& s) { return s.r == r; });
+    if (record == found->second.end()) break;
+    out.insert(out.end(), record->data.begin(), record->data.end());
+    if (r == kSectorsPerTrack) {
+      ++track;
+      r = 1;
+    } else {
+      ++r;
+    }
+  }
+  return out;
+}
+
+}  // namespace d88extract::test

@@ -1,0 +1,102 @@
+#ifndef D88EXTRACT_TESTS_SUPPORT_IMAGE_BUILDER_H_
+#define D88EXTRACT_TESTS_SUPPORT_IMAGE_BUILDER_H_
+
+// Writes D88 image files for the tests: any disk header, track and sector record, faults
+// included, and disks in the tool's layout (five 1,024-byte sectors a track, an inverted
+// directory on track index 1).
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace d88extract::test {
+
+constexpr std::size_t kDiskHeaderSize = 688;
+constexpr std::size_t kSectorHeaderSize = 16;
+constexpr int kTrackCount = 164;
+constexpr int kSectorsPerTrack = 5;
+constexpr std::size_t kSectorSize = 1024;
+constexpr uint8_t kSizeCode = 3;
+constexpr int kDirectoryTrack = 1;
+constexpr std::size_t kDirectorySize = kSectorsPerTrack * kSectorSize;
+constexpr std::size_t kSlotSize = 16;
+constexpr int kSlotCount = 320;
+
+using Bytes = std::vector<uint8_t>;
+
+// One sector record: a 16-byte header and its data.
+struct SectorRecord {
+  uint8_t c = 0;
+  uint8_t h = 0;
+  uint8_t r = 1;
+  uint8_t n = kSizeCode;
+  uint16_t sectorCount = kSectorsPerTrack;
+  Bytes data;
+  // Written as the header's data size in place of data.size(), to fake a record that claims
+  // more or less data than follows it.
+  std::optional<uint16_t> dataSizeField;
+};
+
+struct Disk {
+  std::string name;  // up to 16 bytes written at header offset 0; the rest stays zero
+  uint8_t mediaType = 0;
+  std::map<int, std::vector<SectorRecord>> tracks;  // track index -> records, in stored order
+  // Written in place of the true length (header plus all records) when set.
+  std::optional<uint32_t> diskSizeField;
+  // Written in place of the offset the builder computes for these track indexes.
+  std::map<int, uint32_t> trackOffsetOverrides;
+  // Returns the disk's bytes: the header, then the tracks in index order.
+  Bytes build() const;
+};
+
+// Returns the records one after another, each header followed by its data, as a track
+// stores them.
+Bytes encodeRecords(const std::vector<SectorRecord>& records);
+
+// Returns the disks one after another.
+Bytes buildImage(const std::vector<Disk>& disks);
+
+// Writes bytes to path, replacing any file there; aborts the test run if that fails.
+void writeFile(const std::string& path, const Bytes& bytes);
+// Returns the whole content of path; empty if it cannot be read.
+Bytes readFile(const std::string& path);
+
+// The data byte at `offset` of sector r of track index `track` on a tool-layout disk: differs
+// from sector to sector, so a read from the wrong place shows.
+uint8_t patternByte(int track, int r, std::size_t offset);
+
+// Five records, sectors 1 to 5, N 3, C track / 2, H track % 2, sector count 5, each holding
+// 1,024 bytes of patternByte data.
+std::vector<SectorRecord> standardTrack(int track);
+
+// A directory entry as the tool reads it, before inversion.
+struct DirEntry {
+  std::string name;  // the 8-byte name field: padded with spaces, cut at 8 bytes
+  uint8_t startTrack = 0;
+  uint8_t startSector = 1;
+  uint8_t endTrack = 0;
+  uint8_t endSector = 1;
+};
+
+// Returns the 5,120 directory bytes as stored on the disk (every bit inverted): slot 0 unused,
+// the entries from slot 1 on, and every slot after them an end marker.
+Bytes encodeDirectory(const std::vector<DirEntry>& entries);
+
+// Splits 5,120 stored directory bytes into the five records of track index 1.
+std::vector<SectorRecord> directoryTrack(const Bytes& stored);
+
+// A disk in the tool's layout: track indexes 0 to trackCount - 1 hold standardTrack data,
+// except track index 1, which holds the encoded directory.
+Disk toolDisk(const std::vector<DirEntry>& entries, int trackCount = kTrackCount);
+
+// Returns `count` sectors of data from a tool-layout disk, starting at sector r of track index
+// `track` and stepping 1 to 5 from track to track, as the tool reads a file. Stops early where
+// the disk has no such sector.
+Bytes sectorRun(const Disk& disk, int track, int r, int count);
+
+}  // namespace d88extract::test
+
+#endif  // D88EXTRACT_TESTS_SUPPORT_IMAGE_BUILDER_H_
