@@ -21,6 +21,8 @@ constexpr std::size_t kHeadOffset = 1;
 constexpr std::size_t kRecordOffset = 2;
 constexpr std::size_t kSizeCodeOffset = 3;
 constexpr std::size_t kSectorCountOffset = 4;
+constexpr std::size_t kDeletedMarkOffset = 7;
+constexpr std::size_t kStatusOffset = 8;
 constexpr std::size_t kDataSizeOffset = 14;
 
 // The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
@@ -131,7 +133,8 @@ std::size_t D88Image::walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n)
     if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n &&
         !seen[r]) {
       seen.set(r);
-      places.push_back({file.tell(), dataSize, r});
+      places.push_back(
+          {file.tell(), dataSize, r, {header[kDeletedMarkOffset], header[kStatusOffset]}});
       ++table.count;
     }
     file.skip(dataSize);
@@ -172,6 +175,19 @@ int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t
   const std::size_t length =
       std::min<std::size_t>(place->dataSize, static_cast<std::size_t>(maxLen));
   return static_cast<int>(file.read(dest, length));
+}
+
+bool D88Image::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                               SectorMarks* out) {
+  uint32_t start = 0;
+  if (!findTrack(track, &start)) return false;
+  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
+  const SectorPlace* place =
+      findSector(track, start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                 static_cast<uint8_t>(r), static_cast<uint8_t>(n));
+  if (place == nullptr) return false;
+  *out = place->marks;
+  return true;
 }
 
 int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
@@ -218,6 +234,26 @@ int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
     if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
   }
   return result;
+}
+
+int D88Image::readTrackRecords(int32_t track, TrackRecord* dest, int32_t maxRecords) {
+  uint32_t start = 0;
+  if (maxRecords < 1 || !findTrack(track, &start)) return 0;
+  file.seek(start);
+  uint8_t header[kSectorHeaderSize];
+  int32_t count = 0;
+  // The walk of readTrackIds, record for record.
+  for (int64_t i = 0; count < maxRecords; ++i) {
+    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
+    dest[count++] = {header[kCylinderOffset],
+                     header[kHeadOffset],
+                     header[kRecordOffset],
+                     header[kSizeCodeOffset],
+                     {header[kDeletedMarkOffset], header[kStatusOffset]}};
+    file.skip(decodeLe16(header + kDataSizeOffset));
+    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
+  }
+  return count;
 }
 
 }  // namespace d88extract

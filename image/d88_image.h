@@ -97,6 +97,29 @@ class D88Image {
   // Returns the bytes written, a multiple of 4; 0 when the track is not usable.
   int readTrackIds(int32_t track, uint8_t* dest, int32_t len);
 
+  // What a sector record's header says of the sector beside its ID: the deleted-data mark
+  // (byte 7) and the status the controller reported when the disk was read (byte 8).
+  struct SectorMarks {
+    uint8_t deletedMark;
+    uint8_t status;
+  };
+  // Stores in *out the marks of the sector readSector(track, c, h, r, n, ...) would read.
+  // Returns false, leaving *out as it was, when readSector would find no such sector.
+  bool readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, SectorMarks* out);
+
+  // One record of a track as readTrackIds walks it: its ID and its marks.
+  struct TrackRecord {
+    uint8_t c;
+    uint8_t h;
+    uint8_t r;
+    uint8_t n;
+    SectorMarks marks;
+  };
+  // Stores the records of track index `track` into dest, in stored order, exactly those whose
+  // IDs readTrackIds(track, ..., 4 * maxRecords) would write. Requires dest to hold maxRecords.
+  // Returns the records stored; 0 when the track is not usable or maxRecords is below 1.
+  int readTrackRecords(int32_t track, TrackRecord* dest, int32_t maxRecords);
+
   // Stores the identity of the open image file in *out, so that a caller can tell whether a
   // file it is about to write is the image itself. Returns false when no file is open or the
   // host gives files no identity.
@@ -109,6 +132,7 @@ class D88Image {
     uint64_t dataStart;
     uint16_t dataSize;
     uint8_t r;
+    SectorMarks marks;
   };
   // What one walk found on the track that starts at one file offset, for one C, H and N: the
   // first place of each sector number it met, places[first] to places[first + count - 1], in

@@ -408,6 +408,52 @@ TEST_F(D88ImageTest, FirstMatchingRecordWins) {
   EXPECT_TRUE(sameBytes(dest, disk.tracks[0][2].data));
 }
 
+// Marks are those of the record readSector reads: the first match, never a later duplicate, and
+// none for a record past the walk's stop; the track's records come with theirs in stored order.
+TEST_F(D88ImageTest, MarksAreThoseOfTheRecordThatReads) {
+  Disk disk;
+  disk.tracks[0] = {makeRecord(0, 0, 1, 0, 4, 128, 1), makeRecord(0, 0, 1, 0, 4, 128, 2),
+                    makeRecord(0, 0, 2, 0, 4, 128, 3), makeRecord(0, 0, 3, 0, 4, 128, 4),
+                    makeRecord(0, 0, 4, 0, 4, 128, 5)};
+  const uint8_t marks[][2] = {{0x00, 0xB0}, {0x10, 0x00}, {0x10, 0x10}, {0x00, 0x00}, {1, 2}};
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    disk.tracks[0][i].deletedMark = marks[i][0];
+    disk.tracks[0][i].status = marks[i][1];
+  }
+  disk.tracks[1] = standardTrack(1);
+  ASSERT_TRUE(openDisk(disk));
+  struct Case {
+    int r;
+    bool found;
+    uint8_t deletedMark;
+    uint8_t status;
+  };
+  const Case cases[] = {{1, true, 0x00, 0xB0},
+                        {2, true, 0x10, 0x10},
+                        {3, true, 0, 0},
+                        {4, false, 0x55, 0x55}};  // sector 4 lies past the fourth record
+  for (const Case& c : cases) {
+    D88Image::SectorMarks got{0x55, 0x55};
+    EXPECT_EQ(image.readSectorMarks(0, 0, 0, c.r, 0, &got), c.found) << c.r;
+    EXPECT_EQ(got.deletedMark, c.deletedMark) << c.r;
+    EXPECT_EQ(got.status, c.status) << c.r;
+  }
+  D88Image::SectorMarks got{};
+  EXPECT_FALSE(image.readSectorMarks(0, 0, 0, 1, 1, &got));    // another size code
+  EXPECT_FALSE(image.readSectorMarks(164, 0, 0, 1, 0, &got));  // no such track
+
+  D88Image::TrackRecord records[8];
+  ASSERT_EQ(image.readTrackRecords(0, records, 8), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(records[i].r, disk.tracks[0][i].r) << i;
+    EXPECT_EQ(records[i].marks.deletedMark, marks[i][0]) << i;
+    EXPECT_EQ(records[i].marks.status, marks[i][1]) << i;
+  }
+  EXPECT_EQ(image.readTrackRecords(0, records, 2), 2);
+  EXPECT_EQ(image.readTrackRecords(0, records, 0), 0);
+  EXPECT_EQ(image.readTrackRecords(2, records, 8), 0);  // no track 2
+}
+
 TEST_F(D88ImageTest, UnusableTracksReadNothing) {
   // Track 5's offset is one past the disk's size, where a record of sector (2, 1, 1, 0) follows.
   Disk disk = standardDisk(1);

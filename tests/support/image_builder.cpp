@@ -36,6 +36,8 @@ Bytes encodeRecords(const std::vector<SectorRecord>& records) {
     header[2] = record.r;
     header[3] = record.n;
     putLe16(header, 4, record.sectorCount);
+    header[7] = record.deletedMark;
+    header[8] = record.status;
     putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), record.data.begin(), record.data.end());

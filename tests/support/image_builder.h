@@ -34,6 +34,8 @@ struct SectorRecord {
   uint8_t r = 1;
   uint8_t n = kSizeCode;
   uint16_t sectorCount = kSectorsPerTrack;
+  uint8_t deletedMark = 0;  // header byte 7
+  uint8_t status = 0;       // header byte 8
   Bytes data;
   // Written as the header's data size in place of data.size(), to fake a record that claims
   // more or less data than follows it.
