@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/extent.h"
+#include "core/layout.h"
 #include "host/file_identity.h"
 #include "image/d88_image.h"
-#include "core/layout.h"
 
 namespace d88extract {
-
-// Where one file is read from: skip + size bytes of consecutive sectors from sector
-// (c, h, r, n) of track index `track`; the first skip bytes are read but not written.
-struct FileExtent {
-  int32_t track;
-  int32_t c;
-  int32_t h;
-  int32_t r;
-  int32_t n;
-  int32_t skip;
-  int32_t size;
-};
 
 // Reads extent's skip + size bytes from reader into fixedBuffer (kFileBufferSize bytes), or into
 // *largeBuffer, resized, when they do not fit. Returns the bytes read and points *data at them;
