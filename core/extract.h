@@ -29,9 +29,9 @@ bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std
                         const char* name, const uint8_t* data, std::size_t length);
 
 // Copies one file out of reader's image into folder: readFileBytes, then writeExtractedFile of all
-// but the first skip bytes read. A file that reads only in part is written as far as it reads.
-// Returns true when the file was written in full, as far as it read; false, with no file
-// created or changed, when nothing was read or writeExtractedFile refuses the name.
+// but the first skip bytes read, so a file that reads only in part is written only as far as it
+// reads. Returns true when every byte read was written; false when nothing was read (no file
+// created or changed), when writeExtractedFile refuses the name, or when a write fails.
 bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
                  const std::string& folder, const char* name, const FileExtent& extent);
 
