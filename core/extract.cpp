@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "host/output_file.h"
 #include "core/file_name.h"
+#include "host/output_file.h"
 
 namespace d88extract {
 
@@ -48,6 +48,41 @@ bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
   // A file cut short is written as far as it was read, so its length shows where it ends.
   const std::size_t length = got > extent.skip ? static_cast<std::size_t>(got - extent.skip) : 0;
   return writeExtractedFile(reader, keep, folder, name, data + extent.skip, length);
+}
+
+PlaceResult placeExtractedFile(const D88Image& reader, const KeptFiles& keep,
+                               const OutputFolder& folder, const HostName& name,
+                               const uint8_t* data, std::size_t length, bool replace) {
+  if (!isWritableFileName(name.bytes.c_str())) return {PlaceOutcome::kNameNotWritten, {}};
+  NameLookup there;
+  SystemError error;
+  if (!folder.lookUp(name, &there, &error)) return {PlaceOutcome::kCannotWrite, error};
+  if (there.kind != NameLookup::Kind::kNothing) {
+    if (!replace) return {PlaceOutcome::kExists, {}};
+    if (there.kind != NameLookup::Kind::kRegularFile) return {PlaceOutcome::kNotRegular, {}};
+    FileIdentity image;
+    if (reader.getFileIdentity(&image) && image == there.identity) {
+      return {PlaceOutcome::kIsImage, {}};
+    }
+    if (keep.contains(there.identity)) return {PlaceOutcome::kExists, {}};
+    // Replaced only where it could have been written in place.
+    if (!there.writable) return {PlaceOutcome::kCannotWrite, permissionDenied()};
+  }
+  StagedFile file;
+  if (!file.create(folder, &error) || !file.write(data, length, &error)) {
+    return {PlaceOutcome::kCannotWrite, error};
+  }
+  // What appears under name after the look: a rename never writes through it, and without
+  // replace never replaces it.
+  switch (file.place(name, replace, &error)) {
+    case StagedFile::Placed::kPlaced:
+      return {PlaceOutcome::kWritten, {}};
+    case StagedFile::Placed::kExists:
+      return {PlaceOutcome::kExists, {}};
+    case StagedFile::Placed::kFailed:
+      break;
+  }
+  return {PlaceOutcome::kCannotWrite, error};
 }
 
 }  // namespace d88extract
