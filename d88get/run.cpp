@@ -85,11 +85,12 @@ void Getter::tell(int32_t disk, const std::string& what) {
 
 namespace {
 
-// Returns folder joined with part by a separator, unless folder is empty or ends in one.
+// Returns folder joined with part by a slash, which every host takes for a separator, unless
+// folder is empty or ends in one.
 std::string joinPath(const std::string& folder, const std::string& part) {
   if (folder.empty()) return part;
-  if (folder.back() == '/' || folder.back() == kPathSeparator) return folder + part;
-  return folder + kPathSeparator + part;
+  if (folder.back() == '/') return folder + part;
+  return folder + '/' + part;
 }
 
 }  // namespace
