@@ -38,11 +38,11 @@ const struct option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char* longName(int value) {
+const struct option* longOption(int value) {
   for (const struct option& candidate : kLongOptions) {
-    if (candidate.name != nullptr && candidate.val == value) return candidate.name;
+    if (candidate.name != nullptr && candidate.val == value) return &candidate;
   }
-  return "";
+  return nullptr;
 }
 
 // How many long options name starts, 1 when it is one of them whole: more than one is what
@@ -83,10 +83,13 @@ std::string failureMessage(int result, const char* word) {
     return missing ? "option requires an argument -- '" + letter + "'"
                    : "invalid option -- '" + letter + "'";
   }
-  if (optopt >= kDirectory) {
-    const std::string name = longName(optopt);
-    return missing ? "option '--" + name + "' requires an argument"
-                   : "option '--" + name + "' doesn't allow an argument";
+  const struct option* named = longOption(optopt);
+  if (named != nullptr) {
+    // Told by the option itself: not every getopt_long returns ':' only for a missing argument.
+    const std::string name = named->name;
+    return named->has_arg == required_argument
+               ? "option '--" + name + "' requires an argument"
+               : "option '--" + name + "' doesn't allow an argument";
   }
   // An unknown or ambiguous long option: getopt_long has moved past its word.
   const std::string text = word != nullptr ? word : "";

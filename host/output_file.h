@@ -12,10 +12,8 @@ namespace d88extract {
 // Whether the host takes some names for devices in every folder, as Windows does CON or NUL.
 #ifdef _WIN32
 constexpr bool kHostReservesDeviceNames = true;
-constexpr char kPathSeparator = '\\';
 #else
 constexpr bool kHostReservesDeviceNames = false;
-constexpr char kPathSeparator = '/';
 #endif
 
 // A file of the current directory being written in binary, replacing what it held.

@@ -85,10 +85,6 @@ class GetCliTest : public ::testing::Test {
     EXPECT_EQ(readFile(folder + "/GAME"), sectorRun(good, 2, 2, 9)) << folder;
     EXPECT_EQ(readFile(folder + "/DATA.BIN"), sectorRun(good, 3, 1, 3)) << folder;
   }
-  bool skipUnderWine(const char* why) {
-    if (underWine()) std::printf("skipped under Wine: %s\n", why);
-    return underWine();
-  }
 
   const Disk good = toolDisk(kGoodEntries, kTracks);
   const Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}, {"GAME", 2, 4, 2, 5}}, 3);
@@ -170,7 +166,7 @@ TEST_F(GetCliTest, AFolderThatCannotBeCreatedEndsTheRunWithStatusTwo) {
   const ToolResult below = get({"-C", "file/sub", path});
   EXPECT_EQ(below.status, 2);
   EXPECT_EQ(below.err, "d88get: file/sub: cannot create the folder: " +
-                           systemText("Not a directory", "Path not found") + "\n");
+                           systemText("Not a directory", "Directory name invalid") + "\n");
   EXPECT_EQ(work.list(), std::vector<std::string>{"file"});
   EXPECT_EQ(written("file"), textBytes("a file"));
 }
@@ -307,7 +303,7 @@ TEST_F(GetCliTest, StdoutGetsTheFilesBytesInSlotOrderAndNoFileIsCreated) {
 }
 
 TEST_F(GetCliTest, StdoutThatCannotBeWrittenIsStatusTwo) {
-  if (skipUnderWine("the test's streams are Unix pipes and devices")) return;
+  if (underWine()) GTEST_SKIP() << "the test's streams are Unix pipes and devices";
   // 319 one-sector files: more than any pipe buffer.
   const Disk many = toolDisk(std::vector<DirEntry>(kSlotCount - 1, {"F", 2, 1, 2, 1}), 3);
   const std::string path = image({many});
@@ -322,9 +318,14 @@ TEST_F(GetCliTest, StdoutThatCannotBeWrittenIsStatusTwo) {
   const ToolResult told = get({"-p", path}, closedPipe);
   EXPECT_EQ(told.status, 2);
   EXPECT_EQ(told.err, "d88get: write error: Broken pipe\n");
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
+  const std::string path = image({good});
   RunSetup full;
   full.outPath = "/dev/full";
-  const ToolResult onFull = get({"-p", path, "F"}, full);
+  const ToolResult onFull = get({"-p", path, "GAME"}, full);
   EXPECT_EQ(onFull.status, 2);
   EXPECT_EQ(onFull.err, "d88get: write error: No space left on device\n");
   EXPECT_TRUE(work.list().empty());
@@ -333,7 +334,7 @@ TEST_F(GetCliTest, StdoutThatCannotBeWrittenIsStatusTwo) {
   const ToolResult files = get({"-C", "out", path}, full);
   EXPECT_EQ(files.status, 0);
   EXPECT_EQ(files.err, "");
-  EXPECT_EQ(namesIn(work.file("out")), std::vector<std::string>{"F"});
+  expectGoodFiles(work.file("out"));
 }
 
 TEST_F(GetCliTest, VerboseTellsEachFileWritten) {
@@ -402,7 +403,7 @@ TEST_F(GetCliTest, NoClobberLeavesEverythingThereAsItIs) {
 }
 
 TEST_F(GetCliTest, OnlyRegularFilesAreReplaced) {
-  if (skipUnderWine("symbolic links and FIFOs are Unix ones")) return;
+  if (underWine()) GTEST_SKIP() << "symbolic links and FIFOs are Unix ones";
   // A link to a file outside, a dangling one, a folder and a FIFO with a reader waiting: none is
   // replaced, none is written through, and the FIFO is not even opened.
   ScratchDir elsewhere;
@@ -456,7 +457,7 @@ TEST_F(GetCliTest, TheImageIsNeverReplaced) {
 }
 
 TEST_F(GetCliTest, TheFilesStandardStreamsGoToAreNeverReplaced) {
-  if (skipUnderWine("inherited streams show no identity matching the file by name")) return;
+  if (underWine()) GTEST_SKIP() << "inherited streams show no identity matching the file by name";
   // As `d88get -C DIR disk.d88 > DIR/LIST 2> DIR/ERR`.
   const Disk disk = toolDisk({{"LIST", 2, 1, 2, 5}, {"ERR", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}}, 3);
   const std::string path = image({disk});
@@ -474,7 +475,7 @@ TEST_F(GetCliTest, TheFilesStandardStreamsGoToAreNeverReplaced) {
 }
 
 TEST_F(GetCliTest, LinksOnTheWayToTheFolder) {
-  if (skipUnderWine("symbolic links are Unix ones")) return;
+  if (underWine()) GTEST_SKIP() << "symbolic links are Unix ones";
   const std::string path = image({good});
   // The user's own path is followed through a link, as mkdir -p follows it.
   ScratchDir real;
@@ -538,7 +539,7 @@ TEST_F(GetCliTest, ReadOnlyFolderGetsNoFileAndNoTemporary) {
 }
 
 TEST_F(GetCliTest, AFileSizeLimitMidFileLeavesTheOldFileAndNoTemporary) {
-  if (skipUnderWine("Windows has no file size limit")) return;
+  if (underWine()) GTEST_SKIP() << "Windows has no file size limit";
   const Disk disk = toolDisk({{"BIG", 2, 1, 2, 3}, {"SMALL", 2, 4, 2, 4}, {"NEW", 2, 1, 2, 3}}, 3);
   const Bytes old(5000, 'x');
   writeFile(work.file("BIG"), old);
@@ -598,7 +599,7 @@ TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
 }
 
 TEST_F(GetCliTest, WithoutUtf8NamesShiftJisNamesAreRawBytes) {
-  if (skipUnderWine("raw names pass through the Windows code page")) return;
+  if (underWine()) GTEST_SKIP() << "raw names pass through the Windows code page";
   const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1}, {kHyou, 2, 2, 2, 2}, {kGeemu, 2, 3, 2, 3}}, 3);
   const std::string path = image({disk});
   const ToolResult result = get({path});
@@ -611,7 +612,8 @@ TEST_F(GetCliTest, WithoutUtf8NamesShiftJisNamesAreRawBytes) {
 }
 
 TEST_F(GetCliTest, Utf8NamesMatchPatternsOnEitherForm) {
-  if (skipUnderWine("a UTF-8 argument reaches a Windows program through its code page")) return;
+  if (underWine())
+    GTEST_SKIP() << "a UTF-8 argument reaches a Windows program through its code page";
   const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1}, {kHyou, 2, 2, 2, 2}, {kGeemu, 2, 3, 2, 3}}, 3);
   const std::string path = image({disk});
   struct Case {
