@@ -42,7 +42,11 @@ Text characters(const std::string& text, bool utf8) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
   Text out;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8 ? sequenceLength(bytes[at]) : 1;
+    if (!utf8) {
+      out.push_back(bytes[at++]);
+      continue;
+    }
+    const std::size_t length = sequenceLength(bytes[at]);
     uint32_t value = 0;
     if (length > 0 && at + length <= text.size() && decodeSequence(bytes + at, length, &value)) {
       out.push_back(value);
@@ -78,54 +82,53 @@ bool inClass(const std::string& name, uint32_t c, bool* known) {
   return false;
 }
 
-enum class SetMatch { kNoSet, kIn, kOut, kUnknownClass };
+enum class SetMatch { kNoSet, kIn, kOut, kMatchesNothing };
 
-// Reads the set that starts with the '[' at pattern[start] and tells whether c is in it, and
-// sets *end past its ']'. kNoSet when no complete set starts there (the '[' then stands for
-// itself); kUnknownClass for a set naming a class there is not, which matches nothing.
+// Tells whether a class name may hold c: glibc takes a name of other letters (and of 'z') for
+// members of the set instead.
+bool isClassNameLetter(uint32_t c) { return c >= 'a' && c < 'z'; }
+
+// Reads the set that starts with the '[' at pattern[start], tells whether c is in it and sets
+// *end past its ']'. kNoSet when no complete set starts there (the '[' then stands for
+// itself); kMatchesNothing for one no name can match: it names a class there is not, or the
+// pattern ends inside it after '\' or '-'.
 SetMatch matchSet(const Text& pattern, std::size_t start, uint32_t c, std::size_t* end) {
+  const std::size_t size = pattern.size();
   std::size_t at = start + 1;
   bool negate = false;
-  if (at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^')) {
+  if (at < size && (pattern[at] == '!' || pattern[at] == '^')) {
     negate = true;
     ++at;
   }
   bool found = false;
-  bool first = true;
-  for (;;) {
-    if (at >= pattern.size()) return SetMatch::kNoSet;
+  for (bool first = true;; first = false) {
+    if (at >= size) return SetMatch::kNoSet;
     uint32_t low = pattern[at];
     if (low == ']' && !first) break;
-    first = false;
-    if (low == '[' && at + 1 < pattern.size() && pattern[at + 1] == ':') {
-      // "[:name:]": a class, if ":]" closes it; else the '[' is a member.
+    if (low == '[' && at + 1 < size && pattern[at + 1] == ':') {
+      // "[:name:]" is a class when the name is made of class letters.
       std::size_t close = at + 2;
-      while (close + 1 < pattern.size() && !(pattern[close] == ':' && pattern[close + 1] == ']')) {
-        ++close;
-      }
-      if (close + 1 < pattern.size()) {
+      while (close < size && isClassNameLetter(pattern[close])) ++close;
+      if (close + 1 < size && pattern[close] == ':' && pattern[close + 1] == ']') {
         std::string name;
-        for (std::size_t i = at + 2; i < close; ++i) {
-          name.push_back(pattern[i] < 0x80 ? static_cast<char>(pattern[i]) : '\0');
-        }
+        for (std::size_t i = at + 2; i < close; ++i) name.push_back(static_cast<char>(pattern[i]));
         bool known = false;
         if (inClass(name, c, &known)) found = true;
-        if (!known) return SetMatch::kUnknownClass;
+        if (!known) return SetMatch::kMatchesNothing;
         at = close + 2;
         continue;
       }
     }
     if (low == '\\') {
-      if (++at >= pattern.size()) return SetMatch::kNoSet;
+      if (++at >= size) return SetMatch::kMatchesNothing;
       low = pattern[at];
     }
     ++at;
     uint32_t high = low;
-    if (at + 1 < pattern.size() && pattern[at] == '-' && pattern[at + 1] != ']') {
+    if (at < size && pattern[at] == '-' && (at + 1 >= size || pattern[at + 1] != ']')) {
       std::size_t highAt = at + 1;
-      if (pattern[highAt] == '\\') {
-        if (++highAt >= pattern.size()) return SetMatch::kNoSet;
-      }
+      if (highAt < size && pattern[highAt] == '\\') ++highAt;
+      if (highAt >= size) return SetMatch::kMatchesNothing;
       high = pattern[highAt];
       at = highAt + 1;
     }
@@ -154,12 +157,13 @@ bool matchText(const Text& pattern, const Text& name) {
         std::size_t next = p + 1;
         bool matched = false;
         const SetMatch set = c == '[' ? matchSet(pattern, p, name[n], &next) : SetMatch::kNoSet;
-        if (set == SetMatch::kUnknownClass) return false;
+        if (set == SetMatch::kMatchesNothing) return false;
         if (c == '?') {
           matched = true;
         } else if (set != SetMatch::kNoSet) {
           matched = set == SetMatch::kIn;
-        } else if (c == '\\' && p + 1 < pattern.size()) {
+        } else if (c == '\\') {
+          if (p + 1 == pattern.size()) return false;  // a '\\' that escapes nothing
           matched = pattern[p + 1] == name[n];
           next = p + 2;
         } else {

@@ -13,7 +13,9 @@ namespace d88extract {
 // ("[:digit:]" and the other eleven of the C locale), the complement when it starts with '!'
 // or '^', ']' standing for itself when it comes first; '\' takes the character after it as
 // itself. A '[' that opens no complete set stands for itself; '/' and a leading '.' are
-// characters like any other. With utf8, a character is a UTF-8 sequence of pattern or name
+// characters like any other. A pattern that is ill-formed the way fnmatch fails on (a class
+// there is not, a '\' or '-' at the end of the pattern inside a set, a '\' that ends it)
+// matches nothing. With utf8, a character is a UTF-8 sequence of pattern or name
 // (a byte of no sequence counts as a character of its own); else it is a byte.
 bool matchesPattern(const std::string& pattern, const std::string& name, bool utf8);
 
