@@ -640,6 +640,34 @@ TEST_F(GetCliTest, Utf8NamesMatchPatternsOnEitherForm) {
   }
 }
 
+TEST_F(GetCliTest, WindowsDeviceNamesAreNotWrittenThere) {
+  // Windows takes these for devices in every folder; elsewhere they are names like others.
+  const std::vector<std::string> devices = {"CON", "nul", "COM1", "LPT9.TXT", "CONOUT$"};
+  std::vector<DirEntry> entries;
+  for (const std::string& name : devices) entries.push_back({name, 2, 1, 2, 1});
+  entries.push_back({"FILE", 2, 2, 2, 2});
+  const std::string path = image({toolDisk(entries, 3)});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{path}, std::vector<std::string>{"-u", path}}) {
+    SCOPED_TRACE(args[0]);
+    ScratchDir here;
+    const ToolResult result = runGet(args, here.path());
+    std::vector<std::string> expected = {"FILE"};
+    std::string err;
+    for (const std::string& name : devices) {
+      if (underWine()) {
+        err += line(path, name + ": name not written");
+      } else {
+        expected.push_back(name);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(result.status, underWine() ? 1 : 0);
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(here.list(), expected);
+  }
+}
+
 TEST_F(GetCliTest, HelpAndVersion) {
   const ToolResult help = get({"--help"});
   EXPECT_EQ(help.status, 0);
