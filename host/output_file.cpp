@@ -331,7 +331,7 @@ bool OutputFolder::lookUp(const HostName& name, NameLookup* out, SystemError* er
 
 StagedFile::~StagedFile() { discard(); }
 
-bool StagedFile::create(const OutputFolder& in, SystemError* error) {
+bool StagedFile::create(const OutputFolder& in, SystemError* error, bool) {
   discard();
   const unsigned process = static_cast<unsigned>(GetCurrentProcessId());
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
@@ -529,18 +529,103 @@ bool OutputFolder::lookUp(const HostName& name, NameLookup* out, SystemError* er
   return true;
 }
 
+namespace {
+
+// How an unnamed file (O_TMPFILE) gets a name here, found out once per process: by its
+// descriptor (Linux 6.10 on, or with CAP_DAC_READ_SEARCH), through /proc, or not at all.
+enum class LinkWay { kUnknown, kByDescriptor, kThroughProc, kNone };
+LinkWay linkWay = LinkWay::kUnknown;
+
+int linkDescriptor(LinkWay way, int fd, int folderFd, const char* name) {
+  if (way == LinkWay::kByDescriptor) return linkat(fd, "", folderFd, name, AT_EMPTY_PATH);
+  char path[sizeof "/proc/self/fd/" + 16];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, path, folderFd, name, AT_SYMLINK_FOLLOW);
+}
+
+// A name for a temporary file, unique in the process; another process may hold it already.
+std::string temporaryName() {
+  char name[kMaxTemporaryName];
+  std::snprintf(name, sizeof name, "%s%u-%u", kTemporaryPrefix, static_cast<unsigned>(getpid()),
+                temporaryCounter++);
+  return name;
+}
+
+// Publishes the temporary name a signal removes, or none.
+void armRemoval(int folderFd, const std::string& name) {
+  pendingArmed = 0;
+  if (name.empty() || name.size() >= kMaxTemporaryName) return;
+  std::memcpy(pendingTemporary, name.c_str(), name.size() + 1);
+  pendingFolder = folderFd;
+  pendingArmed = 1;
+}
+
+// Opens an unnamed file in folderFd; -1 when the host or the file system has none, or when
+// they cannot be named afterwards (then errno is EOPNOTSUPP).
+int openUnnamed(int folderFd) {
+#ifdef O_TMPFILE
+  if (linkWay == LinkWay::kNone) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  int fd;
+  do {
+    fd = openat(folderFd, ".", flags, kDefaultFileMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 || linkWay != LinkWay::kUnknown) return fd;
+  // Found out once, on an empty unnamed file of its own, linked and unlinked at once.
+  const int probe = openat(folderFd, ".", flags, kDefaultFileMode);
+  const std::string name = temporaryName();
+  for (const LinkWay way : {LinkWay::kByDescriptor, LinkWay::kThroughProc}) {
+    if (probe >= 0 && linkDescriptor(way, probe, folderFd, name.c_str()) == 0) {
+      unlinkat(folderFd, name.c_str(), 0);
+      linkWay = way;
+      break;
+    }
+  }
+  if (probe >= 0) ::close(probe);
+  if (linkWay == LinkWay::kUnknown) linkWay = LinkWay::kNone;
+  if (linkWay == LinkWay::kNone) {
+    ::close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+#else
+  (void)folderFd;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Whether a failure of openUnnamed means only that a named temporary file is needed.
+bool hasNoUnnamedFiles(int failure) {
+  return failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL;
+}
+
+}  // namespace
+
 StagedFile::~StagedFile() { discard(); }
 
-bool StagedFile::create(const OutputFolder& in, SystemError* error) {
+bool StagedFile::create(const OutputFolder& in, SystemError* error, bool mayBeUnnamed) {
   discard();
-  const unsigned process = static_cast<unsigned>(getpid());
+  folderFd = in.fd;
+  if (mayBeUnnamed) {
+    fd = openUnnamed(folderFd);
+    if (fd >= 0) return true;
+    if (!hasNoUnnamedFiles(errno)) {
+      *error = lastError();
+      return false;
+    }
+  }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    char name[kMaxTemporaryName];
-    std::snprintf(name, sizeof name, "%s%u-%u", kTemporaryPrefix, process, temporaryCounter++);
+    const std::string name = temporaryName();
     int opened;
     do {
-      opened = openat(in.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                      kDefaultFileMode);
+      opened =
+          openat(folderFd, name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kDefaultFileMode);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
       if (errno == EEXIST) continue;
@@ -548,12 +633,8 @@ bool StagedFile::create(const OutputFolder& in, SystemError* error) {
       return false;
     }
     fd = opened;
-    folderFd = in.fd;
     temporary = name;
-    pendingArmed = 0;
-    std::memcpy(pendingTemporary, name, std::strlen(name) + 1);
-    pendingFolder = folderFd;
-    pendingArmed = 1;
+    armRemoval(folderFd, temporary);
     return true;
   }
   *error = SystemError{EEXIST};
@@ -583,10 +664,44 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
     *error = SystemError{EBADF};
     return Placed::kFailed;
   }
+  const char* target = name.bytes.c_str();
+  if (temporary.empty()) {
+    // An unnamed file: a link never replaces what is there.
+    if (linkDescriptor(linkWay, fd, folderFd, target) == 0) {
+      const bool closed = ::close(fd) == 0;
+      fd = -1;
+      if (closed) return Placed::kPlaced;
+      *error = lastError();
+      unlinkat(folderFd, target, 0);  // the name held nothing before
+      return Placed::kFailed;
+    }
+    if (errno != EEXIST || !replace) {
+      const Placed result = errno == EEXIST ? Placed::kExists : Placed::kFailed;
+      *error = lastError();
+      discard();
+      return result;
+    }
+    // To replace what is there, a name of its own first, then a rename over the other.
+    for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
+      const std::string candidate = temporaryName();
+      if (linkDescriptor(linkWay, fd, folderFd, candidate.c_str()) == 0) {
+        temporary = candidate;
+      } else if (errno != EEXIST) {
+        *error = lastError();
+        discard();
+        return Placed::kFailed;
+      }
+    }
+    if (temporary.empty()) {
+      *error = SystemError{EEXIST};
+      discard();
+      return Placed::kFailed;
+    }
+    armRemoval(folderFd, temporary);
+  }
   const bool closed = ::close(fd) == 0;
   fd = -1;
   Placed result = Placed::kPlaced;
-  const char* target = name.bytes.c_str();
   if (!closed) {
     *error = lastError();
     result = Placed::kFailed;

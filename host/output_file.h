@@ -114,7 +114,7 @@ class OutputFolder {
 
 // A file written under a temporary name in a folder and put under its own name only once
 // complete, so that no name ever holds a file in part and the file a name held stays until it
-// is replaced whole. The temporary name is longer than eight bytes: no directory entry has it.
+// is replaced whole. A temporary name is longer than eight bytes: no directory entry has it.
 class StagedFile {
  public:
   StagedFile() = default;
@@ -123,20 +123,22 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates a new, empty temporary file in folder with the host's default permissions. Returns
-  // false, with *error set, when it cannot be created.
-  bool create(const OutputFolder& folder, SystemError* error);
+  // Creates a new, empty temporary file in folder with the host's default permissions. With
+  // mayBeUnnamed, where the host and the file system have them (Linux's O_TMPFILE), the file
+  // has no name at all until it is placed, so nothing of it is left however the run ends;
+  // else it has a temporary name. Returns false, with *error set, when it cannot be created.
+  bool create(const OutputFolder& folder, SystemError* error, bool mayBeUnnamed = true);
 
   // Writes size bytes of data at the end of the file. Returns false, with *error set, if not
   // all were written (a full disk, a file size limit).
   bool write(const uint8_t* data, std::size_t size, SystemError* error);
 
   enum class Placed { kPlaced, kExists, kFailed };
-  // Closes the file and renames it to name in its folder. With replace, a file already there
-  // is replaced in one step; without, nothing already there is ever replaced (kExists), and
-  // the check and the rename are one step too (renameat2 with RENAME_NOREPLACE, or link and
-  // unlink; MoveFileEx without MOVEFILE_REPLACE_EXISTING). kFailed sets *error. The temporary
-  // name is gone afterwards whatever the outcome.
+  // Closes the file and puts it under name in its folder. With replace, a file already there
+  // is replaced in one step (a rename over it); without, nothing already there is ever
+  // replaced (kExists), the check and the placing being one step too (a link, renameat2 with
+  // RENAME_NOREPLACE, or link and unlink; MoveFileEx without MOVEFILE_REPLACE_EXISTING).
+  // kFailed sets *error. The temporary file is gone afterwards whatever the outcome.
   Placed place(const HostName& name, bool replace, SystemError* error);
 
   // Closes and removes the temporary file, if one is held.
@@ -150,13 +152,13 @@ class StagedFile {
 #else
   int fd = -1;
   int folderFd = -1;
-  std::string temporary;
+  std::string temporary;  // empty for an unnamed file
 #endif
 };
 
 // Makes an interrupt, a hangup or a termination request (SIGINT, SIGHUP, SIGTERM; the console's
-// Ctrl+C and close on Windows) remove the temporary file of the StagedFile created last, if it
-// is still there, before the program ends as the signal would end it.
+// Ctrl+C and close on Windows) remove the named temporary file of the StagedFile that made one
+// last, if it is still there, before the program ends as the signal would end it.
 void removeTemporaryFileOnInterrupt();
 
 }  // namespace d88extract

@@ -624,7 +624,7 @@ TEST_F(GetCliTest, Utf8NamesMatchPatternsOnEitherForm) {
       {{"\xe3\x82\xbd*"}, {kSofutoUtf8}},                           // ソ*
       {{"???"}, {kSofutoUtf8}},                                     // three characters
       {{"*\xef\xbe\x91"}, {kGeemuUtf8}},                            // *ﾑ
-      {{"\x95\x5c"}, {kHyouUtf8}},                                  // the raw bytes of 表
+      {{"\x95\\\\"}, {kHyouUtf8}},  // the raw bytes of 表, its 0x5C escaped as a pattern wants
       {{"[\xe8\xa1\xa8\xe3\x82\xbd]*"}, {kSofutoUtf8, kHyouUtf8}},  // [表ソ]*
   };
   for (const Case& c : cases) {

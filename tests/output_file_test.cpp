@@ -98,46 +98,52 @@ TEST_F(OutputFileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
   }
 }
 
-// A staged file's folder and what it leaves there.
-class StagedFileTest : public OutputFileTest {
+// A staged file's folder and what it leaves there, for a file with a temporary name and for an
+// unnamed one (where the host has them; elsewhere both are named).
+class StagedFileTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    OutputFileTest::SetUp();
-    if (IsSkipped()) return;
+    if (underWine()) GTEST_SKIP() << "in-process: checks the code of this build, not the binary";
     ASSERT_TRUE(folder.openCreating(dir.path(), &error));
   }
+  bool mayBeUnnamed() const { return GetParam(); }
   // Stages bytes and places them under name; returns how placing ended.
   StagedFile::Placed stage(const Bytes& bytes, const std::string& name, bool replace) {
+    const std::size_t before = dir.list().size();
     StagedFile file;
-    EXPECT_TRUE(file.create(folder, &error));
+    EXPECT_TRUE(file.create(folder, &error, mayBeUnnamed()));
     EXPECT_TRUE(file.write(bytes.data(), bytes.size(), &error));
-    EXPECT_EQ(dir.list().size(), before + 1) << "no temporary file while it is written";
+    // A named temporary shows while the file is written; an unnamed one does not.
+    const std::size_t during = dir.list().size();
+    EXPECT_TRUE(during == before + 1 || (mayBeUnnamed() && during == before));
     return file.place(HostName{name, false}, replace, &error);
   }
   ScratchDir dir;
   OutputFolder folder;
   SystemError error;
-  std::size_t before = 0;
 };
 
-TEST_F(StagedFileTest, PlacesTheFileWholeUnderItsName) {
+INSTANTIATE_TEST_SUITE_P(Temporaries, StagedFileTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MayBeUnnamed" : "Named";
+                         });
+
+TEST_P(StagedFileTest, PlacesTheFileWholeUnderItsName) {
   const Bytes bytes = {'N', 'E', 'W', 0x00, 0xFF};
   EXPECT_EQ(stage(bytes, "NEW", true), StagedFile::Placed::kPlaced);
   EXPECT_EQ(dir.list(), std::vector<std::string>{"NEW"});
   EXPECT_EQ(readFile(dir.file("NEW")), bytes);
-  before = 1;
   EXPECT_EQ(stage(Bytes(3000, 0xAA), "OTHER", false), StagedFile::Placed::kPlaced);
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW", "OTHER"}));
   EXPECT_EQ(readFile(dir.file("OTHER")), Bytes(3000, 0xAA));
 }
 
-TEST_F(StagedFileTest, ReplacesOnlyWhenAskedTo) {
+TEST_P(StagedFileTest, ReplacesOnlyWhenAskedTo) {
   const Bytes old(2000, 'o');
   writeFile(dir.file("FILE"), old);
   fs::create_directory(dir.file("FOLDER"));
   ScratchDir elsewhere;
   fs::create_symlink(elsewhere.file("nothing"), dir.file("DANGLE"));
-  before = 3;
   for (const char* name : {"FILE", "FOLDER", "DANGLE"}) {
     EXPECT_EQ(stage({'n'}, name, false), StagedFile::Placed::kExists) << name;
   }
@@ -152,20 +158,19 @@ TEST_F(StagedFileTest, ReplacesOnlyWhenAskedTo) {
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"DANGLE", "FILE", "FOLDER"}));
 }
 
-TEST_F(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
+TEST_P(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
   {
     StagedFile abandoned;
-    ASSERT_TRUE(abandoned.create(folder, &error));
-    EXPECT_EQ(dir.list().size(), 1u);
+    ASSERT_TRUE(abandoned.create(folder, &error, mayBeUnnamed()));
   }
   EXPECT_TRUE(dir.list().empty());
   StagedFile discarded;
-  ASSERT_TRUE(discarded.create(folder, &error));
+  ASSERT_TRUE(discarded.create(folder, &error, mayBeUnnamed()));
   discarded.discard();
   EXPECT_TRUE(dir.list().empty());
   // A name that cannot be created: placing fails, and nothing is left.
   StagedFile failed;
-  ASSERT_TRUE(failed.create(folder, &error));
+  ASSERT_TRUE(failed.create(folder, &error, mayBeUnnamed()));
   EXPECT_EQ(failed.place(HostName{"NO/SUCH", false}, true, &error), StagedFile::Placed::kFailed);
   EXPECT_EQ(error.code, ENOENT);
   EXPECT_TRUE(dir.list().empty());
@@ -190,7 +195,7 @@ TEST_F(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
   EXPECT_TRUE(dir.list().empty());
 }
 
-TEST_F(StagedFileTest, LooksUpWithoutFollowingLinks) {
+TEST_P(StagedFileTest, LooksUpWithoutFollowingLinks) {
   writeFile(dir.file("FILE"), {'f'});
   fs::create_directory(dir.file("FOLDER"));
   fs::create_symlink(dir.file("FILE"), dir.file("LINK"));
@@ -211,7 +216,7 @@ TEST_F(StagedFileTest, LooksUpWithoutFollowingLinks) {
   EXPECT_EQ(found.kind, NameLookup::Kind::kNothing);
 }
 
-TEST_F(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
+TEST_P(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
   OutputFolder deep;
   ASSERT_TRUE(deep.openCreating(dir.file("a/b/c"), &error));
   EXPECT_TRUE(fs::is_directory(dir.file("a/b/c")));
@@ -219,7 +224,7 @@ TEST_F(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
   ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));
   ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));  // there already
   StagedFile file;
-  ASSERT_TRUE(file.create(child, &error));
+  ASSERT_TRUE(file.create(child, &error, mayBeUnnamed()));
   ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
   ASSERT_EQ(file.place(HostName{"X", false}, true, &error), StagedFile::Placed::kPlaced);
   EXPECT_EQ(readFile(dir.file("a/b/c/disk-0/X")), Bytes{'x'});
