@@ -257,10 +257,10 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
       return kGetCannotRun;
     case GetOptions::Action::kHelp:
       std::fprintf(out, "%s%s", kUsage, kHelp);
-      return std::fflush(out) == 0 ? kGetAllWritten : kGetCannotRun;
+      return finishOutput();
     case GetOptions::Action::kVersion:
       std::fprintf(out, "d88get %s\n", D88EXTRACT_VERSION);
-      return std::fflush(out) == 0 ? kGetAllWritten : kGetCannotRun;
+      return finishOutput();
     case GetOptions::Action::kGet:
       break;
   }
@@ -309,6 +309,10 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
   reader.close();
   baseFolder.close();
   diskFolder.close();
+  return finishOutput();
+}
+
+int Getter::finishOutput() {
   if (std::fflush(out) != 0 && outputError == 0) outputError = errno;
   if (outputError == 0 && std::ferror(out) != 0) outputError = EIO;
   if (outputError != 0) {

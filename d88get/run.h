@@ -58,6 +58,9 @@ class Getter {
   // The sectors of the file at extent that d88ls counts as damaged (read with an error).
   int32_t damagedSectors(const FileExtent& extent);
 
+  // Flushes out; a write to it that failed, then or before, is told on err and makes the
+  // status kGetCannotRun. Returns the status.
+  int finishOutput();
   // Writes "d88get: IMAGE: [disk N: ]what\n" to err.
   void tell(int32_t disk, const std::string& what);
   // The path disk `disk`'s folder is shown by, and that of a file written there under name.

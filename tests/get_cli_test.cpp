@@ -325,9 +325,17 @@ TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
   const std::string path = image({good});
   RunSetup full;
   full.outPath = "/dev/full";
-  const ToolResult onFull = get({"-p", path, "GAME"}, full);
-  EXPECT_EQ(onFull.status, 2);
-  EXPECT_EQ(onFull.err, "d88get: write error: No space left on device\n");
+  // A file larger than the stream's buffer fails as it is written; a small one, and the help,
+  // only when the stream is flushed at the end.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-p", path, "GAME"},
+        std::vector<std::string>{"-p", path, "README"}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"--version"}}) {
+    SCOPED_TRACE(args.back());
+    const ToolResult onFull = get(args, full);
+    EXPECT_EQ(onFull.status, 2);
+    EXPECT_EQ(onFull.err, "d88get: write error: No space left on device\n");
+  }
   EXPECT_TRUE(work.list().empty());
   // Outside -p nothing goes to standard output: its loss is no failure, and the files are
   // written.
@@ -534,6 +542,24 @@ TEST_F(GetCliTest, ReadOnlyFolderGetsNoFileAndNoTemporary) {
       runGet({"-C", "ro/new", path}, work.path(), RunSetup(), RunAs::kUnprivileged);
   EXPECT_EQ(below.status, 2);
   EXPECT_EQ(below.err, "d88get: ro/new: cannot create the folder: " + denied + "\n");
+  // In a folder the run may write: a file it may not write is not replaced either, as
+  // d88extract could not have opened it; one it may write is.
+  fs::create_directory(work.file("rw"));
+  fs::permissions(work.file("rw"), fs::perms::all);
+  writeFile(work.file("rw/README"), textBytes("read-only"));
+  fs::permissions(work.file("rw/README"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  writeFile(work.file("rw/GAME"), textBytes("anyone's"));
+  fs::permissions(work.file("rw/GAME"), fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+  const ToolResult readOnlyFile =
+      runGet({"-C", "rw", path}, work.path(), RunSetup(), RunAs::kUnprivileged);
+  EXPECT_EQ(readOnlyFile.status, 1);
+  EXPECT_EQ(readOnlyFile.err, line(path, "README: cannot write: " + denied));
+  EXPECT_EQ(readFile(work.file("rw/README")), textBytes("read-only"));
+  EXPECT_EQ(readFile(work.file("rw/GAME")), sectorRun(good, 2, 2, 9));
+  EXPECT_EQ(namesIn(work.file("rw")), kGoodNames);
   fs::permissions(work.path(), fs::perms::owner_all);
   fs::permissions(work.file("ro"), fs::perms::owner_all);
 }
@@ -621,9 +647,9 @@ TEST_F(GetCliTest, Utf8NamesMatchPatternsOnEitherForm) {
     std::vector<std::string> files;
   };
   const std::vector<Case> cases = {
-      {{"\xe3\x82\xbd*"}, {kSofutoUtf8}},                           // ソ*
-      {{"???"}, {kSofutoUtf8}},                                     // three characters
-      {{"*\xef\xbe\x91"}, {kGeemuUtf8}},                            // *ﾑ
+      {{"\xe3\x82\xbd*"}, {kSofutoUtf8}},  // ソ*
+      {{"???"}, {kSofutoUtf8}},            // three characters
+      {{"*\xef\xbe\x91"}, {kGeemuUtf8}},   // *ﾑ
       {{"\x95\\\\"}, {kHyouUtf8}},  // the raw bytes of 表, its 0x5C escaped as a pattern wants
       {{"[\xe8\xa1\xa8\xe3\x82\xbd]*"}, {kSofutoUtf8, kHyouUtf8}},  // [表ソ]*
   };

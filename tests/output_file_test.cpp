@@ -182,7 +182,7 @@ TEST_P(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
     removeTemporaryFileOnInterrupt();
     StagedFile interrupted;
     const Bytes some(100, 's');
-    if (!interrupted.create(folder, &error) ||
+    if (!interrupted.create(folder, &error, mayBeUnnamed()) ||
         !interrupted.write(some.data(), some.size(), &error)) {
       _exit(1);
     }
