@@ -121,7 +121,7 @@
   }
 
   var COLUMNS = [
-    ['Name', null], ['First', null], ['Last', null], ['Size', 'num'], ['Readable', 'num'],
+    ['Name', null], ['First (hex)', null], ['Last (hex)', null], ['Size', 'num'], ['Readable', 'num'],
     ['Status', null], ['Name ok', null], ['Errors', 'num'], ['Deleted', 'num'], ['Save', null]
   ];
 
@@ -193,7 +193,7 @@
       report.disks.every(function (disk) { return disk.good; });
     var verdict = element('p', 'verdict ' + (good ? 'good' : 'faults'),
       good ? 'Every file reads in full and would be written.'
-        : 'Not every file reads in full and would be written: see below.');
+        : 'Faults found: see the messages and each file\'s status below.');
     imageSection.appendChild(verdict);
     var imageMessages = report.messages.filter(function (m) { return m.disk < 0; });
     if (imageMessages.length > 0) imageSection.appendChild(messageList(imageMessages));
@@ -220,6 +220,7 @@
     }
     main.removeAttribute('data-loaded');
     performance.clearMarks('d88-chosen');
+    performance.clearMeasures('d88-checked');
     performance.clearMeasures('d88-shown');
     performance.mark('d88-chosen');
     statusLine.textContent = 'Reading ' + file.name + '…';
@@ -234,6 +235,7 @@
       } finally {
         core._free(pointer);
       }
+      performance.measure('d88-checked', 'd88-chosen');
       imageName = file.name;
       show(report, file.name);
       statusLine.textContent = report.diskCount === 0 ? '' :

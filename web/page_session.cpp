@@ -33,9 +33,9 @@ struct Message {
 // The extent d88extract's run hands to extractFile for entry.
 FileExtent extentOf(const CheckedEntry& checked) {
   const DirectoryEntry& entry = checked.entry;
-  return FileExtent{entry.startTrack, entry.startTrack / 2, entry.startTrack % 2,
-                    entry.startSector, kSizeCode,          0,
-                    checked.size};
+  return FileExtent{
+      entry.startTrack, entry.startTrack / 2, entry.startTrack % 2, entry.startSector, kSizeCode, 0,
+      checked.size};
 }
 
 // The errors and deleted-data sectors of an entry's read. The disk check does not count them
@@ -231,8 +231,7 @@ std::vector<uint8_t> zipAllFiles() {
       WrittenName name = writtenName(checked.entry.name);
       if (!isWritableFileName(name.bytes.c_str())) continue;
       std::vector<uint8_t> data;
-      if (!readEntryBytes(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot),
-                          &data)) {
+      if (!readEntryBytes(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
         continue;  // extraction creates no file for an entry that reads nothing
       }
       if (folders) name.bytes = "disk-" + std::to_string(disk) + "/" + name.bytes;

@@ -217,6 +217,23 @@ test('the keyboard reaches the file input and every save', async () => {
   await page.close();
 });
 
+test('a file dropped onto the page loads as a chosen one does', async () => {
+  const { page, noted } = await openPage(browser);
+  const bytes = fs.readFileSync(sample()).toString('base64');
+  await page.evaluate((base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], 'dropped.d88'));
+    const target = document.getElementById('drop');
+    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true }));
+    target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, bytes);
+  await page.waitForSelector('main[data-loaded="dropped.d88"]');
+  await assertAsD88ls(page, sample());
+  assert.deepEqual(noted.errors, []);
+  await page.close();
+});
+
 test('served by a static server: the page alone is fetched', async () => {
   const html = fs.readFileSync(pagePath);
   const server = http.createServer((request, response) => {
