@@ -127,6 +127,7 @@
 
   function entryTable(disk) {
     var table = element('table');
+    table.setAttribute('aria-labelledby', 'disk-' + disk.index);
     var head = element('thead');
     var headRow = element('tr');
     COLUMNS.forEach(function (column) {
@@ -167,6 +168,7 @@
   function diskSection(report, disk, messages) {
     var section = element('section', 'disk');
     var heading = element('h3', null, 'Disk ' + disk.index + ' of ' + report.diskCount);
+    heading.id = 'disk-' + disk.index;
     if (disk.selected) {
       var type = MEDIA_TYPES[disk.mediaType];
       var name = element('span', null, disk.name === '' ? '(no name)' : '“' + disk.name + '”');

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The zip writer's archive (from make_test_zip) as other programs read it: Python's zipfile
 # lists the names, flags and sizes and checks every CRC and byte; unzip -t tests it, and unzip
-# writes the files under their UTF-8 names. Exits 77 when python3 or unzip is missing.
+# writes the files under their UTF-8 names. Exits 77 when python3 or unzip is missing, and
+# under Wine (it checks native code only).
 set -euo pipefail
+. "$(dirname "$0")/skip_under_wine.sh"
 make_zip=$1
 command -v python3 >/dev/null || { echo "skipped: no python3"; exit 77; }
 command -v unzip >/dev/null || { echo "skipped: no unzip"; exit 77; }
