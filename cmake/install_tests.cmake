@@ -32,8 +32,9 @@ add_test(NAME extract_all_script
 add_test(NAME bash_completion
          COMMAND ${script_tests}/completion_test.sh
                  ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash)
+add_test(NAME sjis_table COMMAND ${script_tests}/sjis_table_test.sh ${PROJECT_SOURCE_DIR})
 
 set_tests_properties(${manpage_tests} install_tree debian_package extract_all_script
-                     bash_completion PROPERTIES LABELS script SKIP_RETURN_CODE 77)
+                     bash_completion sjis_table PROPERTIES LABELS script SKIP_RETURN_CODE 77)
 # Both install the build tree; CPack also writes into it.
 set_tests_properties(install_tree debian_package PROPERTIES RESOURCE_LOCK build_tree_install)

@@ -45,8 +45,7 @@ void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size)
                static_cast<unsigned>(static_cast<uint32_t>(size)));
 }
 
-int32_t walkDiskDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                          const EntryVisitor& visit) {
+int32_t readDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize]) {
   // A disk that cannot be selected leaves every read failing and so the directory empty.
   reader.selectDisk(disk);
   reader.setSectorRange(kFirstSector, kLastSector);
@@ -54,21 +53,16 @@ int32_t walkDiskDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[k
   const int32_t read =
       reader.readSectors(kDirectoryTrack, kDirectoryCylinder, kDirectoryHead, kFirstSector,
                          kSizeCode, directory, static_cast<int32_t>(kDirectorySize));
-  // Bytes that could not be read invert to 0xFF, an end marker.
   for (uint8_t& byte : directory) byte = static_cast<uint8_t>(~byte);
-
-  for (std::size_t slot = 1; slot < kSlotCount; ++slot) {  // slot 0 holds no entry
-    const uint8_t* bytes = directory + slot * kSlotSize;
-    if (bytes[0] == kEndMarker) break;
-    const DirectoryEntry entry = decodeEntry(bytes);
-    visit(slot, entry, entrySize(entry));
-  }
   return read;
 }
 
-void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
-                   const EntryVisitor& visit) {
-  walkDiskDirectory(reader, 0, directory, visit);
+void forEachEntry(const uint8_t (&directory)[kDirectorySize], const EntryVisitor& visit) {
+  for (std::size_t slot = 1; slot < kSlotCount; ++slot) {  // slot 0 holds no entry
+    const uint8_t* bytes = directory + slot * kSlotSize;
+    if (bytes[0] == kEndMarker) break;
+    visit(slot, decodeEntry(bytes));
+  }
 }
 
 }  // namespace d88extract

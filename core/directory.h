@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "image/d88_image.h"
 #include "core/layout.h"
+#include "image/d88_image.h"
 
 namespace d88extract {
 
@@ -33,21 +33,18 @@ int32_t entrySize(const DirectoryEntry& entry);
 // Writes the entry's listing line to out: name, first and last position, size in hex.
 void printListingLine(std::FILE* out, const DirectoryEntry& entry, int32_t size);
 
-// Called with each entry of a directory: its slot number, the entry and its entrySize.
-using EntryVisitor =
-    std::function<void(std::size_t slot, const DirectoryEntry& entry, int32_t size)>;
+// Selects disk `disk` of the image open in reader, sets the reader's sector range to this
+// layout's 1 to 5 (which every file read of the disk relies on), reads the directory track into
+// directory and inverts it. Returns the bytes read, kDirectorySize when all were; bytes that
+// cannot be read (a disk that cannot be selected: all) invert to end markers.
+int32_t readDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize]);
 
-// Reads the directory of disk `disk` of the image open in reader into directory and hands
-// visit each entry, in slot order, from slot 1 up to the first end marker. Leaves that disk
-// selected (if it can be) and the sector range set to the tool's layout. Returns the bytes of
-// the directory track that were read, kDirectorySize when all were: a disk that cannot be
-// selected or read has no entries, because bytes that cannot be read count as end markers.
-int32_t walkDiskDirectory(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                          const EntryVisitor& visit);
+// Called with each entry of a directory: its slot number (1 to 319) and the entry.
+using EntryVisitor = std::function<void(std::size_t slot, const DirectoryEntry& entry)>;
 
-// walkDiskDirectory of disk 0, the only disk d88extract reads.
-void walkDirectory(D88Image& reader, uint8_t (&directory)[kDirectorySize],
-                   const EntryVisitor& visit);
+// Hands visit each entry of an inverted directory, in slot order, from slot 1 up to the first
+// end marker.
+void forEachEntry(const uint8_t (&directory)[kDirectorySize], const EntryVisitor& visit);
 
 }  // namespace d88extract
 

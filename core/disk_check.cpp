@@ -23,29 +23,22 @@ DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirect
                     uint8_t* fileBuffer) {
   DiskCheck check;
   std::vector<uint8_t> largeBuffer;
-  check.directoryBytes = walkDiskDirectory(
-      reader, disk, directory, [&](std::size_t slot, const DirectoryEntry& entry, int32_t size) {
-        // The extent d88extract's run hands to extractFile.
-        const FileExtent extent{entry.startTrack,
-                                entry.startTrack / 2,
-                                entry.startTrack % 2,
-                                entry.startSector,
-                                kSizeCode,
-                                0,
-                                size};
-        const uint8_t* data = nullptr;
-        const int32_t readable = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
-        EntryStatus status = EntryStatus::kOk;
-        if (size <= 0) {
-          status = EntryStatus::kEmpty;
-        } else if (readable <= 0) {
-          status = EntryStatus::kUnreadable;
-        } else if (readable < size) {
-          status = EntryStatus::kShort;
-        }
-        check.entries.push_back(
-            {slot, entry, size, readable, status, isWritableFileName(entry.name)});
-      });
+  check.directoryBytes = readDirectory(reader, disk, directory);
+  forEachEntry(directory, [&](std::size_t slot, const DirectoryEntry& entry) {
+    const FileExtent extent = entryExtent(entry);
+    const uint8_t* data = nullptr;
+    const int32_t readable = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
+    EntryStatus status = EntryStatus::kOk;
+    if (extent.size <= 0) {
+      status = EntryStatus::kEmpty;
+    } else if (readable <= 0) {
+      status = EntryStatus::kUnreadable;
+    } else if (readable < extent.size) {
+      status = EntryStatus::kShort;
+    }
+    check.entries.push_back(
+        {slot, entry, extent.size, readable, status, isWritableFileName(entry.name)});
+  });
   check.selected = reader.getCurrentDisk() == disk;
   if (check.selected) {
     check.name = reader.getDiskName();

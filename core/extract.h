@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/extent.h"
+#include "core/layout.h"
 #include "host/file_identity.h"
 #include "image/d88_image.h"
-#include "core/layout.h"
 
 namespace d88extract {
-
-// Where one file is read from: skip + size bytes of consecutive sectors from sector
-// (c, h, r, n) of track index `track`; the first skip bytes are read but not written.
-struct FileExtent {
-  int32_t track;
-  int32_t c;
-  int32_t h;
-  int32_t r;
-  int32_t n;
-  int32_t skip;
-  int32_t size;
-};
 
 // Reads extent's skip + size bytes from reader into fixedBuffer (kFileBufferSize bytes), or into
 // *largeBuffer, resized, when they do not fit. Returns the bytes read and points *data at them;
@@ -40,9 +29,9 @@ bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std
                         const char* name, const uint8_t* data, std::size_t length);
 
 // Copies one file out of reader's image into folder: readFileBytes, then writeExtractedFile of all
-// but the first skip bytes read. A file that reads only in part is written as far as it reads.
-// Returns true when the file was written in full, as far as it read; false, with no file
-// created or changed, when nothing was read or writeExtractedFile refuses the name.
+// but the first skip bytes read, so a file that reads only in part is written only as far as it
+// reads. Returns true when every byte read was written; false when nothing was read (no file
+// created or changed), when writeExtractedFile refuses the name, or when a write fails.
 bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
                  const std::string& folder, const char* name, const FileExtent& extent);
 

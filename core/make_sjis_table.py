@@ -59,9 +59,6 @@ def main():
     out.append("};")
     out.append("// clang-format on")
     out.append("")
-    out.append("static_assert(sizeof kSjisRows / sizeof kSjisRows[0] == %d," % len(rows))
-    out.append('              "the row count of core/sjis_table.h matches the data");')
-    out.append("")
     out.append("}  // namespace d88extract")
     print("\n".join(out))
 

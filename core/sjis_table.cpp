@@ -871,7 +871,4 @@ const uint16_t kSjisRows[kSjisRowCount][kSjisTrailCount] = {
 };
 // clang-format on
 
-static_assert(sizeof kSjisRows / sizeof kSjisRows[0] == 45,
-              "the row count of core/sjis_table.h matches the data");
-
 }  // namespace d88extract

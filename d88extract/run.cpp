@@ -1,21 +1,13 @@
 #include "d88extract/run.h"
 
 #include <initializer_list>
+#include <string>
 
-#include "host/file_identity.h"
-#include "image/d88_image.h"
 #include "core/directory.h"
 #include "core/extract.h"
-#include "core/layout.h"
 
 namespace d88extract {
 namespace {
-
-D88Image reader;
-// The files the last run's standard output and standard error write to.
-KeptFiles streams;
-uint8_t directoryBuffer[kDirectorySize];
-uint8_t fileBuffer[kFileBufferSize];
 
 // "ファイルをオープンできません.\n" in Shift_JIS, byte for byte on every host.
 constexpr char kOpenFailureMessage[] =
@@ -24,13 +16,13 @@ constexpr char kOpenFailureMessage[] =
 
 }  // namespace
 
-bool extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                 int32_t skip, int32_t size) {
-  return extractFile(reader, streams, fileBuffer, std::string(), name,
-                     FileExtent{track, c, h, r, n, skip, size});
+bool Extractor::extractFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
+                            int32_t n, int32_t skip, int32_t size) {
+  return d88extract::extractFile(reader, streams, fileBuffer, std::string(), name,
+                                 FileExtent{track, c, h, r, n, skip, size});
 }
 
-int runExtractor(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int Extractor::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc != 2) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
     std::fprintf(err, "Usage: %s [d88file]\n", program);
@@ -46,12 +38,13 @@ int runExtractor(int argc, char** argv, std::FILE* out, std::FILE* err) {
     FileIdentity identity;
     if (identifyStream(stream, &identity)) streams.add(identity);
   }
-  walkDirectory(reader, directoryBuffer,
-                [out](std::size_t, const DirectoryEntry& entry, int32_t size) {
-                  printListingLine(out, entry, size);
-                  extractFile(entry.name, entry.startTrack, entry.startTrack / 2,
-                              entry.startTrack % 2, entry.startSector, kSizeCode, 0, size);
-                });
+  readDirectory(reader, 0, directoryBuffer);
+  forEachEntry(directoryBuffer, [this, out](std::size_t, const DirectoryEntry& entry) {
+    const FileExtent extent = entryExtent(entry);
+    printListingLine(out, entry, extent.size);
+    extractFile(entry.name, extent.track, extent.c, extent.h, extent.r, extent.n, extent.skip,
+                extent.size);
+  });
   std::fflush(out);
   return 0;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "image/d88_image.h"
 #include "core/disk_check.h"
 #include "core/layout.h"
+#include "core/name_text.h"
 #include "d88ls/options.h"
 #include "d88ls/report.h"
-#include "core/name_text.h"
+#include "image/d88_image.h"
 
 #ifndef D88EXTRACT_VERSION
 #error "D88EXTRACT_VERSION must be defined as the project's version"
@@ -16,10 +16,6 @@
 
 namespace d88extract {
 namespace {
-
-D88Image reader;
-uint8_t directoryBuffer[kDirectorySize];
-uint8_t fileBuffer[kFileBufferSize];
 
 constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv] IMAGE...\n";
 
@@ -40,9 +36,10 @@ constexpr char kHelp[] =
     "  2  a usage error, or an image that cannot be opened (the other images are still\n"
     "     checked)\n";
 
-// Checks one image; returns the exit status it calls for.
-int listImage(const std::string& image, const LsOptions& options, std::FILE* out, std::FILE* err,
-              bool utf8, bool* firstReport) {
+}  // namespace
+
+int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
+                      std::FILE* err, bool utf8, bool* firstReport) {
   const std::string shownPath = pathText(image);
   if (!reader.open(image.c_str())) {
     std::fflush(out);
@@ -80,13 +77,11 @@ int listImage(const std::string& image, const LsOptions& options, std::FILE* out
                    static_cast<int>(check.directoryBytes), static_cast<int>(kDirectorySize));
     }
   }
-  reader.open(nullptr);
+  reader.close();
   return status;
 }
 
-}  // namespace
-
-int runLister(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
+int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
   const LsOptions options = parseLsOptions(argc, argv);
   switch (options.action) {
     case LsOptions::Action::kUsageError:

@@ -1,7 +1,13 @@
 #ifndef D88EXTRACT_D88LS_RUN_H_
 #define D88EXTRACT_D88LS_RUN_H_
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "core/layout.h"
+#include "d88ls/options.h"
+#include "image/d88_image.h"
 
 namespace d88extract {
 
@@ -10,13 +16,31 @@ constexpr int kLsAllGood = 0;      // every entry ok and written, every director
 constexpr int kLsFoundFaults = 1;  // an entry not ok or not written, a directory cut short, no disk
 constexpr int kLsUsageOrOpen = 2;  // a usage error, or an image that cannot be opened
 
-// One run of d88ls on argv (argc entries, argv[0] the program name): checks disk 0, or every
-// disk with -a, of each image given, reading as d88extract reads and writing no file, and
-// prints the report (or --tsv lines) to out; help and version go to out too. Problems with an
-// image go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8 tells whether out
-// takes UTF-8, for showing Shift_JIS names. Returns the exit status: the highest of the above
-// that applies; images after one that cannot be opened are still checked.
-int runLister(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8);
+// d88ls's state: its reader and the directory and file buffers its checks read into. main owns
+// one with static lifetime; tests make a fresh one per run. About 400 KiB: not for the stack.
+class Lister {
+ public:
+  Lister() = default;
+  Lister(const Lister&) = delete;
+  Lister& operator=(const Lister&) = delete;
+
+  // One run on argv (argc entries, argv[0] the program name): checks disk 0, or every disk
+  // with -a, of each image given, reading as d88extract reads and writing no file, and prints
+  // the report (or --tsv lines) to out; help and version go to out too. Problems with an image
+  // go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8 tells whether out
+  // takes UTF-8, for showing Shift_JIS names. Returns the exit status: the highest of the
+  // above that applies; images after one that cannot be opened are still checked.
+  int run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8);
+
+ private:
+  // Checks one image; returns the exit status it calls for.
+  int listImage(const std::string& image, const LsOptions& options, std::FILE* out, std::FILE* err,
+                bool utf8, bool* firstReport);
+
+  D88Image reader;
+  uint8_t directoryBuffer[kDirectorySize] = {};
+  uint8_t fileBuffer[kFileBufferSize] = {};
+};
 
 }  // namespace d88extract
 

@@ -17,11 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
 #include "d88extract/run.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string path = imagePath;
   char* argv[] = {program.data(), path.data(), nullptr};
   FUZZ_CHECK(chdir(workDir.c_str()) == 0);
-  const int status = d88extract::runExtractor(2, argv, out, errSink);
+  const int status = std::make_unique<d88extract::Extractor>()->run(2, argv, out, errSink);
   FUZZ_CHECK(fchdir(originalCwd) == 0);
   FUZZ_CHECK(std::fclose(out) == 0);
   const std::string text(listing, listingSize);

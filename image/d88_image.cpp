@@ -55,13 +55,19 @@ void D88Image::clearSelection() {
   diskName[0] = '\0';
 }
 
-bool D88Image::open(const char* path) {
+void D88Image::close() {
   clearSelection();
   diskCount = 0;
+  file.close();
+}
+
+bool D88Image::open(const char* path) {
   if (path == nullptr) {
-    file.close();
+    close();
     return true;
   }
+  clearSelection();
+  diskCount = 0;
   if (!file.open(path)) return false;
 
   uint8_t header[kDiskHeaderSize];

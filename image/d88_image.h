@@ -56,6 +56,9 @@ class D88Image {
   // header is found. With a null path: holds no file and 0 disks, and returns true.
   bool open(const char* path);
 
+  // Closes any file held: no file, 0 disks, no disk selected (as open(nullptr)).
+  void close();
+
   // Makes disk `index` (from 0) the selected disk and loads its header. Returns false and
   // changes nothing when no file is open; returns false with no disk selected when index is
   // outside 0 to getDiskCount() - 1 or the header can no longer be read in full.

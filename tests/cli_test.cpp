@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "d88extract/run.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/listing_line.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
-#include "d88extract/run.h"
 
 namespace d88extract::test {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(CliInProcessTest, MissingProgramNamePrintsNull) {
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);
   char* argv[] = {nullptr};
-  EXPECT_EQ(d88extract::runExtractor(0, argv, out, err), 1);
+  EXPECT_EQ(std::make_unique<d88extract::Extractor>()->run(0, argv, out, err), 1);
   char text[64] = {};
   std::rewind(err);
   const std::size_t got = std::fread(text, 1, sizeof text - 1, err);

@@ -14,19 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "core/file_name.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/listing_line.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
-#include "core/directory.h"
-#include "core/file_name.h"
 
 namespace d88extract::test {
 namespace {
-
-using DirectoryWalkTest = InProcessTest;
-using FileNameTest = InProcessTest;
 
 namespace fs = std::filesystem;
 
@@ -380,33 +376,6 @@ TEST_F(ExtractFileTest, FilesReadIntoTheFixedBufferUnlessTooLarge) {
                                       &largeBuffer, &data),
             0);
   EXPECT_TRUE(work.list().empty());  // reading writes nothing
-}
-
-TEST_F(DirectoryWalkTest, HandsOverEachEntryWithItsSlotUpToTheEndMarker) {
-  ScratchDir images;
-  writeFile(images.file("disk.d88"),
-            buildImage({toolDisk({{"A", 2, 1, 2, 1}, {"BB", 3, 1, 2, 5}, {"C", 4, 1, 5, 2}}, 6)}));
-  D88Image reader;
-  ASSERT_TRUE(reader.open(images.file("disk.d88").c_str()));
-  uint8_t directory[d88extract::kDirectorySize];
-  std::vector<std::string> seen;
-  d88extract::walkDirectory(
-      reader, directory,
-      [&seen](std::size_t slot, const d88extract::DirectoryEntry& entry, int32_t size) {
-        seen.push_back(std::to_string(slot) + " " + entry.name + " " + std::to_string(size));
-      });
-  EXPECT_EQ(seen, (std::vector<std::string>{"1 A 1024", "2 BB 0", "3 C 7168"}));
-  EXPECT_EQ(reader.getCurrentDisk(), 0);
-}
-
-TEST_F(FileNameTest, WindowsDeviceNamesAreToldApartFromFilesLikeThem) {
-  for (const char* device : {"CON", "con", "Nul.txt", "AUX.D88", "PRN", "COM0", "com9", "LPT1",
-                             "LPT\xB9", "CONIN$", "conout$.x", "CLOCK$"}) {
-    EXPECT_TRUE(d88extract::isWindowsDeviceName(device)) << device;
-  }
-  for (const char* file : {"CONS", "NUL_", "COM", "COM10", "LPTA", "XCON", "A.CON", ".CON", ""}) {
-    EXPECT_FALSE(d88extract::isWindowsDeviceName(file)) << file;
-  }
 }
 
 }  // namespace

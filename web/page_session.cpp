@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/extent.h"
 #include "core/extract.h"
 #include "core/file_name.h"
 #include "core/layout.h"
@@ -29,14 +30,6 @@ struct Message {
   int32_t disk;
   std::string text;
 };
-
-// The extent d88extract's run hands to extractFile for entry.
-FileExtent extentOf(const CheckedEntry& checked) {
-  const DirectoryEntry& entry = checked.entry;
-  return FileExtent{
-      entry.startTrack, entry.startTrack / 2, entry.startTrack % 2, entry.startSector, kSizeCode, 0,
-      checked.size};
-}
 
 // The errors and deleted-data sectors of an entry's read. The disk check does not count them
 // yet; once CheckedEntry carries them, they come from there.
@@ -212,7 +205,8 @@ bool readEntryBytes(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
   reader.setSectorRange(kFirstSector, kLastSector);
   std::vector<uint8_t> largeBuffer;
   const uint8_t* data = nullptr;
-  const int32_t read = readFileBytes(reader, extentOf(*checked), fileBuffer, &largeBuffer, &data);
+  const int32_t read =
+      readFileBytes(reader, entryExtent(checked->entry), fileBuffer, &largeBuffer, &data);
   if (read <= 0) return false;
   out->assign(data, data + read);
   return true;

@@ -19,11 +19,11 @@ const nativeBuild = required('D88EXTRACT_NATIVE_BUILD');
 
 // The native build's programs; the page is checked against them.
 export const tools = {
-  d88ls: path.join(nativeBuild, 'd88ls', 'd88ls'),
-  d88extract: path.join(nativeBuild, 'd88extract', 'd88extract'),
-  makeSample: path.join(nativeBuild, 'make_sample_image'),
-  makePageImages: path.join(nativeBuild, 'tests', 'make_page_images'),
-  makeFullImage: path.join(nativeBuild, 'bench', 'make_full_image'),
+  d88ls: path.join(nativeBuild, 'bin', 'd88ls'),
+  d88extract: path.join(nativeBuild, 'bin', 'd88extract'),
+  makeSample: path.join(nativeBuild, 'bin', 'make_sample_image'),
+  makePageImages: path.join(nativeBuild, 'bin', 'make_page_images'),
+  makeFullImage: path.join(nativeBuild, 'bin', 'make_full_image'),
 };
 
 export function checkTools(names) {
