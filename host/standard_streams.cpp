@@ -3,11 +3,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
 #else
 #include <csignal>
 #endif
+
+#include <cerrno>
+#include <cstring>
 
 namespace d88extract {
 
@@ -23,6 +24,32 @@ void makeWriteSignalsFailures() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+namespace {
+
+// The text of the error in errno, or of an input/output error when errno tells none (a write
+// failed earlier and what it left no longer fails).
+std::string errorText(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+}  // namespace
+
+bool flushOutput(std::FILE* out, std::string* reason) {
+  // A failed write leaves its bytes in the stream's buffer, so the flush tries them again and
+  // the failure, with its errno, comes back.
+  errno = 0;
+  const bool flushed = std::fflush(out) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(out)) return true;
+  *reason = errorText(error);
+  return false;
+}
+
+bool closeStandardOutput(std::string* reason) {
+  errno = 0;
+  if (std::fclose(stdout) == 0) return true;
+  *reason = errorText(errno);
+  return false;
 }
 
 }  // namespace d88extract
