@@ -58,7 +58,8 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
                       std::FILE* err, bool utf8, bool* firstReport) {
   const std::string shownPath = pathText(image);
   const auto message = [&](const std::string& text) {
-    std::fflush(out);
+    std::fflush(out);  // what was printed before comes first
+    noteOutputFailure(out, &outputError);
     std::fprintf(err, "d88ls: %s: %s\n", shownPath.c_str(), text.c_str());
   };
   if (!reader.open(image.c_str())) {
@@ -99,6 +100,7 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
                          utf8);
         printTrackReport(out, views);
       }
+      noteOutputFailure(out, &outputError);
       if (layout.verdict != LayoutVerdict::kThisLayout) {
         message(diskText + layoutVerdictText(layout));
         status = kLsFoundFaults;
@@ -122,6 +124,7 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
       *firstReport = false;
       printDiskReport(out, image, disk, diskCount, check, utf8);
     }
+    noteOutputFailure(out, &outputError);
     const bool otherLayout = check.layout.verdict != LayoutVerdict::kThisLayout;
     if (otherLayout) message(diskText + layoutVerdictText(check.layout));
     // On a disk of another layout, a directory that reads nothing is what the verdict says.
@@ -138,6 +141,7 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
 
 int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
   writeFailed = false;
+  outputError = 0;
   const LsOptions options = parseLsOptions(argc, argv);
   int status = kLsAllGood;
   switch (options.action) {
@@ -157,6 +161,7 @@ int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
       } else if (options.tsv) {
         printTsvHeader(out);
       }
+      noteOutputFailure(out, &outputError);
       bool firstReport = true;
       for (const std::string& image : options.images) {
         status = std::max(status, listImage(image, options, out, err, utf8, &firstReport));
@@ -164,8 +169,9 @@ int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
       break;
     }
   }
+  noteOutputFailure(out, &outputError);
   std::string reason;
-  if (!flushOutput(out, &reason)) {
+  if (!flushOutput(out, outputError, &reason)) {
     writeFailed = true;
     std::fprintf(err, "d88ls: write error: %s\n", reason.c_str());
     status = kLsUsageOrOpen;

@@ -48,6 +48,7 @@ class Lister {
   D88Image reader;
   ImageHeaders headers;  // the headers of the image being checked, when it reads again
   bool writeFailed = false;
+  int outputError = 0;  // the errno of the first write to out found failed, 0 while none
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
 };

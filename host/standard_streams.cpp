@@ -34,14 +34,18 @@ std::string errorText(int error) { return std::strerror(error != 0 ? error : EIO
 
 }  // namespace
 
-bool flushOutput(std::FILE* out, std::string* reason) {
-  // A failed write leaves its bytes in the stream's buffer, so the flush tries them again and
-  // the failure, with its errno, comes back.
+void noteOutputFailure(std::FILE* out, int* firstError) {
+  if (*firstError == 0 && std::ferror(out)) *firstError = errno != 0 ? errno : EIO;
+}
+
+bool flushOutput(std::FILE* out, int firstError, std::string* reason) {
+  // A write that failed for the stream's buffer leaves its bytes there, so the flush tries
+  // them again and the failure, with its errno, comes back.
   errno = 0;
   const bool flushed = std::fflush(out) == 0;
   const int error = errno;
   if (flushed && !std::ferror(out)) return true;
-  *reason = errorText(error);
+  *reason = errorText(firstError != 0 ? firstError : error);
   return false;
 }
 

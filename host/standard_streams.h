@@ -15,10 +15,15 @@ void makeStandardStreamsBinary();
 // Does nothing on Windows, which has neither signal.
 void makeWriteSignalsFailures();
 
-// Flushes out and tells whether everything written to it so far went through. Returns false,
-// storing the host's description of the failure (as strerror gives it) in *reason, when the
-// flush fails or an earlier write did.
-bool flushOutput(std::FILE* out, std::string* reason);
+// Call after writing to out: when out has failed and *firstError is still 0, stores errno (the
+// failed write's) there, so that the reason is kept even if a later flush has nothing to retry.
+void noteOutputFailure(std::FILE* out, int* firstError);
+
+// Flushes out and tells whether everything written to it so far went through. Returns false
+// when the flush fails or an earlier write did, storing the host's description (as strerror
+// gives it) of firstError (from noteOutputFailure) in *reason, or of the flush's failure when
+// firstError is 0.
+bool flushOutput(std::FILE* out, int firstError, std::string* reason);
 
 // Closes standard output, so that a failure the host reports only at close is seen too.
 // Returns false, storing the host's description in *reason, when that fails.
