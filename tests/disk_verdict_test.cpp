@@ -142,6 +142,12 @@ TEST_F(DiskHeaderTest, HeadersAreReadAgainOnlyFromTheFileTheReaderHolds) {
   EXPECT_EQ(headers.disk(2), nullptr);
   EXPECT_EQ(headers.disk(-1), nullptr);
 
+  // The same file, rewritten since the reader found its disks: its count of disks no longer
+  // agrees.
+  writeFile(image.path(), buildImage({first, second, second}));
+  EXPECT_FALSE(headers.load(image.path().c_str(), image.reader));
+  writeFile(image.path(), bytes);
+
   // Another file under the image's name now: not the one the reader holds.
   const std::string moved = image.path() + ".old";
   ASSERT_EQ(std::rename(image.path().c_str(), moved.c_str()), 0);

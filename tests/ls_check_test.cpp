@@ -318,6 +318,23 @@ TEST_F(LsCheckTest, TracksShowsEachUsableTrack) {
                              ": disk 0: not this layout: track 1 holds 2 sectors of 256 bytes\n");
 }
 
+TEST_F(LsCheckTest, TracksCutsAWalkThatDoesNotEnd) {
+  // Records of 16 bytes whose count of 0 never ends the walk: the view takes 4,096 of them.
+  Disk chain = toolDisk(kFiles, 2);
+  std::vector<SectorRecord>& track = chain.tracks[0];
+  track.clear();
+  for (int i = 0; i < 5000; ++i) track.push_back(sector(0, 0, static_cast<uint8_t>(i % 3), 0, 0));
+  for (SectorRecord& record : track) record.data.clear();
+  const std::string path = image("chain.d88", {chain});
+  const ToolResult human = run({"--tracks", path});
+  EXPECT_EQ(human.status, 0);
+  const std::size_t row = human.out.find("\n    0  0x002b0  C0 H0  4096 x 128  R 0,1,2,0,");
+  ASSERT_NE(row, std::string::npos) << human.out.substr(0, 200);
+  EXPECT_NE(human.out.find(",2,0; more records, not read\n    1  ", row), std::string::npos);
+  const ToolResult tsv = run({"--tracks", "--tsv", path});
+  EXPECT_NE(tsv.out.find("\t0\t0\t688\t4096\t0.0.0.0,0.0.1.0,"), std::string::npos);
+}
+
 TEST_F(LsCheckTest, AnImageFromAPipe) {
   if (underWine()) GTEST_SKIP() << "a pipe as the image is a POSIX case";
   // Its headers cannot be read a second time: the media type is checked, offsets are unknown.
