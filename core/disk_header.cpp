@@ -1,6 +1,7 @@
 #include "core/disk_header.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "host/buffered_file_reader.h"
 #include "host/file_kind.h"
