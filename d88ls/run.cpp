@@ -54,14 +54,47 @@ bool firstHeaderIsD88(D88Image& reader, const ImageHeaders& headers) {
 
 }  // namespace
 
+void Lister::message(std::FILE* out, std::FILE* err, const std::string& image,
+                     const std::string& text) {
+  std::fflush(out);  // what was printed before comes first
+  noteOutputFailure(out, &outputError);
+  std::fprintf(err, "d88ls: %s: %s\n", pathText(image).c_str(), text.c_str());
+}
+
+int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount,
+                       const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
+                       bool* firstReport) {
+  const std::string diskText = "disk " + std::to_string(disk) + ": ";
+  if (!reader.selectDisk(disk)) {
+    message(out, err, image, diskText + "its header cannot be read");
+    return kLsFoundFaults;
+  }
+  const LayoutCheck layout = checkLayout(reader);
+  const std::vector<TrackView> views = viewTracks(reader, headers.disk(disk));
+  if (options.tsv) {
+    printTrackTsvLines(out, image, disk, views);
+  } else {
+    if (!*firstReport) std::fputc('\n', out);
+    *firstReport = false;
+    printDiskHeading(out, image, disk, diskCount, reader.getDiskName(), reader.getMediaType(),
+                     utf8);
+    printTrackReport(out, views);
+  }
+  noteOutputFailure(out, &outputError);
+  int status = kLsAllGood;
+  if (layout.verdict != LayoutVerdict::kThisLayout) {
+    message(out, err, image, diskText + layoutVerdictText(layout));
+    status = kLsFoundFaults;
+  }
+  for (const TrackView& view : views) {
+    if (view.marks.errors > 0) status = kLsFoundFaults;
+  }
+  return status;
+}
+
 int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
                       std::FILE* err, bool utf8, bool* firstReport) {
-  const std::string shownPath = pathText(image);
-  const auto message = [&](const std::string& text) {
-    std::fflush(out);  // what was printed before comes first
-    noteOutputFailure(out, &outputError);
-    std::fprintf(err, "d88ls: %s: %s\n", shownPath.c_str(), text.c_str());
-  };
+  const auto message = [&](const std::string& text) { this->message(out, err, image, text); };
   if (!reader.open(image.c_str())) {
     message("cannot open the image");
     return kLsUsageOrOpen;
@@ -82,35 +115,12 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
   }
   const int32_t disks = options.allDisks ? diskCount : std::min<int32_t>(diskCount, 1);
   for (int32_t disk = 0; disk < disks; ++disk) {
-    const std::string diskText = "disk " + std::to_string(disk) + ": ";
     if (options.tracks) {
-      if (!reader.selectDisk(disk)) {
-        message(diskText + "its header cannot be read");
-        status = kLsFoundFaults;
-        continue;
-      }
-      const LayoutCheck layout = checkLayout(reader);
-      const std::vector<TrackView> views = viewTracks(reader, headers.disk(disk));
-      if (options.tsv) {
-        printTrackTsvLines(out, image, disk, views);
-      } else {
-        if (!*firstReport) std::fputc('\n', out);
-        *firstReport = false;
-        printDiskHeading(out, image, disk, diskCount, reader.getDiskName(), reader.getMediaType(),
-                         utf8);
-        printTrackReport(out, views);
-      }
-      noteOutputFailure(out, &outputError);
-      if (layout.verdict != LayoutVerdict::kThisLayout) {
-        message(diskText + layoutVerdictText(layout));
-        status = kLsFoundFaults;
-      }
-      for (const TrackView& view : views) {
-        if (view.marks.errors > 0) status = kLsFoundFaults;
-      }
+      status = std::max(status,
+                        listTracks(image, disk, diskCount, options, out, err, utf8, firstReport));
       continue;
     }
-
+    const std::string diskText = "disk " + std::to_string(disk) + ": ";
     const DiskCheck check = checkDisk(reader, disk, directoryBuffer, fileBuffer);
     if (!diskIsGood(check)) status = kLsFoundFaults;
     if (!check.selected) {

@@ -44,6 +44,13 @@ class Lister {
   // Checks one image; returns the exit status it calls for.
   int listImage(const std::string& image, const LsOptions& options, std::FILE* out, std::FILE* err,
                 bool utf8, bool* firstReport);
+  // Shows the tracks of disk `disk` of the image open in reader (--tracks); returns the exit
+  // status it calls for.
+  int listTracks(const std::string& image, int32_t disk, int32_t diskCount,
+                 const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
+                 bool* firstReport);
+  // Says "d88ls: IMAGE: text" on err, after what out holds so far.
+  void message(std::FILE* out, std::FILE* err, const std::string& image, const std::string& text);
 
   D88Image reader;
   ImageHeaders headers;  // the headers of the image being checked, when it reads again
