@@ -15,8 +15,18 @@ const char* statusWord(EntryStatus status) {
       return "unreadable";
     case EntryStatus::kEmpty:
       return "empty";
+    case EntryStatus::kDamaged:
+      return "damaged";
   }
   return "?";
+}
+
+EntryStatus entryStatus(int32_t size, int32_t readable, int32_t errors) {
+  if (size <= 0) return EntryStatus::kEmpty;
+  if (readable <= 0) return EntryStatus::kUnreadable;
+  if (readable < size) return EntryStatus::kShort;
+  if (errors > 0) return EntryStatus::kDamaged;
+  return EntryStatus::kOk;
 }
 
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
@@ -28,27 +38,23 @@ DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirect
     const FileExtent extent = entryExtent(entry);
     const uint8_t* data = nullptr;
     const int32_t readable = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
-    EntryStatus status = EntryStatus::kOk;
-    if (extent.size <= 0) {
-      status = EntryStatus::kEmpty;
-    } else if (readable <= 0) {
-      status = EntryStatus::kUnreadable;
-    } else if (readable < extent.size) {
-      status = EntryStatus::kShort;
-    }
-    check.entries.push_back(
-        {slot, entry, extent.size, readable, status, isWritableFileName(entry.name)});
+    const SectorMarkCounts marks = countSectorMarks(reader, extent, readable);
+    check.entries.push_back({slot, entry, extent.size, readable,
+                             entryStatus(extent.size, readable, marks.errors),
+                             isWritableFileName(entry.name), marks});
   });
   check.selected = reader.getCurrentDisk() == disk;
   if (check.selected) {
     check.name = reader.getDiskName();
     check.mediaType = reader.getMediaType();
+    check.layout = checkLayout(reader);
   }
   return check;
 }
 
 bool diskIsGood(const DiskCheck& check) {
-  if (!check.selected || check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
+  if (!check.selected || check.layout.verdict != LayoutVerdict::kThisLayout ||
+      check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
     return false;
   }
   for (const CheckedEntry& checked : check.entries) {

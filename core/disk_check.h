@@ -6,23 +6,32 @@
 #include <string>
 #include <vector>
 
-#include "image/d88_image.h"
 #include "core/directory.h"
 #include "core/layout.h"
+#include "core/layout_check.h"
+#include "core/sector_marks.h"
+#include "image/d88_image.h"
 
 // What d88ls finds on one disk: the directory as d88extract walks it, and for each entry what
 // extraction would read, without writing anything.
 namespace d88extract {
 
 enum class EntryStatus {
-  kOk,          // every listed byte reads
+  kOk,          // every listed byte reads, from sectors with no error
   kShort,       // the first sector reads, but fewer bytes than listed
   kUnreadable,  // the first sector does not read
   kEmpty,       // the listed size is 0 or less
+  kDamaged,     // every listed byte reads, but a sector read has an error status
 };
+constexpr int kEntryStatusCount = 5;
 
-// Returns "ok", "short", "unreadable" or "empty".
+// Returns "ok", "short", "unreadable", "empty" or "damaged".
 const char* statusWord(EntryStatus status);
+
+// The status of an entry of listed size `size` whose read delivered readable bytes, errors of
+// its sectors read having an error status (countSectorMarks), the first that applies of empty,
+// unreadable, short, damaged and ok.
+EntryStatus entryStatus(int32_t size, int32_t readable, int32_t errors);
 
 struct CheckedEntry {
   std::size_t slot;  // 1 to 319
@@ -30,7 +39,8 @@ struct CheckedEntry {
   int32_t size;      // as entrySize gives it, 0 or negative for an empty entry
   int32_t readable;  // the bytes extraction reads, and would write: 0 to size
   EntryStatus status;
-  bool nameWritten;  // isWritableFileName: d88extract would write a file under this name
+  bool nameWritten;        // isWritableFileName: d88extract would write a file under this name
+  SectorMarkCounts marks;  // among the sectors of the readable bytes
 };
 
 struct DiskCheck {
@@ -38,18 +48,20 @@ struct DiskCheck {
   std::string name;            // the disk's name, its raw bytes
   int mediaType = -1;          // the media type byte
   int32_t directoryBytes = 0;  // bytes of the directory track read, kDirectorySize when all
+  LayoutCheck layout;          // whether track 1 is this layout's directory track
   std::vector<CheckedEntry> entries;
 };
 
 // Walks the directory of disk `disk` of the image open in reader, with directory and fileBuffer
 // (kFileBufferSize bytes) as d88extract's run uses them, and reads each entry's sectors as
-// extraction does (a file larger than fileBuffer whole, into a buffer of its own). Writes no
-// file. A disk that cannot be selected comes back with selected false and no entries.
+// extraction does (a file larger than fileBuffer whole, into a buffer of its own), with the
+// marks of the sectors read, and checks the disk's layout. Writes no file. A disk that cannot
+// be selected comes back with selected false and no entries.
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
                     uint8_t* fileBuffer);
 
-// Tells whether the disk passes d88ls's check: its directory read in full and every entry ok
-// with a name that would be written.
+// Tells whether the disk passes d88ls's check: this layout, its directory read in full and
+// every entry ok with a name that would be written.
 bool diskIsGood(const DiskCheck& check);
 
 }  // namespace d88extract

@@ -5,7 +5,7 @@
 namespace d88extract {
 namespace {
 
-enum class Option { kAll, kTsv, kHelp, kVersion };
+enum class Option { kAll, kTsv, kTracks, kHelp, kVersion };
 
 struct LongOption {
   const char* name;
@@ -13,10 +13,8 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"all", Option::kAll},
-    {"tsv", Option::kTsv},
-    {"help", Option::kHelp},
-    {"version", Option::kVersion},
+    {"all", Option::kAll},   {"tsv", Option::kTsv},         {"tracks", Option::kTracks},
+    {"help", Option::kHelp}, {"version", Option::kVersion},
 };
 
 // Applies one option; returns true when it ends the parsing (--help, --version).
@@ -27,6 +25,9 @@ bool apply(Option option, LsOptions* options) {
       return false;
     case Option::kTsv:
       options->tsv = true;
+      return false;
+    case Option::kTracks:
+      options->tracks = true;
       return false;
     case Option::kHelp:
       options->action = LsOptions::Action::kHelp;

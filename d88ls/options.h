@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The command line of d88ls: [-a] [--tsv] IMAGE..., -h/--help, --version, parsed GNU style.
+// The command line of d88ls: [-a] [--tsv] [--tracks] IMAGE..., -h/--help, --version, parsed GNU
+// style.
 namespace d88extract {
 
 struct LsOptions {
@@ -12,6 +13,7 @@ struct LsOptions {
   Action action = Action::kList;
   bool allDisks = false;            // -a, --all: every disk of an image, not only disk 0
   bool tsv = false;                 // --tsv: tab-separated lines for scripts
+  bool tracks = false;              // --tracks: each track's records instead of the files
   std::vector<std::string> images;  // the operands, in order
   std::string error;                // for kUsageError: what was wrong, without the program name
 };

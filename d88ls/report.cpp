@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/name_text.h"
+#include "core/sector_marks.h"
 
 namespace d88extract {
 namespace {
@@ -11,12 +12,78 @@ namespace {
 // d88extract pads names to the width of the name field; wider shown names widen the column.
 constexpr std::size_t kMinNameWidth = kNameFieldSize;
 
-constexpr std::size_t kStatusCount = 4;  // the values of EntryStatus
-
 const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 
 std::size_t decimalWidth(int64_t value) {
   return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%lld", static_cast<long long>(value)));
+}
+
+std::size_t hexWidth(uint32_t value) {
+  return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%x", static_cast<unsigned>(value)));
+}
+
+// The status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data sector".
+std::string statusText(const CheckedEntry& checked) {
+  std::string text = statusWord(checked.status);
+  if (checked.marks.errors > 0) text += ", " + sectorErrorsText(checked.marks.errors);
+  if (checked.marks.deleted > 0) text += ", " + deletedSectorsText(checked.marks.deleted);
+  if (!checked.nameWritten) text += ", name not written";
+  return text;
+}
+
+std::string trackSectorsField(const std::vector<D88Image::TrackRecord>& records) {
+  std::string field;
+  for (const D88Image::TrackRecord& record : records) {
+    if (!field.empty()) field += ',';
+    field += std::to_string(record.c) + '.' + std::to_string(record.h) + '.' +
+             std::to_string(record.r) + '.' + std::to_string(record.n);
+  }
+  return field;
+}
+
+// The sector numbers of one run: "R 1-16" when they count up from one number by one,
+// "R 1-16 interleaved" when they are those numbers in another order, else each in stored order.
+std::string sectorNumbersText(const std::vector<D88Image::TrackRecord>& records, std::size_t begin,
+                              std::size_t end) {
+  std::vector<int> numbers;
+  for (std::size_t i = begin; i < end; ++i) numbers.push_back(records[i].r);
+  std::vector<int> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  bool counts = true;  // sorted, they are lo, lo + 1, ..., hi
+  for (std::size_t i = 1; i < sorted.size(); ++i) counts = counts && sorted[i] == sorted[i - 1] + 1;
+  if (counts) {
+    std::string text = "R " + std::to_string(sorted.front());
+    if (sorted.size() > 1) text += '-' + std::to_string(sorted.back());
+    if (numbers != sorted) text += " interleaved";
+    return text;
+  }
+  std::string text = "R ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+// A track's records in runs of one C, H and N: "C0 H1  5 x 1024  R 1-5; C0 H1  1 x 256  R 9".
+std::string recordsText(const TrackRecords& walk) {
+  const std::vector<D88Image::TrackRecord>& records = walk.records;
+  if (records.empty()) return "no sector";
+  std::string text;
+  for (std::size_t begin = 0; begin < records.size();) {
+    std::size_t end = begin + 1;
+    while (end < records.size() && records[end].c == records[begin].c &&
+           records[end].h == records[begin].h && records[end].n == records[begin].n) {
+      ++end;
+    }
+    if (!text.empty()) text += "; ";
+    text += "C" + std::to_string(records[begin].c) + " H" + std::to_string(records[begin].h) +
+            "  " + std::to_string(end - begin) + " x " + sectorSizeText(records[begin].n) + "  " +
+            sectorNumbersText(records, begin, end);
+    begin = end;
+  }
+  if (walk.cut) text += "; more records, not read";
+  return text;
 }
 
 }  // namespace
@@ -24,7 +91,7 @@ std::size_t decimalWidth(int64_t value) {
 void printTsvHeader(std::FILE* out) {
   std::fputs(
       "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable"
-      "\tstatus\tname_ok\n",
+      "\tstatus\tname_ok\terrors\tdeleted\n",
       out);
 }
 
@@ -32,21 +99,27 @@ void printTsvLines(std::FILE* out, const std::string& image, int32_t disk, const
   const std::string path = tsvField(image);
   for (const CheckedEntry& checked : check.entries) {
     const DirectoryEntry& entry = checked.entry;
-    std::fprintf(out, "%s\t%d\t%u\t%s\t%u\t%u\t%u\t%u\t%d\t%d\t%s\t%s\n", path.c_str(),
+    std::fprintf(out, "%s\t%d\t%u\t%s\t%u\t%u\t%u\t%u\t%d\t%d\t%s\t%s\t%d\t%d\n", path.c_str(),
                  static_cast<int>(disk), static_cast<unsigned>(checked.slot),
                  tsvField(entry.name).c_str(), static_cast<unsigned>(entry.startTrack),
                  static_cast<unsigned>(entry.startSector), static_cast<unsigned>(entry.endTrack),
                  static_cast<unsigned>(entry.endSector), static_cast<int>(checked.size),
                  static_cast<int>(checked.readable), statusWord(checked.status),
-                 checked.nameWritten ? "yes" : "no");
+                 checked.nameWritten ? "yes" : "no", static_cast<int>(checked.marks.errors),
+                 static_cast<int>(checked.marks.deleted));
   }
+}
+
+void printDiskHeading(std::FILE* out, const std::string& image, int32_t disk, int32_t diskCount,
+                      const std::string& name, int mediaType, bool utf8) {
+  std::fprintf(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n", pathText(image).c_str(),
+               static_cast<int>(disk), static_cast<int>(diskCount),
+               showText(name, utf8).text.c_str(), static_cast<unsigned>(mediaType));
 }
 
 void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int32_t diskCount,
                      const DiskCheck& check, bool utf8) {
-  std::fprintf(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n", pathText(image).c_str(),
-               static_cast<int>(disk), static_cast<int>(diskCount),
-               showText(check.name, utf8).text.c_str(), static_cast<unsigned>(check.mediaType));
+  printDiskHeading(out, image, disk, diskCount, check.name, check.mediaType, utf8);
 
   std::vector<ShownText> names;
   std::size_t nameWidth = kMinNameWidth;
@@ -59,36 +132,85 @@ void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int
     readableWidth = std::max(readableWidth, decimalWidth(checked.readable));
   }
 
-  int64_t counts[kStatusCount] = {};  // by EntryStatus
+  int64_t counts[kEntryStatusCount] = {};  // by EntryStatus
   int64_t refused = 0;
   int64_t listedBytes = 0;
   int64_t readableBytes = 0;
   for (std::size_t i = 0; i < check.entries.size(); ++i) {
     const CheckedEntry& checked = check.entries[i];
     const DirectoryEntry& entry = checked.entry;
-    std::fprintf(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s%s\n", names[i].text.c_str(),
+    std::fprintf(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s\n", names[i].text.c_str(),
                  static_cast<int>(nameWidth - names[i].width), "",
                  static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
                  static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
                  static_cast<int>(sizeWidth), static_cast<int>(checked.size),
                  static_cast<int>(readableWidth), static_cast<int>(checked.readable),
-                 statusWord(checked.status), checked.nameWritten ? "" : ", name not written");
+                 statusText(checked).c_str());
     ++counts[static_cast<int>(checked.status)];
     if (!checked.nameWritten) ++refused;
     if (checked.size > 0) listedBytes += checked.size;
     readableBytes += checked.readable;
   }
+  const auto count = [&counts](EntryStatus status) {
+    return static_cast<long long>(counts[static_cast<int>(status)]);
+  };
   const int64_t files = static_cast<int64_t>(check.entries.size());
   std::fprintf(out,
-               "%lld file%s, %lld bytes, %lld readable: %lld ok, %lld short, %lld unreadable, "
-               "%lld empty, %lld refused name%s\n",
+               "%lld file%s, %lld bytes, %lld readable: %lld ok, %lld damaged, %lld short, "
+               "%lld unreadable, %lld empty, %lld refused name%s\n",
                static_cast<long long>(files), plural(files), static_cast<long long>(listedBytes),
-               static_cast<long long>(readableBytes),
-               static_cast<long long>(counts[static_cast<int>(EntryStatus::kOk)]),
-               static_cast<long long>(counts[static_cast<int>(EntryStatus::kShort)]),
-               static_cast<long long>(counts[static_cast<int>(EntryStatus::kUnreadable)]),
-               static_cast<long long>(counts[static_cast<int>(EntryStatus::kEmpty)]),
+               static_cast<long long>(readableBytes), count(EntryStatus::kOk),
+               count(EntryStatus::kDamaged), count(EntryStatus::kShort),
+               count(EntryStatus::kUnreadable), count(EntryStatus::kEmpty),
                static_cast<long long>(refused), plural(refused));
+}
+
+void printTrackTsvHeader(std::FILE* out) {
+  std::fputs("image\tdisk\ttrack\toffset\trecords\tsectors\terrors\tdeleted\n", out);
+}
+
+void printTrackTsvLines(std::FILE* out, const std::string& image, int32_t disk,
+                        const std::vector<TrackView>& views) {
+  const std::string path = tsvField(image);
+  for (const TrackView& view : views) {
+    const std::string offset = view.offsetKnown ? std::to_string(view.offset) : "-";
+    std::fprintf(out, "%s\t%d\t%d\t%s\t%d\t%s\t%d\t%d\n", path.c_str(), static_cast<int>(disk),
+                 static_cast<int>(view.track), offset.c_str(),
+                 static_cast<int>(view.walk.records.size()),
+                 trackSectorsField(view.walk.records).c_str(), static_cast<int>(view.marks.errors),
+                 static_cast<int>(view.marks.deleted));
+  }
+}
+
+void printTrackReport(std::FILE* out, const std::vector<TrackView>& views) {
+  std::size_t offsetWidth = 1;
+  for (const TrackView& view : views) {
+    if (view.offsetKnown) offsetWidth = std::max(offsetWidth, hexWidth(view.offset));
+  }
+  SectorMarkCounts total;
+  int64_t sectors = 0;
+  for (const TrackView& view : views) {
+    std::string offset = "-";
+    if (view.offsetKnown) {
+      char hex[sizeof "0x" + 2 * sizeof(uint32_t)];
+      std::snprintf(hex, sizeof hex, "0x%0*x", static_cast<int>(offsetWidth),
+                    static_cast<unsigned>(view.offset));
+      offset = hex;
+    }
+    std::string marks;
+    if (view.marks.errors > 0) marks += ", " + sectorErrorsText(view.marks.errors);
+    if (view.marks.deleted > 0) marks += ", " + deletedSectorsText(view.marks.deleted);
+    std::fprintf(out, "  %3d  %-*s  %s%s\n", static_cast<int>(view.track),
+                 static_cast<int>(offsetWidth + 2), offset.c_str(), recordsText(view.walk).c_str(),
+                 marks.c_str());
+    total.errors += view.marks.errors;
+    total.deleted += view.marks.deleted;
+    sectors += static_cast<int64_t>(view.walk.records.size());
+  }
+  const int64_t tracks = static_cast<int64_t>(views.size());
+  std::fprintf(out, "%lld track%s, %lld sector%s: %s, %s\n", static_cast<long long>(tracks),
+               plural(tracks), static_cast<long long>(sectors), plural(sectors),
+               sectorErrorsText(total.errors).c_str(), deletedSectorsText(total.deleted).c_str());
 }
 
 }  // namespace d88extract

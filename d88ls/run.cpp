@@ -4,10 +4,14 @@
 #include <string>
 
 #include "core/disk_check.h"
+#include "core/disk_header.h"
 #include "core/layout.h"
+#include "core/layout_check.h"
 #include "core/name_text.h"
+#include "core/track_view.h"
 #include "d88ls/options.h"
 #include "d88ls/report.h"
+#include "host/standard_streams.h"
 #include "image/d88_image.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -17,50 +21,110 @@
 namespace d88extract {
 namespace {
 
-constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv] IMAGE...\n";
+constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\n";
 
 constexpr char kHelp[] =
     "Lists the files of a D88 floppy disk image and checks that each one reads, as d88extract\n"
-    "would read it, without writing anything.\n"
+    "would read it, without writing anything. Tells a file that is not a D88 image, a disk\n"
+    "not of the layout d88extract reads (five 1,024-byte sectors a track, the directory on\n"
+    "track 1), and files read from sectors the image marks with errors or deleted data.\n"
     "\n"
     "  -a, --all      check every disk of each image, not only the first (disk 0)\n"
+    "      --tracks   list the sectors of each track instead of the files\n"
     "      --tsv      print tab-separated lines for scripts, with a header line\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "\n"
     "Exit status:\n"
-    "  0  every file of every disk checked reads in full and would be written, and every\n"
-    "     directory read in full\n"
-    "  1  a file is short, unreadable or empty, a name would not be written, a directory\n"
-    "     did not read in full, or an image holds no disk\n"
-    "  2  a usage error, or an image that cannot be opened (the other images are still\n"
-    "     checked)\n";
+    "  0  every file of every disk checked reads in full, from sectors without errors, and\n"
+    "     would be written, every directory read in full and every disk is of this layout\n"
+    "  1  a file is damaged, short, unreadable or empty, a name would not be written, a\n"
+    "     directory did not read in full, a disk is not of this layout, an image holds no\n"
+    "     disk or is not a D88 image; with --tracks, a sector has errors\n"
+    "  2  a usage error, an image that cannot be opened (the other images are still\n"
+    "     checked), or output that could not be written\n";
+
+// Whether the first disk's header is what a D88 writer gives. Without the headers read on
+// their own (an image from a pipe), only its media type byte, as the reader has it, is known.
+bool firstHeaderIsD88(D88Image& reader, const ImageHeaders& headers) {
+  if (const DiskHeader* header = headers.disk(0)) return isD88Header(*header);
+  if (!reader.selectDisk(0)) return true;  // reported when the disk is checked
+  return isD88MediaType(reader.getMediaType());
+}
 
 }  // namespace
 
+void Lister::message(std::FILE* out, std::FILE* err, const std::string& image,
+                     const std::string& text) {
+  std::fflush(out);  // what was printed before comes first
+  noteOutputFailure(out, &outputError);
+  std::fprintf(err, "d88ls: %s: %s\n", pathText(image).c_str(), text.c_str());
+}
+
+int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount,
+                       const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
+                       bool* firstReport) {
+  const std::string diskText = "disk " + std::to_string(disk) + ": ";
+  if (!reader.selectDisk(disk)) {
+    message(out, err, image, diskText + "its header cannot be read");
+    return kLsFoundFaults;
+  }
+  const LayoutCheck layout = checkLayout(reader);
+  const std::vector<TrackView> views = viewTracks(reader, headers.disk(disk));
+  if (options.tsv) {
+    printTrackTsvLines(out, image, disk, views);
+  } else {
+    if (!*firstReport) std::fputc('\n', out);
+    *firstReport = false;
+    printDiskHeading(out, image, disk, diskCount, reader.getDiskName(), reader.getMediaType(),
+                     utf8);
+    printTrackReport(out, views);
+  }
+  noteOutputFailure(out, &outputError);
+  int status = kLsAllGood;
+  if (layout.verdict != LayoutVerdict::kThisLayout) {
+    message(out, err, image, diskText + layoutVerdictText(layout));
+    status = kLsFoundFaults;
+  }
+  for (const TrackView& view : views) {
+    if (view.marks.errors > 0) status = kLsFoundFaults;
+  }
+  return status;
+}
+
 int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
                       std::FILE* err, bool utf8, bool* firstReport) {
-  const std::string shownPath = pathText(image);
+  const auto message = [&](const std::string& text) { this->message(out, err, image, text); };
   if (!reader.open(image.c_str())) {
-    std::fflush(out);
-    std::fprintf(err, "d88ls: %s: cannot open the image\n", shownPath.c_str());
+    message("cannot open the image");
     return kLsUsageOrOpen;
   }
   int status = kLsAllGood;
   const int32_t diskCount = reader.getDiskCount();
   if (diskCount == 0) {
-    std::fflush(out);
-    std::fprintf(err, "d88ls: %s: no disk in the image\n", shownPath.c_str());
+    message("no disk in the image");
     status = kLsFoundFaults;
+  } else {
+    headers.load(image.c_str(), reader);
+    if (!firstHeaderIsD88(reader, headers)) {
+      message(kNotD88ImageText);
+      headers.clear();
+      reader.close();
+      return kLsFoundFaults;
+    }
   }
   const int32_t disks = options.allDisks ? diskCount : std::min<int32_t>(diskCount, 1);
   for (int32_t disk = 0; disk < disks; ++disk) {
+    if (options.tracks) {
+      status = std::max(status,
+                        listTracks(image, disk, diskCount, options, out, err, utf8, firstReport));
+      continue;
+    }
+    const std::string diskText = "disk " + std::to_string(disk) + ": ";
     const DiskCheck check = checkDisk(reader, disk, directoryBuffer, fileBuffer);
     if (!diskIsGood(check)) status = kLsFoundFaults;
     if (!check.selected) {
-      std::fflush(out);
-      std::fprintf(err, "d88ls: %s: disk %d: its header cannot be read\n", shownPath.c_str(),
-                   static_cast<int>(disk));
+      message(diskText + "its header cannot be read");
       continue;
     }
     if (options.tsv) {
@@ -70,19 +134,26 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
       *firstReport = false;
       printDiskReport(out, image, disk, diskCount, check, utf8);
     }
-    if (check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
-      std::fflush(out);
-      std::fprintf(err, "d88ls: %s: disk %d: the directory track read only %d of %d bytes\n",
-                   shownPath.c_str(), static_cast<int>(disk),
-                   static_cast<int>(check.directoryBytes), static_cast<int>(kDirectorySize));
+    noteOutputFailure(out, &outputError);
+    const bool otherLayout = check.layout.verdict != LayoutVerdict::kThisLayout;
+    if (otherLayout) message(diskText + layoutVerdictText(check.layout));
+    // On a disk of another layout, a directory that reads nothing is what the verdict says.
+    if (check.directoryBytes != static_cast<int32_t>(kDirectorySize) &&
+        !(otherLayout && check.directoryBytes == 0)) {
+      message(diskText + "the directory track read only " + std::to_string(check.directoryBytes) +
+              " of " + std::to_string(kDirectorySize) + " bytes");
     }
   }
+  headers.clear();
   reader.close();
   return status;
 }
 
 int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
+  writeFailed = false;
+  outputError = 0;
   const LsOptions options = parseLsOptions(argc, argv);
+  int status = kLsAllGood;
   switch (options.action) {
     case LsOptions::Action::kUsageError:
       std::fprintf(err, "d88ls: %s\n%sTry 'd88ls --help' for more information.\n",
@@ -90,20 +161,31 @@ int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
       return kLsUsageOrOpen;
     case LsOptions::Action::kHelp:
       std::fprintf(out, "%s%s", kUsage, kHelp);
-      return kLsAllGood;
+      break;
     case LsOptions::Action::kVersion:
       std::fprintf(out, "d88ls %s\n", D88EXTRACT_VERSION);
-      return kLsAllGood;
-    case LsOptions::Action::kList:
       break;
+    case LsOptions::Action::kList: {
+      if (options.tsv && options.tracks) {
+        printTrackTsvHeader(out);
+      } else if (options.tsv) {
+        printTsvHeader(out);
+      }
+      noteOutputFailure(out, &outputError);
+      bool firstReport = true;
+      for (const std::string& image : options.images) {
+        status = std::max(status, listImage(image, options, out, err, utf8, &firstReport));
+      }
+      break;
+    }
   }
-  if (options.tsv) printTsvHeader(out);
-  int status = kLsAllGood;
-  bool firstReport = true;
-  for (const std::string& image : options.images) {
-    status = std::max(status, listImage(image, options, out, err, utf8, &firstReport));
+  noteOutputFailure(out, &outputError);
+  std::string reason;
+  if (!flushOutput(out, outputError, &reason)) {
+    writeFailed = true;
+    std::fprintf(err, "d88ls: write error: %s\n", reason.c_str());
+    status = kLsUsageOrOpen;
   }
-  std::fflush(out);
   return status;
 }
 

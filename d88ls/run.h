@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/disk_header.h"
 #include "core/layout.h"
 #include "d88ls/options.h"
 #include "image/d88_image.h"
@@ -12,9 +13,11 @@
 namespace d88extract {
 
 // d88ls's exit statuses.
-constexpr int kLsAllGood = 0;      // every entry ok and written, every directory read in full
-constexpr int kLsFoundFaults = 1;  // an entry not ok or not written, a directory cut short, no disk
-constexpr int kLsUsageOrOpen = 2;  // a usage error, or an image that cannot be opened
+constexpr int kLsAllGood = 0;  // every entry ok and written, every directory read in full
+// An entry not ok or not written, a directory cut short, a disk of another layout, no disk, not
+// a D88 image; with --tracks, a sector with errors.
+constexpr int kLsFoundFaults = 1;
+constexpr int kLsUsageOrOpen = 2;  // a usage error, an image that cannot be opened, lost output
 
 // d88ls's state: its reader and the directory and file buffers its checks read into. main owns
 // one with static lifetime; tests make a fresh one per run. About 400 KiB: not for the stack.
@@ -28,16 +31,31 @@ class Lister {
   // with -a, of each image given, reading as d88extract reads and writing no file, and prints
   // the report (or --tsv lines) to out; help and version go to out too. Problems with an image
   // go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8 tells whether out
-  // takes UTF-8, for showing Shift_JIS names. Returns the exit status: the highest of the
-  // above that applies; images after one that cannot be opened are still checked.
+  // takes UTF-8, for showing Shift_JIS names. Flushes out at the end; when that or any write
+  // to it failed, says "d88ls: write error: REASON" on err. Returns the exit status: the
+  // highest of the above that applies; images after one that cannot be opened are still
+  // checked.
   int run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8);
+
+  // Whether the last run found a write to out failed (and said so).
+  bool outputFailed() const { return writeFailed; }
 
  private:
   // Checks one image; returns the exit status it calls for.
   int listImage(const std::string& image, const LsOptions& options, std::FILE* out, std::FILE* err,
                 bool utf8, bool* firstReport);
+  // Shows the tracks of disk `disk` of the image open in reader (--tracks); returns the exit
+  // status it calls for.
+  int listTracks(const std::string& image, int32_t disk, int32_t diskCount,
+                 const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
+                 bool* firstReport);
+  // Says "d88ls: IMAGE: text" on err, after what out holds so far.
+  void message(std::FILE* out, std::FILE* err, const std::string& image, const std::string& text);
 
   D88Image reader;
+  ImageHeaders headers;  // the headers of the image being checked, when it reads again
+  bool writeFailed = false;
+  int outputError = 0;  // the errno of the first write to out found failed, 0 while none
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
 };

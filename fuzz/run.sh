@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$PWD/build/fuzz
-[ -x "$build/fuzz/fuzz_reader" ] && [ -x "$build/fuzz/fuzz_run" ] || {
+[ -x "$build/bin/fuzz_reader" ] && [ -x "$build/bin/fuzz_run" ] || {
   echo "build the fuzz targets first: cmake --preset fuzz && cmake --build --preset fuzz" >&2
   exit 2
 }
@@ -22,7 +22,7 @@ targets=(fuzz_reader fuzz_run)
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   # Run from the build tree: libFuzzer writes its job logs into the current directory.
-  (cd "$build" && exec "$build/fuzz/$target" -max_total_time="$seconds" -timeout=5 \
+  (cd "$build" && exec "$build/bin/$target" -max_total_time="$seconds" -timeout=5 \
      -max_len=262144 -rss_limit_mb=4096 -print_final_stats=1 \
      -artifact_prefix="$build/findings/$target-" "$@" \
      "$build/corpus/$target" "$build/fuzz/seeds") >"$build/$target.log" 2>&1 &

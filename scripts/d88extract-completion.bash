@@ -32,7 +32,7 @@ _d88ls() {
     [ "${COMP_WORDS[i]}" != -- ] || { _d88_images "$cur"; return 0; }
   done
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --tracks -h --help --version' -- "$cur")
   else
     _d88_images "$cur"
   fi

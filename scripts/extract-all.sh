@@ -17,10 +17,11 @@
 # image the tool fails on is named on standard error, and the folders and listing made for it
 # are removed. Each image extracted is then checked with d88ls --tsv: its messages are passed on
 # the same way, and every file that was not extracted in full is named, one line each, as
-# "IMAGE: NAME: short, N of M bytes", "unreadable", "empty" or "name not written" (the name
-# escaped as d88ls escapes it). Files of size 0 are named too: the listing shows them, but no
-# file is written for them. The run ends with "N images extracted, M failed, K with files not
-# extracted in full" on standard error, K counting the images d88ls found fault with.
+# "IMAGE: NAME: short, N of M bytes", "damaged, K sectors with errors", "unreadable", "empty"
+# or "name not written" (the name escaped as d88ls escapes it). Files of size 0 are named too:
+# the listing shows them, but no file is written for them. The run ends with "N images
+# extracted, M failed, K with files not extracted in full" on standard error, K counting the
+# images d88ls found fault with.
 #
 # The tool is $D88EXTRACT if set, else d88extract from PATH; d88ls is $D88LS if set, else
 # d88ls from PATH. Exit status: 0 when every image was extracted in full, 1 when the tool
@@ -137,14 +138,17 @@ check_one() {
     printf '%s: %s: %s\n' "$prog" "$image" "$line" >&2
   done <"$messages"
   # Tab-separated fields, escaped by d88ls so that none holds a tab or a line feed: image disk
-  # slot name start_track start_sector end_track end_sector size readable status name_ok. Tabs
-  # become 0x1F first, as read would merge adjacent tabs and lose an empty name.
+  # slot name start_track start_sector end_track end_sector size readable status name_ok errors
+  # deleted. Tabs become 0x1F first, as read would merge adjacent tabs and lose an empty name.
   { read -r line  # the header
     while IFS= read -r line; do
       IFS=$'\037' read -r -a fields <<<"${line//$'\t'/$'\037'}"
       case ${fields[10]} in
         ok) problem='' ;;
         short) problem="short, ${fields[9]} of ${fields[8]} bytes" ;;
+        damaged)
+          problem="damaged, ${fields[12]} sectors with errors"
+          [ "${fields[12]}" != 1 ] || problem='damaged, 1 sector with errors' ;;
         *) problem=${fields[10]} ;;
       esac
       [ "${fields[11]}" = yes ] || problem=${problem:+$problem, }'name not written'

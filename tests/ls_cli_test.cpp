@@ -15,9 +15,9 @@ namespace {
 
 const std::string kTsvHeader =
     "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
-    "status\tname_ok\n";
+    "status\tname_ok\terrors\tdeleted\n";
 const std::string kUsageTail =
-    "Usage: d88ls [-a] [--tsv] IMAGE...\nTry 'd88ls --help' for more information.\n";
+    "Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\nTry 'd88ls --help' for more information.\n";
 // Names are escaped, not converted, whatever the test's own environment says.
 const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
 
@@ -55,12 +55,12 @@ TEST_F(LsCliTest, TsvGivesEachStatusAndTheNameRule) {
   const ToolResult result = run({"--tsv", path});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kTsvHeader + path + "\t0\t1\tOK\t2\t1\t2\t2\t2048\t2048\tok\tyes\n" + path +
-                            "\t0\t2\tSHORT\t3\t4\t4\t2\t4096\t2048\tshort\tyes\n" + path +
-                            "\t0\t3\tGONE\t5\t1\t5\t1\t1024\t0\tunreadable\tyes\n" + path +
-                            "\t0\t4\tZERO\t3\t2\t3\t1\t0\t0\tempty\tyes\n" + path +
-                            "\t0\t5\tBACK\t3\t1\t1\t5\t-5120\t0\tempty\tyes\n" + path +
-                            "\t0\t6\t..\t2\t1\t2\t1\t1024\t1024\tok\tno\n");
+  EXPECT_EQ(result.out, kTsvHeader + path + "\t0\t1\tOK\t2\t1\t2\t2\t2048\t2048\tok\tyes\t0\t0\n" +
+                            path + "\t0\t2\tSHORT\t3\t4\t4\t2\t4096\t2048\tshort\tyes\t0\t0\n" +
+                            path + "\t0\t3\tGONE\t5\t1\t5\t1\t1024\t0\tunreadable\tyes\t0\t0\n" +
+                            path + "\t0\t4\tZERO\t3\t2\t3\t1\t0\t0\tempty\tyes\t0\t0\n" + path +
+                            "\t0\t5\tBACK\t3\t1\t1\t5\t-5120\t0\tempty\tyes\t0\t0\n" + path +
+                            "\t0\t6\t..\t2\t1\t2\t1\t1024\t1024\tok\tno\t0\t0\n");
 }
 
 TEST_F(LsCliTest, HumanReportAlignsRowsAndCounts) {
@@ -70,17 +70,18 @@ TEST_F(LsCliTest, HumanReportAlignsRowsAndCounts) {
   const ToolResult result = run({path});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, path +
-                            ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n"
-                            "  OK        02 01  02 02   2048   2048  ok\n"
-                            "  SHORT     03 04  04 02   4096   2048  short\n"
-                            "  GONE      05 01  05 01   1024      0  unreadable\n"
-                            "  ZERO      03 02  03 01      0      0  empty\n"
-                            "  BACK      03 01  01 05  -5120      0  empty\n"
-                            "  ..        02 01  02 01   1024   1024  ok, name not written\n"
-                            "  LONGNAME  02 01  03 05  10240  10240  ok\n"
-                            "7 files, 18432 bytes, 15360 readable: 3 ok, 1 short, 1 unreadable, "
-                            "2 empty, 1 refused name\n");
+  EXPECT_EQ(result.out,
+            path +
+                ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n"
+                "  OK        02 01  02 02   2048   2048  ok\n"
+                "  SHORT     03 04  04 02   4096   2048  short\n"
+                "  GONE      05 01  05 01   1024      0  unreadable\n"
+                "  ZERO      03 02  03 01      0      0  empty\n"
+                "  BACK      03 01  01 05  -5120      0  empty\n"
+                "  ..        02 01  02 01   1024   1024  ok, name not written\n"
+                "  LONGNAME  02 01  03 05  10240  10240  ok\n"
+                "7 files, 18432 bytes, 15360 readable: 3 ok, 0 damaged, 1 short, 1 unreadable, "
+                "2 empty, 1 refused name\n");
 }
 
 TEST_F(LsCliTest, AGoodDiskExitsWithZero) {
@@ -91,16 +92,17 @@ TEST_F(LsCliTest, AGoodDiskExitsWithZero) {
   const ToolResult human = run({path});
   EXPECT_EQ(human.status, 0);
   EXPECT_EQ(human.err, "");
-  EXPECT_EQ(human.out, path +
-                           ": disk 0 of 1, name \"GAMES\", media type 0x20\n"
-                           "  README    02 01  02 01  1024  1024  ok\n"
-                           "  GAME      02 02  03 05  9216  9216  ok\n"
-                           "2 files, 10240 bytes, 10240 readable: 2 ok, 0 short, 0 unreadable, "
-                           "0 empty, 0 refused names\n");
+  EXPECT_EQ(human.out,
+            path +
+                ": disk 0 of 1, name \"GAMES\", media type 0x20\n"
+                "  README    02 01  02 01  1024  1024  ok\n"
+                "  GAME      02 02  03 05  9216  9216  ok\n"
+                "2 files, 10240 bytes, 10240 readable: 2 ok, 0 damaged, 0 short, 0 unreadable, "
+                "0 empty, 0 refused names\n");
   const ToolResult tsv = run({"--tsv", path});
   EXPECT_EQ(tsv.status, 0);
-  EXPECT_EQ(tsv.out, kTsvHeader + path + "\t0\t1\tREADME\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" +
-                         path + "\t0\t2\tGAME\t2\t2\t3\t5\t9216\t9216\tok\tyes\n");
+  EXPECT_EQ(tsv.out, kTsvHeader + path + "\t0\t1\tREADME\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n" +
+                         path + "\t0\t2\tGAME\t2\t2\t3\t5\t9216\t9216\tok\tyes\t0\t0\n");
   // A disk with no files at all is good too.
   const ToolResult none = run({"--tsv", image("none.d88", {toolDisk({}, 2)})});
   EXPECT_EQ(none.status, 0);
@@ -122,7 +124,7 @@ TEST_F(LsCliTest, OnlyDiskZeroUnlessAll) {
   Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}, {"LOST", 9, 1, 9, 1}}, 3);
   second.name = "TWO";
   const std::string path = image("two.d88", {first, second});
-  const std::string firstRow = "\t0\t1\tFIRST\t2\t1\t2\t1\t1024\t1024\tok\tyes\n";
+  const std::string firstRow = "\t0\t1\tFIRST\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n";
 
   const ToolResult one = run({"--tsv", path});
   EXPECT_EQ(one.status, 0);
@@ -131,23 +133,24 @@ TEST_F(LsCliTest, OnlyDiskZeroUnlessAll) {
   const ToolResult all = run({path, "--tsv", "-a"});
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(all.out, kTsvHeader + path + firstRow + path +
-                         "\t1\t1\tSECOND\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" + path +
-                         "\t1\t2\tLOST\t9\t1\t9\t1\t1024\t0\tunreadable\tyes\n");
+                         "\t1\t1\tSECOND\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n" + path +
+                         "\t1\t2\tLOST\t9\t1\t9\t1\t1024\t0\tunreadable\tyes\t0\t0\n");
 
   const ToolResult human = run({"-a", path});
   EXPECT_EQ(human.status, 1);
-  EXPECT_EQ(human.out, path +
-                           ": disk 0 of 2, name \"TOOLDISK\", media type 0x00\n"
-                           "  FIRST     02 01  02 01  1024  1024  ok\n"
-                           "1 file, 1024 bytes, 1024 readable: 1 ok, 0 short, 0 unreadable, "
-                           "0 empty, 0 refused names\n"
-                           "\n" +
-                           path +
-                           ": disk 1 of 2, name \"TWO\", media type 0x00\n"
-                           "  SECOND    02 01  02 01  1024  1024  ok\n"
-                           "  LOST      09 01  09 01  1024     0  unreadable\n"
-                           "2 files, 2048 bytes, 1024 readable: 1 ok, 0 short, 1 unreadable, "
-                           "0 empty, 0 refused names\n");
+  EXPECT_EQ(human.out,
+            path +
+                ": disk 0 of 2, name \"TOOLDISK\", media type 0x00\n"
+                "  FIRST     02 01  02 01  1024  1024  ok\n"
+                "1 file, 1024 bytes, 1024 readable: 1 ok, 0 damaged, 0 short, 0 unreadable, "
+                "0 empty, 0 refused names\n"
+                "\n" +
+                path +
+                ": disk 1 of 2, name \"TWO\", media type 0x00\n"
+                "  SECOND    02 01  02 01  1024  1024  ok\n"
+                "  LOST      09 01  09 01  1024     0  unreadable\n"
+                "2 files, 2048 bytes, 1024 readable: 1 ok, 0 damaged, 0 short, 1 unreadable, "
+                "0 empty, 0 refused names\n");
 }
 
 TEST_F(LsCliTest, AnImageThatCannotBeOpenedDoesNotStopTheOthers) {
@@ -155,7 +158,7 @@ TEST_F(LsCliTest, AnImageThatCannotBeOpenedDoesNotStopTheOthers) {
   const std::string missing = images.file("missing.d88");
   const ToolResult result = run({"--tsv", good, missing, images.path(), good});
   EXPECT_EQ(result.status, 2);
-  const std::string row = good + "\t0\t1\tA\t2\t1\t2\t1\t1024\t1024\tok\tyes\n";
+  const std::string row = good + "\t0\t1\tA\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n";
   EXPECT_EQ(result.out, kTsvHeader + row + row);
   EXPECT_EQ(result.err, "d88ls: " + missing + ": cannot open the image\nd88ls: " + images.path() +
                             ": cannot open the image\n");
@@ -170,9 +173,14 @@ TEST_F(LsCliTest, CutDirectoriesAndImagesWithoutDisksAreFaults) {
   const std::string cutPath = image("cut.d88", {cut});
   const ToolResult cutResult = run({"--tsv", cutPath});
   EXPECT_EQ(cutResult.status, 1);
-  EXPECT_EQ(cutResult.out, kTsvHeader + cutPath + "\t0\t1\tF\t2\t1\t2\t1\t1024\t1024\tok\tyes\n");
-  EXPECT_EQ(cutResult.err,
-            "d88ls: " + cutPath + ": disk 0: the directory track read only 2048 of 5120 bytes\n");
+  EXPECT_EQ(cutResult.out,
+            kTsvHeader + cutPath + "\t0\t1\tF\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n");
+  // The walk over track 1 runs on into track 2, whose first three records make up the five.
+  EXPECT_EQ(cutResult.err, "d88ls: " + cutPath +
+                               ": disk 0: not this layout: track 1 holds 5 sectors of 1024 bytes, "
+                               "not C 0, H 1, R 1 to 5\nd88ls: " +
+                               cutPath +
+                               ": disk 0: the directory track read only 2048 of 5120 bytes\n");
 
   const std::string empty = images.file("empty.d88");
   writeFile(empty, Bytes(kDiskHeaderSize - 1, 0));
@@ -190,9 +198,10 @@ TEST_F(LsCliTest, TsvEscapesNamesAndPaths) {
   const ToolResult result = run({"--tsv", path});
   std::string shownPath = path;
   if (!underWine()) shownPath.replace(shownPath.find("a\tb\\c"), 5, "a\\tb\\\\c");
-  EXPECT_EQ(result.out, kTsvHeader + shownPath +
-                            "\t0\t1\tA\\nB\\r\\x01\t2\t1\t2\t1\t1024\t1024\tok\tyes\n" + shownPath +
-                            "\t0\t2\t\\x7f\\\\\xb1\x83\x41\t2\t1\t2\t1\t1024\t1024\tok\tno\n");
+  EXPECT_EQ(result.out,
+            kTsvHeader + shownPath +
+                "\t0\t1\tA\\nB\\r\\x01\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n" + shownPath +
+                "\t0\t2\t\\x7f\\\\\xb1\x83\x41\t2\t1\t2\t1\t1024\t1024\tok\tno\t0\t0\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -203,7 +212,8 @@ TEST_F(LsCliTest, ShiftJisNamesShowConvertedOnUtf8Terminals) {
                                                         {"AB\x83\x7f", 2, 1, 2, 1}},
                                                        3)});
   const std::string summary =
-      "3 files, 3072 bytes, 3072 readable: 3 ok, 0 short, 0 unreadable, 0 empty, 0 refused "
+      "3 files, 3072 bytes, 3072 readable: 3 ok, 0 damaged, 0 short, 0 unreadable, 0 empty, 0 "
+      "refused "
       "names\n";
   const std::string heading = path + ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n";
   const ToolResult plain = run({path});
@@ -249,7 +259,7 @@ TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
   const ToolResult help = run({"--help", "missing.d88"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv] IMAGE...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\n", 0), 0u);
   EXPECT_NE(help.out.find("\nExit status:\n"), std::string::npos);
   const ToolResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);

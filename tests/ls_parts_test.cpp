@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/in_process_test.h"
-#include "d88ls/options.h"
 #include "core/name_text.h"
 #include "core/sjis.h"
+#include "d88ls/options.h"
+#include "tests/support/in_process_test.h"
 
 namespace d88extract::test {
 namespace {
@@ -67,12 +67,14 @@ TEST_F(LsOptionsTest, ParsesGnuStyle) {
        false,
        {},
        "option '--tsv' doesn't allow an argument"},
-      {{"--t=", "a"},
+      {{"--ts=", "a"},
        Action::kUsageError,
        false,
        false,
        {},
        "option '--tsv' doesn't allow an argument"},
+      // --t could be --tsv or --tracks.
+      {{"a", "--t"}, Action::kUsageError, false, false, {}, "option '--t' is ambiguous"},
   };
   for (const OptionCase& c : cases) {
     std::string shown;

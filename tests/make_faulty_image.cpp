@@ -1,8 +1,8 @@
 // Writes a disk image whose files d88extract does not all extract in full, for the tests of the
 // batch script: one file that reads whole, one that runs past the last track (short), one
 // whose first sector is on no track (unreadable), one of size 0 (empty), one whose name is not
-// written (a/b) and one both short and refused (c:d). The short file's name holds a tab, which
-// d88ls --tsv escapes.
+// written (a/b), one both short and refused (c:d), and one read in full from a sector marked
+// with a data error (damaged). The short file's name holds a tab, which d88ls --tsv escapes.
 
 #include <cstdio>
 
@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
                         {"GONE", 0x50, 1, 0x50, 2},  // 2 sectors on a track the disk lacks
                         {"ZERO", 3, 2, 3, 1},        // ends before it starts: size 0
                         {"a/b", 2, 1, 2, 1},         // reads, but the name is refused
-                        {"c:d", 7, 1, 8, 1}},        // both: 5 of 6 sectors, a refused name
+                        {"c:d", 7, 1, 8, 1},         // both: 5 of 6 sectors, a refused name
+                        {"CRC", 3, 3, 3, 4}},        // two sectors, the second with an error
                        kTracks);
   disk.name = "FAULTY";
+  disk.tracks[3][3].status = 0xB0;
   writeFile(argv[1], buildImage({disk}));
   return 0;
 }

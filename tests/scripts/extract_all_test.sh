@@ -158,7 +158,8 @@ status=0
 D88EXTRACT="$tool" "$script" -j 2 "$faulty" "$work/faulty-out" 2>"$work/stderr" || status=$?
 [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "status $status for a faulty image"; }
 for problem in 'HALF\tWAY: short, 10240 of 15360 bytes' 'GONE: unreadable' 'ZERO: empty' \
-  'a/b: name not written' 'c:d: short, 5120 of 6144 bytes, name not written'; do
+  'a/b: name not written' 'c:d: short, 5120 of 6144 bytes, name not written' \
+  'CRC: damaged, 1 sector with errors'; do
   printf 'extract-all.sh: %s: %s\n' "$faulty/faulty.d88" "$problem"
 done >"$work/expected-messages"
 echo 'extract-all.sh: 2 images extracted, 0 failed, 1 with files not extracted in full' \

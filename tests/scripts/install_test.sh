@@ -67,7 +67,7 @@ work=$(mktemp -d)
 "$make_image" "$work/sample.d88"
 status=0
 "$prefix/bin/d88ls" --tsv "$work/sample.d88" >"$work/out" 2>&1 || status=$?
-rows=$(grep -c $'\tok\tyes$' "$work/out" || true)
+rows=$(grep -c $'\tok\tyes\t0\t0$' "$work/out" || true)
 [ "$status" -eq 0 ] && [ "$rows" -eq 4 ] ||
   { echo "FAIL: the installed d88ls exited with $status, $rows good rows" >&2; exit 1; }
 # The installed d88get writes the sample's GAME, silently, into a folder it makes.

@@ -18,6 +18,7 @@ void putLe32(Bytes& out, std::size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
+constexpr std::size_t kWriteProtectOffset = 26;
 constexpr std::size_t kMediaTypeOffset = 27;
 constexpr std::size_t kDiskSizeOffset = 28;
 constexpr std::size_t kTrackTableOffset = 32;
@@ -46,20 +47,27 @@ Bytes encodeRecords(const std::vector<SectorRecord>& records) {
 }
 
 Bytes Disk::build() const {
-  Bytes out(kDiskHeaderSize, 0);
+  const int entries = std::clamp(trackTableEntries, 0, kTrackCount);
+  Bytes out(kTrackTableOffset + 4 * static_cast<std::size_t>(entries), 0);
   std::copy_n(name.begin(), std::min(name.size(), kDiskNameSize), out.begin());
+  out[kWriteProtectOffset] = writeProtect;
   out[kMediaTypeOffset] = mediaType;
   for (const auto& [track, records] : tracks) {
-    if (track >= 0 && track < kTrackCount) {
+    if (track >= 0 && track < entries) {
       putLe32(out, kTrackTableOffset + 4 * track, static_cast<uint32_t>(out.size()));
     }
     const Bytes chain = encodeRecords(records);
     out.insert(out.end(), chain.begin(), chain.end());
   }
+  // A short table's header may be followed by less than the rest of 688 bytes.
+  if (out.size() < kDiskHeaderSize) out.resize(kDiskHeaderSize, 0);
   for (const auto& [track, offset] : trackOffsetOverrides) {
-    if (track >= 0 && track < kTrackCount) putLe32(out, kTrackTableOffset + 4 * track, offset);
+    if (track >= 0 && track < entries) putLe32(out, kTrackTableOffset + 4 * track, offset);
   }
   putLe32(out, kDiskSizeOffset, diskSizeField.value_or(static_cast<uint32_t>(out.size())));
+  for (const auto& [at, byte] : headerBytes) {
+    if (at < kDiskHeaderSize) out[at] = byte;
+  }
   return out;
 }
 

@@ -43,13 +43,21 @@ struct SectorRecord {
 };
 
 struct Disk {
-  std::string name;  // up to 16 bytes written at header offset 0; the rest stays zero
+  std::string name;          // up to 16 bytes written at header offset 0; the rest stays zero
+  uint8_t writeProtect = 0;  // header byte 26
   uint8_t mediaType = 0;
   std::map<int, std::vector<SectorRecord>> tracks;  // track index -> records, in stored order
   // Written in place of the true length (header plus all records) when set.
   std::optional<uint32_t> diskSizeField;
   // Written in place of the offset the builder computes for these track indexes.
   std::map<int, uint32_t> trackOffsetOverrides;
+  // The entries of the track table that are written: fewer than 164 (160, as some writers
+  // give) make the header that much shorter, so that the first track starts at
+  // 32 + 4 * trackTableEntries and fills the rest of the 688 bytes a reader takes for it.
+  int trackTableEntries = kTrackCount;
+  // Header bytes written last, over everything else, by offset (a 17th name byte, the
+  // reserved bytes).
+  std::map<std::size_t, uint8_t> headerBytes;
   // Returns the disk's bytes: the header, then the tracks in index order.
   Bytes build() const;
 };

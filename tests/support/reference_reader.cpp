@@ -102,6 +102,24 @@ int ReferenceReader::readTrackIds(int32_t track, int32_t len, std::vector<uint8_
   return static_cast<int>(out->size());
 }
 
+bool ReferenceReader::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                                      D88Image::SectorMarks* marks) const {
+  uint64_t at = 0;
+  if (!trackStart(track, &at)) return false;
+  for (int64_t i = 0;; ++i) {
+    if (!fits(at, D88Image::kSectorHeaderSize)) return false;
+    const uint8_t* header = data + at;
+    const int sectorCount = header[4] | header[5] << 8;
+    if (sectorCount == 0) return false;
+    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+      *marks = {header[7], header[8]};
+      return true;
+    }
+    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+    if (i == sectorCount - 1) return false;
+  }
+}
+
 uint32_t ReferenceReader::le32(uint64_t at) const {
   return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
          static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;

@@ -34,6 +34,10 @@ class ReferenceReader {
   int readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t len,
                   std::vector<uint8_t>* out) const;
   int readTrackIds(int32_t track, int32_t len, std::vector<uint8_t>* out) const;
+  // Stores in *marks header bytes 7 (deleted-data mark) and 8 (status) of the record
+  // readSector finds for that ID; returns false when it finds none.
+  bool readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                       D88Image::SectorMarks* marks) const;
 
   int getMediaType() const { return mediaType; }
   const std::string& getDiskName() const { return name; }

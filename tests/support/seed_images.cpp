@@ -169,6 +169,58 @@ std::vector<SeedImage> seedImages() {
   }
   seeds.push_back({"tracks-share-one-offset", buildImage({shared})});
 
+  // Sector marks: error statuses (0xB0, 0xA0; 0x10 is none), deleted-data marks, a first
+  // record without error before a second of the same ID with one, an error where a file is
+  // cut short, and an error on the directory track.
+  Disk marks = toolDisk({{"CLEAN", 2, 1, 2, 1},
+                         {"ERROR", 2, 1, 2, 3},
+                         {"DELETED", 2, 3, 2, 3},
+                         {"CROSS", 2, 4, 3, 5},
+                         {"SHORTERR", 3, 5, 4, 2},
+                         {"DDAM", 3, 1, 3, 1}},
+                        kSmallTrackCount);
+  marks.tracks[2][1].status = 0xB0;
+  marks.tracks[2][2].deletedMark = 0x01;
+  marks.tracks[2][2].status = 0x10;
+  SectorRecord repeated = marks.tracks[2][0];
+  repeated.status = 0xB0;
+  repeated.deletedMark = 0x01;
+  marks.tracks[2].insert(marks.tracks[2].begin() + 1, repeated);
+  for (SectorRecord& record : marks.tracks[2]) record.sectorCount = 6;
+  marks.tracks[3][0].status = 0x10;
+  marks.tracks[3][3].status = 0xA0;
+  marks.tracks[3][3].deletedMark = 0xFF;
+  marks.tracks[3][4].status = 0xB0;
+  marks.tracks[kDirectoryTrack][2].status = 0xB0;
+  seeds.push_back({"sector-marks", buildImage({marks})});
+
+  // Disks of other layouts: track 1 of sixteen 256-byte sectors, interleaved; track 1 in
+  // this layout's five sectors, out of order; no track at all; and a header no D88 writer
+  // gives.
+  Disk small = toolDisk(files, kSmallTrackCount);
+  small.tracks[kDirectoryTrack].clear();
+  for (int i = 0; i < 16; ++i) {
+    SectorRecord record;
+    record.h = 1;
+    record.r = static_cast<uint8_t>(1 + (i * 5) % 16);
+    record.n = 1;
+    record.sectorCount = 16;
+    record.data.assign(256, static_cast<uint8_t>(0xFF - i));
+    small.tracks[kDirectoryTrack].push_back(record);
+  }
+  seeds.push_back({"other-layout", buildImage({small})});
+  Disk shuffled = basic;
+  std::vector<SectorRecord>& directory = shuffled.tracks[kDirectoryTrack];
+  std::swap(directory[0], directory[2]);
+  std::swap(directory[1], directory[4]);
+  seeds.push_back({"directory-out-of-order", buildImage({shuffled})});
+  Disk unformatted;
+  unformatted.name = "BLANK";
+  seeds.push_back({"unformatted", buildImage({unformatted})});
+  Disk otherMedia = basic;
+  otherMedia.mediaType = 0x50;
+  seeds.push_back({"not-d88-media-type", buildImage({otherMedia})});
+
   return seeds;
 }
 

@@ -91,6 +91,11 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
       _exit(127);
     }
     if (setup.outToClosedPipe && dup2(outPipe[1], STDOUT_FILENO) < 0) _exit(127);
+    if (setup.outToFullDevice) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(127);
+      if (full != STDOUT_FILENO) close(full);
+    }
     if (setup.inFromPipe && (dup2(inPipe[0], STDIN_FILENO) < 0 || close(inPipe[1]) != 0)) {
       _exit(127);
     }
@@ -165,6 +170,11 @@ std::string lsBinary() {
 ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
                  const std::vector<std::string>& env) {
   return runBinary(lsBinary(), args, cwd, RunAs::kSelf, env);
+}
+
+ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
+                     const RunSetup& setup) {
+  return runBinary(lsBinary(), args, cwd, RunAs::kSelf, {"LC_ALL=C"}, setup);
 }
 
 std::string getBinary() {

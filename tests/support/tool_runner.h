@@ -43,6 +43,8 @@ struct RunSetup {
   std::string errPath;
   // Standard output is a pipe whose reading end is closed before the tool starts.
   bool outToClosedPipe = false;
+  // Standard output is /dev/full, where every write fails for want of space; out stays empty.
+  bool outToFullDevice = false;
   // Standard input is a pipe the test writes these bytes into, then closes.
   std::vector<uint8_t> inBytes;
   bool inFromPipe = false;
@@ -64,6 +66,11 @@ std::string lsBinary();
 // set on top of the test's own.
 ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
                  const std::vector<std::string>& env = {});
+
+// Runs d88ls with args in directory cwd, with LC_ALL=C, its streams and limits set up as
+// `setup` says.
+ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
+                     const RunSetup& setup);
 
 // The d88get binary under test: $D88GET_BINARY if set, else the one this build made; it runs
 // under $D88EXTRACT_WRAPPER as the tool does.

@@ -1,0 +1,69 @@
+#ifndef D88EXTRACT_CORE_DISK_HEADER_H_
+#define D88EXTRACT_CORE_DISK_HEADER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/d88_image.h"
+
+// A disk header's fixed fields read on their own, beside the reader: to tell a D88 image from
+// another file, and to show each track's offset.
+namespace d88extract {
+
+// The media type bytes a D88 writer gives (2D, 2DD, 2HD, 1D, 1DD); the write-protect byte's
+// two values; the smallest disk size, a header alone.
+constexpr uint8_t kMediaTypes[] = {0x00, 0x10, 0x20, 0x30, 0x40};
+constexpr uint8_t kWriteProtectOff = 0x00;
+constexpr uint8_t kWriteProtectOn = 0x10;
+constexpr uint32_t kMinDiskSize = D88Image::kDiskHeaderSize;
+
+// The message for a file whose first disk header is not what a D88 writer gives.
+constexpr char kNotD88ImageText[] = "not a D88 image";
+
+// A disk header's fields past its name: bytes 26 to 687.
+struct DiskHeader {
+  uint8_t writeProtect = 0;                           // byte 26
+  uint8_t mediaType = 0;                              // byte 27
+  uint32_t diskSize = 0;                              // bytes 28 to 31
+  uint32_t trackOffsets[D88Image::kTrackCount] = {};  // bytes 32 to 687, entry t for track t
+};
+
+// Decodes the header whose D88Image::kDiskHeaderSize bytes start at bytes.
+DiskHeader decodeDiskHeader(const uint8_t* bytes);
+
+// Whether mediaType is one of kMediaTypes.
+bool isD88MediaType(int mediaType);
+
+// Whether header is what a D88 writer gives: its media type one of kMediaTypes, its
+// write-protect byte kWriteProtectOff or kWriteProtectOn, its disk size at least kMinDiskSize.
+// Nothing else is looked at: real images have names that run into the reserved bytes, track
+// offsets below kDiskHeaderSize and disk sizes past the end of the file.
+bool isD88Header(const DiskHeader& header);
+
+// Whether the reader reads track index `track` of the disk with this header: an index from 0 to
+// 163 whose offset is neither 0 nor above the disk size.
+bool trackIsUsable(const DiskHeader& header, int32_t track);
+
+// The headers of the disks of an image file, found as D88Image::open finds them (from offset 0,
+// each complete header's disk size on to the next, at most 64), read by opening the file a
+// second time.
+class ImageHeaders {
+ public:
+  // Reads the headers of the image at path, which reader holds open from that path. Returns
+  // false, holding none, when path is not a file that reads the same again (a regular file or
+  // a block device: not a pipe or a character device), is no longer the file reader holds,
+  // cannot be read, or holds another count of disks than reader found.
+  bool load(const char* path, const D88Image& reader);
+  // Drops the headers held.
+  void clear() { headers.clear(); }
+  // The header of disk `disk`; null when none is held for it.
+  const DiskHeader* disk(int32_t disk) const;
+
+ private:
+  std::vector<DiskHeader> headers;
+};
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_CORE_DISK_HEADER_H_

@@ -1,0 +1,284 @@
+// The page: reads the chosen image into the WebAssembly core, shows its report, and saves an
+// entry's bytes or the zip of all files. Everything stays in this page.
+'use strict';
+
+(function () {
+  var MEDIA_TYPES = { 0x00: '2D', 0x10: '2DD', 0x20: '2HD', 0x30: '1D', 0x40: '1DD' };
+
+  var main = document.getElementById('main');
+  var input = document.getElementById('file');
+  var drop = document.getElementById('drop');
+  var statusLine = document.getElementById('status');
+  var imageSection = document.getElementById('image');
+  var core = null;
+  var pending = null;  // a file chosen before the core was ready
+  var imageName = '';
+
+  function element(tag, className, text) {
+    var node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+
+  function hex2(value) {
+    return (value < 16 ? '0' : '') + value.toString(16);
+  }
+
+  function plural(count, word) {
+    return count + ' ' + word + (count === 1 ? '' : 's');
+  }
+
+  function heapBytes(pointer, length) {
+    return core.HEAPU8.slice(pointer, pointer + length);
+  }
+
+  function readCString(pointer) {
+    var heap = core.HEAPU8;
+    var end = pointer;
+    while (heap[end] !== 0) end++;
+    return new TextDecoder('utf-8').decode(heap.subarray(pointer, end));
+  }
+
+  function save(bytes, fileName) {
+    var blob = new Blob([bytes], { type: 'application/octet-stream' });
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = fileName;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+  }
+
+  function saveEntry(disk, slot, fileName) {
+    var length = core._d88web_entry(disk, slot);
+    if (length < 0) {
+      statusLine.textContent = 'This file no longer reads.';
+      return;
+    }
+    save(heapBytes(core._d88web_result(), length), fileName);
+  }
+
+  function zipName() {
+    var base = imageName.replace(/\.[^.]*$/, '');
+    return (base || 'disk') + '.zip';
+  }
+
+  function saveAll() {
+    var length = core._d88web_zip();
+    save(heapBytes(core._d88web_result(), length), zipName());
+  }
+
+  function messageList(messages) {
+    var list = element('ul', 'messages');
+    messages.forEach(function (message) {
+      var item = element('li', null, message.text);
+      item.setAttribute('data-message', '');
+      list.appendChild(item);
+    });
+    return list;
+  }
+
+  function cell(row, className, text) {
+    var td = element('td', className, text);
+    row.appendChild(td);
+    return td;
+  }
+
+  function entryRow(disk, entry) {
+    var row = document.createElement('tr');
+    row.setAttribute('data-disk', String(disk));
+    row.setAttribute('data-slot', String(entry.slot));
+    row.setAttribute('data-size', String(entry.size));
+    row.setAttribute('data-readable', String(entry.readable));
+    row.setAttribute('data-status', entry.status);
+    row.setAttribute('data-name-ok', entry.nameOk ? 'yes' : 'no');
+    row.setAttribute('data-errors', String(entry.errors));
+    row.setAttribute('data-deleted', String(entry.deleted));
+    var name = cell(row, 'name', entry.name);
+    name.lang = 'ja';
+    cell(row, 'pos', hex2(entry.startTrack) + ' ' + hex2(entry.startSector));
+    cell(row, 'pos', hex2(entry.endTrack) + ' ' + hex2(entry.endSector));
+    cell(row, 'num', String(entry.size));
+    cell(row, 'num', String(entry.readable));
+    cell(row, 'st st-' + entry.status, entry.status);
+    cell(row, entry.nameOk ? null : 'no', entry.nameOk ? 'yes' : 'no');
+    cell(row, 'num', String(entry.errors));
+    cell(row, 'num', String(entry.deleted));
+    var action = cell(row, null);
+    if (entry.readable > 0) {
+      var button = element('button', null, 'Save');
+      button.type = 'button';
+      button.setAttribute('data-download', '');
+      button.setAttribute('aria-label', 'Save ' + entry.file + ' (' + entry.readable + ' bytes)');
+      button.addEventListener('click', function () { saveEntry(disk, entry.slot, entry.file); });
+      action.appendChild(button);
+    } else {
+      action.appendChild(element('span', 'none', '—'));
+    }
+    return row;
+  }
+
+  var COLUMNS = [
+    ['Name', null], ['First (hex)', null], ['Last (hex)', null], ['Size', 'num'], ['Readable', 'num'],
+    ['Status', null], ['Name ok', null], ['Errors', 'num'], ['Deleted', 'num'], ['Save', null]
+  ];
+
+  function entryTable(disk) {
+    var table = element('table');
+    table.setAttribute('aria-labelledby', 'disk-' + disk.index);
+    var head = element('thead');
+    var headRow = element('tr');
+    COLUMNS.forEach(function (column) {
+      var th = element('th', column[1], column[0]);
+      th.scope = 'col';
+      headRow.appendChild(th);
+    });
+    head.appendChild(headRow);
+    table.appendChild(head);
+    var body = element('tbody');
+    disk.entries.forEach(function (entry) { body.appendChild(entryRow(disk.index, entry)); });
+    table.appendChild(body);
+    var wrap = element('div', 'table-wrap');
+    wrap.appendChild(table);
+    return wrap;
+  }
+
+  function diskSummary(disk) {
+    var counts = { ok: 0, short: 0, unreadable: 0, empty: 0, damaged: 0 };
+    var listed = 0;
+    var readable = 0;
+    var refused = 0;
+    disk.entries.forEach(function (entry) {
+      counts[entry.status] = (counts[entry.status] || 0) + 1;
+      if (entry.size > 0) listed += entry.size;
+      readable += entry.readable;
+      if (!entry.nameOk) refused++;
+    });
+    var parts = [];
+    Object.keys(counts).forEach(function (word) {
+      if (counts[word] > 0 || word === 'ok') parts.push(counts[word] + ' ' + word);
+    });
+    if (refused > 0) parts.push(plural(refused, 'refused name'));
+    return plural(disk.entries.length, 'file') + ', ' + listed + ' bytes, ' + readable +
+      ' readable: ' + parts.join(', ');
+  }
+
+  function diskSection(report, disk, messages) {
+    var section = element('section', 'disk');
+    var heading = element('h3', null, 'Disk ' + disk.index + ' of ' + report.diskCount);
+    heading.id = 'disk-' + disk.index;
+    if (disk.selected) {
+      var type = MEDIA_TYPES[disk.mediaType];
+      var name = element('span', null, disk.name === '' ? '(no name)' : '“' + disk.name + '”');
+      name.lang = 'ja';
+      heading.appendChild(document.createTextNode(' '));
+      heading.appendChild(name);
+      heading.appendChild(element('span', 'disk-meta',
+        ' · media type 0x' + hex2(disk.mediaType) + (type ? ' (' + type + ')' : '')));
+    }
+    section.appendChild(heading);
+    if (messages.length > 0) section.appendChild(messageList(messages));
+    if (disk.selected) {
+      section.appendChild(element('p', 'summary', diskSummary(disk)));
+      if (disk.entries.length > 0) section.appendChild(entryTable(disk));
+    }
+    return section;
+  }
+
+  function show(report, fileName) {
+    imageSection.textContent = '';
+    var heading = element('h2', null, fileName);
+    imageSection.appendChild(heading);
+    var good = report.diskCount > 0 && report.messages.length === 0 &&
+      report.disks.every(function (disk) { return disk.good; });
+    var verdict = element('p', 'verdict ' + (good ? 'good' : 'faults'),
+      good ? 'Every file reads in full and would be written.'
+        : 'Faults found: see the messages and each file\'s status below.');
+    imageSection.appendChild(verdict);
+    var imageMessages = report.messages.filter(function (m) { return m.disk < 0; });
+    if (imageMessages.length > 0) imageSection.appendChild(messageList(imageMessages));
+    var files = report.disks.reduce(function (n, disk) {
+      return n + disk.entries.filter(function (e) { return e.readable > 0; }).length;
+    }, 0);
+    if (files > 0) {
+      var all = element('button', 'primary', 'Save all files (.zip)');
+      all.type = 'button';
+      all.setAttribute('data-download-all', '');
+      all.addEventListener('click', saveAll);
+      imageSection.appendChild(all);
+    }
+    report.disks.forEach(function (disk) {
+      var messages = report.messages.filter(function (m) { return m.disk === disk.index; });
+      imageSection.appendChild(diskSection(report, disk, messages));
+    });
+  }
+
+  function load(file) {
+    if (!core) {
+      pending = file;
+      return;
+    }
+    main.removeAttribute('data-loaded');
+    performance.clearMarks('d88-chosen');
+    performance.clearMeasures('d88-checked');
+    performance.clearMeasures('d88-shown');
+    performance.mark('d88-chosen');
+    statusLine.textContent = 'Reading ' + file.name + '…';
+    file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      var pointer = core._malloc(Math.max(bytes.length, 1));
+      if (!pointer) throw new Error('the file is too large for this page');
+      var report;
+      try {
+        core.HEAPU8.set(bytes, pointer);
+        report = JSON.parse(readCString(core._d88web_load(pointer, bytes.length)));
+      } finally {
+        core._free(pointer);
+      }
+      performance.measure('d88-checked', 'd88-chosen');
+      imageName = file.name;
+      show(report, file.name);
+      statusLine.textContent = report.diskCount === 0 ? '' :
+        plural(report.diskCount, 'disk') + ' in ' + file.name + '.';
+      main.setAttribute('data-loaded', file.name);
+      // Shown once the frame with the table is painted.
+      requestAnimationFrame(function () {
+        setTimeout(function () { performance.measure('d88-shown', 'd88-chosen'); }, 0);
+      });
+    }).catch(function (error) {
+      imageSection.textContent = '';
+      statusLine.textContent = 'Could not read ' + file.name + ': ' + error.message;
+    });
+  }
+
+  input.addEventListener('change', function () {
+    if (input.files.length > 0) load(input.files[0]);
+    input.value = '';  // the same file chosen again loads again
+  });
+  ['dragenter', 'dragover'].forEach(function (type) {
+    document.addEventListener(type, function (event) {
+      event.preventDefault();
+      drop.classList.add('over');
+    });
+  });
+  ['dragleave', 'drop'].forEach(function (type) {
+    document.addEventListener(type, function (event) {
+      event.preventDefault();
+      if (type === 'drop' || event.relatedTarget === null) drop.classList.remove('over');
+    });
+  });
+  document.addEventListener('drop', function (event) {
+    var files = event.dataTransfer && event.dataTransfer.files;
+    if (files && files.length > 0) load(files[0]);
+  });
+
+  createD88Module().then(function (module) {
+    core = module;
+    statusLine.textContent = 'Choose an image to see its disks and files.';
+    if (pending) load(pending);
+  }, function (error) {
+    statusLine.textContent = 'This page cannot run here: ' + error;
+  });
+})();

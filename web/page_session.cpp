@@ -1,0 +1,249 @@
+#include "web/page_session.h"
+
+#include <cstdio>
+#include <map>
+
+#include "core/extent.h"
+#include "core/extract.h"
+#include "core/file_name.h"
+#include "core/layout.h"
+#include "core/name_text.h"
+#include "core/sjis.h"
+#include "core/zip_writer.h"
+#include "image/d88_image.h"
+
+namespace d88extract {
+namespace {
+
+// The in-memory file the image is written to, for the reader to open.
+constexpr char kImagePath[] = "/image.d88";
+constexpr std::size_t kUtf8MaxLength = 4;
+constexpr int32_t kNoDisk = -1;  // a message about the image as a whole
+
+D88Image reader;
+uint8_t directoryBuffer[kDirectorySize];
+uint8_t fileBuffer[kFileBufferSize];
+bool imageOpen = false;
+std::vector<DiskCheck> checks;  // by disk index, for the image last loaded
+
+struct Message {
+  int32_t disk;
+  std::string text;
+};
+
+// The errors and deleted-data sectors of an entry's read. The disk check does not count them
+// yet; once CheckedEntry carries them, they come from there.
+struct SectorMarkCounts {
+  int32_t errors = 0;
+  int32_t deleted = 0;
+};
+SectorMarkCounts markCounts(const CheckedEntry&) { return SectorMarkCounts{}; }
+
+void appendJsonString(std::string& out, const std::string& text) {
+  out.push_back('"');
+  for (const char c : text) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
+      out += escape;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+void appendField(std::string& out, const char* key, long long value) {
+  out += '"';
+  out += key;
+  out += "\":";
+  out += std::to_string(value);
+  out += ',';
+}
+
+void appendField(std::string& out, const char* key, const std::string& value) {
+  out += '"';
+  out += key;
+  out += "\":";
+  appendJsonString(out, value);
+  out += ',';
+}
+
+void appendField(std::string& out, const char* key, bool value) {
+  out += '"';
+  out += key;
+  out += "\":";
+  out += value ? "true" : "false";
+  out += ',';
+}
+
+// Ends an object or array whose last member left a comma.
+void close(std::string& out, char bracket) {
+  if (out.back() == ',') out.pop_back();
+  out.push_back(bracket);
+}
+
+std::string reportJson(const std::vector<Message>& messages) {
+  std::string out = "{";
+  appendField(out, "diskCount", static_cast<long long>(checks.size()));
+  out += "\"messages\":[";
+  for (const Message& message : messages) {
+    out += '{';
+    appendField(out, "disk", static_cast<long long>(message.disk));
+    appendField(out, "text", message.text);
+    close(out, '}');
+    out += ',';
+  }
+  close(out, ']');
+  out += ",\"disks\":[";
+  for (std::size_t disk = 0; disk < checks.size(); ++disk) {
+    const DiskCheck& check = checks[disk];
+    out += '{';
+    appendField(out, "index", static_cast<long long>(disk));
+    appendField(out, "selected", check.selected);
+    appendField(out, "name", showText(check.name, true).text);
+    appendField(out, "mediaType", static_cast<long long>(check.mediaType));
+    appendField(out, "good", diskIsGood(check));
+    out += "\"entries\":[";
+    for (const CheckedEntry& checked : check.entries) {
+      const DirectoryEntry& entry = checked.entry;
+      const SectorMarkCounts marks = markCounts(checked);
+      out += '{';
+      appendField(out, "slot", static_cast<long long>(checked.slot));
+      appendField(out, "name", showText(entry.name, true).text);
+      const WrittenName written = writtenName(entry.name);
+      appendField(out, "file", written.utf8 ? written.bytes : showText(entry.name, false).text);
+      appendField(out, "startTrack", static_cast<long long>(entry.startTrack));
+      appendField(out, "startSector", static_cast<long long>(entry.startSector));
+      appendField(out, "endTrack", static_cast<long long>(entry.endTrack));
+      appendField(out, "endSector", static_cast<long long>(entry.endSector));
+      appendField(out, "size", static_cast<long long>(checked.size));
+      appendField(out, "readable", static_cast<long long>(checked.readable));
+      appendField(out, "status", std::string(statusWord(checked.status)));
+      appendField(out, "nameOk", checked.nameWritten);
+      appendField(out, "errors", static_cast<long long>(marks.errors));
+      appendField(out, "deleted", static_cast<long long>(marks.deleted));
+      close(out, '}');
+      out += ',';
+    }
+    close(out, ']');
+    close(out, '}');
+    out += ',';
+  }
+  close(out, ']');
+  close(out, '}');
+  return out;
+}
+
+// Writes the image where the reader opens it.
+bool storeImage(const uint8_t* bytes, std::size_t size) {
+  std::FILE* file = std::fopen(kImagePath, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+const CheckedEntry* findEntry(int32_t disk, int32_t slot) {
+  if (disk < 0 || static_cast<std::size_t>(disk) >= checks.size()) return nullptr;
+  for (const CheckedEntry& checked : checks[disk].entries) {
+    if (static_cast<int32_t>(checked.slot) == slot) return &checked;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+WrittenName writtenName(const std::string& raw) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(raw.data());
+  WrittenName name{std::string(), true};
+  for (std::size_t at = 0; at < raw.size();) {
+    const SjisChar decoded = decodeSjisChar(data + at, raw.size() - at);
+    if (decoded.length == 0) return WrittenName{raw, false};
+    char encoded[kUtf8MaxLength];
+    name.bytes.append(encoded, encodeUtf8(decoded.codePoint, encoded));
+    at += decoded.length;
+  }
+  return name;
+}
+
+std::string loadImage(const uint8_t* bytes, std::size_t size) {
+  checks.clear();
+  std::vector<Message> messages;
+  imageOpen = storeImage(bytes, size) && reader.open(kImagePath);
+  std::remove(kImagePath);  // the reader keeps the file open; its name is not needed
+  if (!imageOpen) {
+    messages.push_back({kNoDisk, "cannot open the image"});
+    return reportJson(messages);
+  }
+  const int32_t diskCount = reader.getDiskCount();
+  if (diskCount == 0) messages.push_back({kNoDisk, "no disk in the image"});
+  for (int32_t disk = 0; disk < diskCount; ++disk) {
+    checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
+    const DiskCheck& check = checks.back();
+    const std::string prefix = "disk " + std::to_string(disk) + ": ";
+    if (!check.selected) {
+      messages.push_back({disk, prefix + "its header cannot be read"});
+    } else if (check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
+      messages.push_back({disk, prefix + "the directory track read only " +
+                                    std::to_string(check.directoryBytes) + " of " +
+                                    std::to_string(kDirectorySize) + " bytes"});
+    }
+  }
+  return reportJson(messages);
+}
+
+bool readEntryBytes(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
+  out->clear();
+  const CheckedEntry* checked = findEntry(disk, slot);
+  if (!imageOpen || checked == nullptr || checked->readable <= 0) return false;
+  // The same selection and sector range as the walk that checked the entry.
+  if (!reader.selectDisk(disk)) return false;
+  reader.setSectorRange(kFirstSector, kLastSector);
+  std::vector<uint8_t> largeBuffer;
+  const uint8_t* data = nullptr;
+  const int32_t read =
+      readFileBytes(reader, entryExtent(checked->entry), fileBuffer, &largeBuffer, &data);
+  if (read <= 0) return false;
+  out->assign(data, data + read);
+  return true;
+}
+
+std::vector<uint8_t> zipAllFiles() {
+  struct Member {
+    WrittenName name;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Member> members;
+  std::map<std::string, std::size_t> byPath;  // a member's path in the zip -> its index
+  const bool folders = checks.size() != 1;
+  for (std::size_t disk = 0; disk < checks.size(); ++disk) {
+    for (const CheckedEntry& checked : checks[disk].entries) {
+      WrittenName name = writtenName(checked.entry.name);
+      if (!isWritableFileName(name.bytes.c_str())) continue;
+      std::vector<uint8_t> data;
+      if (!readEntryBytes(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
+        continue;  // extraction creates no file for an entry that reads nothing
+      }
+      if (folders) name.bytes = "disk-" + std::to_string(disk) + "/" + name.bytes;
+      const auto found = byPath.find(name.bytes);
+      if (found != byPath.end()) {
+        members[found->second].data = std::move(data);
+      } else {
+        byPath.emplace(name.bytes, members.size());
+        members.push_back({std::move(name), std::move(data)});
+      }
+    }
+  }
+  ZipWriter zip;
+  for (const Member& member : members) {
+    // A floppy's files are far below the zip's limits; a file that passes them is left out.
+    zip.addFile(member.name.bytes, member.data.data(), member.data.size(), member.name.utf8);
+  }
+  return zip.finish();
+}
+
+}  // namespace d88extract

@@ -1,0 +1,43 @@
+#ifndef D88EXTRACT_WEB_PAGE_SESSION_H_
+#define D88EXTRACT_WEB_PAGE_SESSION_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/disk_check.h"
+
+// What the browser page asks of the core for the one image it shows: d88ls's check of every
+// disk, each entry's bytes as extraction reads them, and a zip of every file extraction would
+// write. Results are JSON text and byte vectors; nothing here knows of the browser.
+namespace d88extract {
+
+// An entry's name as a file is written under it with UTF-8 names: the UTF-8 form of a name
+// that is valid Shift_JIS, or else its raw bytes (utf8 false).
+struct WrittenName {
+  std::string bytes;
+  bool utf8;
+};
+
+// Returns raw converted as above.
+WrittenName writtenName(const std::string& raw);
+
+// Checks the size bytes of an image, every disk of it, as `d88ls -a` does, and keeps what it
+// found for the calls below. Returns the report as JSON (see page.js for its fields): the
+// disks, their entries, and d88ls's messages as they follow "d88ls: IMAGE: ".
+std::string loadImage(const uint8_t* bytes, std::size_t size);
+
+// Stores in *out the bytes extraction reads for the entry in slot `slot` of disk `disk` of the
+// image last loaded: what a download of it holds. Returns false, *out empty, when there is no
+// such entry or nothing of it reads.
+bool readEntryBytes(int32_t disk, int32_t slot, std::vector<uint8_t>* out);
+
+// Returns a zip of every file of the image last loaded that extraction writes, under its
+// written name: at the root for an image of one disk, under disk-N/ otherwise. Of entries of
+// one disk and one name, the last that reads wins, as in extraction.
+std::vector<uint8_t> zipAllFiles();
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_WEB_PAGE_SESSION_H_

@@ -1,0 +1,269 @@
+// The page in headless Chromium, checked against the native d88ls and d88extract on the same
+// images: rows, messages, downloads and the zip, hostile input, the keyboard, and requests.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  checkTools, d88ls, extractedFiles, launchBrowser, loadImage, openPage, outDir, pagePath,
+  pageMessages, pageRows, readZip, run, scratchDir, shownName, tools, waitForDownloads,
+} from './support.mjs';
+
+let browser;
+let images;  // the folder of test images
+const sample = () => path.join(images, 'sample.d88');
+
+before(async () => {
+  checkTools(['d88ls', 'd88extract', 'makeSample', 'makePageImages']);
+  images = scratchDir('images');
+  assert.equal(run(tools.makeSample, [sample()]).status, 0);
+  assert.equal(run(tools.makePageImages, [images]).status, 0);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (images) fs.rmSync(images, { recursive: true, force: true });
+});
+
+const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
+
+// The page shows image as d88ls --tsv -a lists it: every row and every message.
+async function assertAsD88ls(page, image) {
+  const listed = d88ls(image);
+  const rows = await pageRows(page);
+  assert.equal(rows.length, listed.rows.length, `${image}: rows`);
+  listed.rows.forEach((want, i) => {
+    const got = rows[i];
+    const where = `${path.basename(image)} row ${i}`;
+    assert.equal(got.disk, want.disk, where);
+    assert.equal(got.slot, want.slot, where);
+    assert.equal(got.size, want.size, where);
+    assert.equal(got.readable, want.readable, where);
+    assert.equal(got.status, want.status, where);
+    assert.equal(got.nameOk, want.name_ok, where);
+    assert.equal(got.errors, want.errors ?? '0', where);
+    assert.equal(got.deleted, want.deleted ?? '0', where);
+    assert.equal(got.name, shownName(want.nameBytes), where);
+    assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
+    assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
+    assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
+  });
+  assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
+  return rows;
+}
+
+// Nothing was asked of the network: the only requests are the page itself and the blob: URLs
+// of its own downloads.
+function assertNoNetwork(noted, pageUrl) {
+  const others = noted.requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
+  assert.deepEqual(others, [], 'requests beside the page');
+}
+
+async function clickSave(page, disk, slot) {
+  await page.click(`tr[data-disk="${disk}"][data-slot="${slot}"] [data-download]`);
+}
+
+async function saveZip(page, noted) {
+  await page.click('[data-download-all]');
+  const [zip] = await waitForDownloads(noted, 1);
+  return { name: zip.name, files: readZip(zip.data) };
+}
+
+test('the sample image: every row and message as d88ls gives them, and a screenshot', async () => {
+  const { page, noted } = await openPage(browser);
+  await loadImage(page, sample());
+  await assertAsD88ls(page, sample());
+  const heading = await page.$eval('section.disk h3', (h) => h.textContent);
+  assert.match(heading, /^Disk 0 of 1 “SAMPLE” · media type 0x00 \(2D\)$/);
+  assert.equal(await page.$eval('main', (m) => m.dataset.loaded), 'sample.d88');
+  await page.setViewport({ width: 1100, height: 700 });
+  await page.screenshot({ path: path.join(outDir, 'sample-page.png'), fullPage: true });
+  assert.deepEqual(noted.errors, []);
+  assertNoNetwork(noted, page.url());
+  await page.close();
+});
+
+test('each file and the zip hold exactly what d88extract writes', async () => {
+  const { page, noted } = await openPage(browser);
+  await loadImage(page, sample());
+  const written = extractedFiles(sample());
+  const rows = await pageRows(page);
+  for (const row of rows) await clickSave(page, row.disk, row.slot);
+  const saved = await waitForDownloads(noted, rows.length);
+  assert.deepEqual(saved.map((file) => file.name).sort(), [...written.keys()].sort());
+  for (const file of saved) assert.ok(file.data.equals(written.get(file.name)), file.name);
+
+  const zip = await saveZip(page, noted);
+  assert.equal(zip.name, 'sample.zip');
+  assert.deepEqual(zip.files.map((file) => file.name).sort(), [...written.keys()].sort());
+  for (const file of zip.files) {
+    assert.ok(file.utf8, `${file.name}: the UTF-8 flag`);
+    assert.ok(file.data.equals(written.get(file.name)), file.name);
+  }
+  assert.deepEqual(noted.errors, []);
+  assertNoNetwork(noted, page.url());
+  await page.close();
+});
+
+test('two disks: disk-N folders, the later entry of one name wins, faults shown', async () => {
+  const image = path.join(images, 'two-disks.d88');
+  const { page, noted } = await openPage(browser);
+  await loadImage(page, image);
+  await assertAsD88ls(page, image);
+  const headings = await page.$$eval('section.disk h3', (hs) => hs.map((h) => h.textContent));
+  assert.deepEqual(headings, ['Disk 0 of 2 “FIRST” · media type 0x00 (2D)',
+    'Disk 1 of 2 “SECOND” · media type 0x10 (2DD)']);
+
+  // Disk 1's second DUP (slot 3) and the short HALF (slot 5), as their own downloads hold them.
+  await clickSave(page, 1, 3);
+  await clickSave(page, 1, 5);
+  const [dup, half] = await waitForDownloads(noted, 2);
+  assert.equal(dup.name, 'DUP');
+  assert.equal(dup.data.length, 2048);
+  assert.equal(half.data.length, 2048);
+
+  const zip = await saveZip(page, noted);
+  const byName = new Map(zip.files.map((file) => [file.name, file.data]));
+  assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/DUP',
+    'disk-1/HALF', 'disk-1/README']);
+  for (const [name, data] of extractedFiles(image)) {
+    assert.ok(byName.get(`disk-0/${name}`).equals(data), name);
+  }
+  assert.ok(byName.get('disk-1/DUP').equals(dup.data), 'the later DUP that reads');
+  assert.ok(byName.get('disk-1/HALF').equals(half.data));
+  assert.equal(byName.get('disk-1/README').length, 2048);
+  assert.deepEqual(noted.errors, []);
+  assertNoNetwork(noted, page.url());
+  await page.close();
+});
+
+test('Shift_JIS names: shown and saved converted, raw bytes kept where they are no Shift_JIS',
+  async () => {
+    const image = path.join(images, 'sjis-names.d88');
+    const { page, noted } = await openPage(browser);
+    await loadImage(page, image);
+    const rows = await assertAsD88ls(page, image);
+    assert.deepEqual(rows.map((row) => row.name), ['ソフト', '表.BAS', 'ｹﾞｰﾑ', '予定', '\\x81X\\xfd']);
+    assert.match(await page.$eval('section.disk h3', (h) => h.textContent), /“ゲーム集”/);
+
+    await clickSave(page, 0, 1);
+    const [soft] = await waitForDownloads(noted, 1);
+    assert.equal(soft.name, 'ソフト');
+    assert.equal(soft.data.length, 2048);
+
+    const zip = await saveZip(page, noted);
+    assert.deepEqual(zip.files.map((file) => [file.name, file.utf8]), [
+      ['ソフト', true], ['表.BAS', true], ['ｹﾞｰﾑ', true], ['予定', true],
+      [Buffer.from([0x81, 0x58, 0xfd]).toString('latin1'), false],
+    ]);
+    assert.ok(zip.files[0].data.equals(soft.data));
+    assert.deepEqual(noted.errors, []);
+    assertNoNetwork(noted, page.url());
+    await page.close();
+  });
+
+test('other layouts, no image, hostile images: d88ls\'s messages, no page error, still usable',
+  async () => {
+    const { page, noted } = await openPage(browser);
+    const hostile = ['other-layout.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88',
+      ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
+    assert.ok(hostile.length > 20, 'the seed images are there');
+    for (const name of hostile) {
+      const image = path.join(images, name);
+      await loadImage(page, image);
+      await assertAsD88ls(page, image);
+      assert.deepEqual(noted.errors, [], name);
+    }
+    // The messages of the disks that are not this tool's.
+    await loadImage(page, path.join(images, 'other-layout.d88'));
+    assert.deepEqual(await pageMessages(page),
+      ['disk 0: the directory track read only 0 of 5120 bytes']);
+    await loadImage(page, path.join(images, 'empty.d88'));
+    assert.deepEqual(await pageMessages(page), ['no disk in the image']);
+    // A hostile image's zip is a good zip, and the next image shows as it should.
+    await loadImage(page, path.join(images, 'fuzzed.d88'));
+    const zip = await saveZip(page, noted);
+    assert.ok(zip.files.length > 0);
+    await loadImage(page, sample());
+    await assertAsD88ls(page, sample());
+    assert.deepEqual(noted.errors, []);
+    assertNoNetwork(noted, page.url());
+    await page.close();
+  });
+
+test('the keyboard reaches the file input and every save', async () => {
+  const { page, noted } = await openPage(browser);
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.type), 'file');
+  await loadImage(page, sample());
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.hasAttribute('data-download-all')),
+    true, 'after the file input: the zip');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  const [first] = await waitForDownloads(noted, 1);
+  assert.equal(first.name, 'README');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('Enter');
+  const [zip] = await waitForDownloads(noted, 1);
+  assert.equal(zip.name, 'sample.zip');
+  assert.deepEqual(noted.errors, []);
+  await page.close();
+});
+
+test('a file dropped onto the page loads as a chosen one does', async () => {
+  const { page, noted } = await openPage(browser);
+  const bytes = fs.readFileSync(sample()).toString('base64');
+  await page.evaluate((base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], 'dropped.d88'));
+    const target = document.getElementById('drop');
+    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true }));
+    target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, bytes);
+  await page.waitForSelector('main[data-loaded="dropped.d88"]');
+  await assertAsD88ls(page, sample());
+  assert.deepEqual(noted.errors, []);
+  await page.close();
+});
+
+test('served by a static server: the page alone is fetched', async () => {
+  const html = fs.readFileSync(pagePath);
+  const server = http.createServer((request, response) => {
+    if (request.url === '/d88extract.html') {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(html);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/d88extract.html`;
+    const { page, noted } = await openPage(browser, url);
+    await loadImage(page, sample());
+    await assertAsD88ls(page, sample());
+    await page.click('[data-download-all]');
+    await waitForDownloads(noted, 1);
+    assert.deepEqual(noted.requests.filter((u) => !u.startsWith('blob:')), [url]);
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  } finally {
+    server.close();
+  }
+});
+
+test('the page is one file, opened from file:// with no other request', async () => {
+  const { page, noted } = await openPage(browser);
+  await loadImage(page, sample());
+  assert.deepEqual(noted.requests, [pathToFileURL(pagePath).href]);
+  await page.close();
+});

@@ -1,0 +1,252 @@
+// What the page's tests share: the native tools they check the page against, d88ls's --tsv
+// rows, a reader of the zips the page saves, and a headless Chromium with the page open in it.
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (CTest sets it; see doc/development.md)`);
+  return value;
+}
+
+export const pagePath = required('D88WEB_PAGE');
+export const outDir = required('D88WEB_OUT');
+const nativeBuild = required('D88EXTRACT_NATIVE_BUILD');
+
+// The native build's programs; the page is checked against them.
+export const tools = {
+  d88ls: path.join(nativeBuild, 'bin', 'd88ls'),
+  d88extract: path.join(nativeBuild, 'bin', 'd88extract'),
+  makeSample: path.join(nativeBuild, 'bin', 'make_sample_image'),
+  makePageImages: path.join(nativeBuild, 'bin', 'make_page_images'),
+  makeFullImage: path.join(nativeBuild, 'bin', 'make_full_image'),
+};
+
+export function checkTools(names) {
+  const missing = names.filter((name) => !fs.existsSync(tools[name])).map((name) => tools[name]);
+  if (missing.length > 0) {
+    throw new Error(`missing native programs: ${missing.join(', ')}: build the native tree first ` +
+      `(cmake --workflow --preset test), or point D88EXTRACT_NATIVE_BUILD at one`);
+  }
+}
+
+export function run(program, args, options = {}) {
+  const result = spawnSync(program, args, { encoding: 'buffer', ...options });
+  if (result.error) throw result.error;
+  return result;
+}
+
+export function scratchDir(name) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `d88web-${name}-`));
+}
+
+// Undoes d88ls's tsvField: returns the bytes of one field.
+export function unescapeTsv(field) {
+  const bytes = [];
+  const raw = Buffer.from(field, 'latin1');
+  for (let i = 0; i < raw.length; i++) {
+    if (raw[i] !== 0x5c) {
+      bytes.push(raw[i]);
+      continue;
+    }
+    const next = String.fromCharCode(raw[++i]);
+    if (next === '\\') bytes.push(0x5c);
+    else if (next === 't') bytes.push(0x09);
+    else if (next === 'n') bytes.push(0x0a);
+    else if (next === 'r') bytes.push(0x0d);
+    else if (next === 'x') {
+      bytes.push(parseInt(raw.subarray(i + 1, i + 3).toString('latin1'), 16));
+      i += 2;
+    } else throw new Error(`bad escape in ${field}`);
+  }
+  return Buffer.from(bytes);
+}
+
+// d88ls --tsv -a on image: its rows as objects keyed by the header's columns (the name as raw
+// bytes in nameBytes), and its messages after "d88ls: IMAGE: ".
+export function d88ls(image) {
+  const result = run(tools.d88ls, ['--tsv', '-a', image]);
+  const lines = result.stdout.toString('latin1').split('\n').filter((line) => line !== '');
+  const header = lines[0].split('\t');
+  const rows = lines.slice(1).map((line) => {
+    const fields = line.split('\t');
+    const row = {};
+    header.forEach((column, i) => { row[column] = fields[i]; });
+    row.nameBytes = unescapeTsv(row.name);
+    return row;
+  });
+  const prefix = `d88ls: ${image}: `;
+  const messages = result.stderr.toString('utf8').split('\n').filter((line) => line !== '')
+    .map((line) => {
+      if (!line.startsWith(prefix)) throw new Error(`unexpected d88ls message: ${line}`);
+      return line.slice(prefix.length);
+    });
+  return { header, rows, messages, status: result.status };
+}
+
+const sjisDecoder = new TextDecoder('shift_jis', { fatal: true });
+
+// A name as the page shows it, worked out independently of the page's code: the characters of
+// valid Shift_JIS, or else every byte of 0x80 and above as \xNN; control bytes and backslashes
+// escaped as in d88ls's --tsv either way. Bytes the browsers' Shift_JIS takes but code page 932
+// has no character for (0x80, 0xA0, the user-defined lead bytes 0xF0-0xF9) make a name invalid.
+export function shownName(bytes) {
+  const escape = (code) => {
+    if (code === 0x5c) return '\\\\';
+    if (code === 0x09) return '\\t';
+    if (code === 0x0a) return '\\n';
+    if (code === 0x0d) return '\\r';
+    if (code < 0x20 || code === 0x7f) return '\\x' + code.toString(16).padStart(2, '0');
+    return null;
+  };
+  let text = null;
+  if (!bytes.some((b) => b === 0x80 || b === 0xa0 || (b >= 0xf0 && b <= 0xf9))) {
+    try { text = sjisDecoder.decode(bytes); } catch { text = null; }
+  }
+  if (text !== null) {
+    return Array.from(text).map((ch) => escape(ch.codePointAt(0)) ?? ch).join('');
+  }
+  return Array.from(bytes).map((b) => escape(b) ??
+    (b >= 0x80 ? '\\x' + b.toString(16).padStart(2, '0') : String.fromCharCode(b))).join('');
+}
+
+// The files d88extract writes for image, run in a scratch folder: name -> bytes.
+export function extractedFiles(image) {
+  const dir = scratchDir('extract');
+  const result = run(tools.d88extract, [path.resolve(image)], { cwd: dir });
+  if (result.status !== 0) throw new Error(`d88extract failed: ${result.stderr}`);
+  const files = new Map();
+  for (const name of fs.readdirSync(dir)) files.set(name, fs.readFileSync(path.join(dir, name)));
+  fs.rmSync(dir, { recursive: true });
+  return files;
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+export function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const b of bytes) crc = CRC_TABLE[(crc ^ b) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// Reads a zip of stored files through its central directory: [{name, utf8, data}], each
+// checked against its local header and CRC-32 (throws on any disagreement).
+export function readZip(zip) {
+  const end = zip.length - 22;
+  if (zip.readUInt32LE(end) !== 0x06054b50) throw new Error('no end record where expected');
+  const count = zip.readUInt16LE(end + 10);
+  let at = zip.readUInt32LE(end + 16);
+  const files = [];
+  for (let i = 0; i < count; i++) {
+    if (zip.readUInt32LE(at) !== 0x02014b50) throw new Error(`central record ${i}`);
+    const flags = zip.readUInt16LE(at + 8);
+    const method = zip.readUInt16LE(at + 10);
+    const crc = zip.readUInt32LE(at + 16);
+    const size = zip.readUInt32LE(at + 24);
+    const nameLength = zip.readUInt16LE(at + 28);
+    const local = zip.readUInt32LE(at + 42);
+    const nameBytes = zip.subarray(at + 46, at + 46 + nameLength);
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+    if (method !== 0) throw new Error(`method ${method}`);
+    if (zip.readUInt32LE(local) !== 0x04034b50) throw new Error(`local header ${i}`);
+    if (!zip.subarray(local + 30, local + 30 + nameLength).equals(nameBytes)) {
+      throw new Error(`local name ${i}`);
+    }
+    const dataStart = local + 30 + nameLength + zip.readUInt16LE(local + 28);
+    const data = zip.subarray(dataStart, dataStart + size);
+    if (crc32(data) !== crc) throw new Error(`CRC of ${nameBytes}`);
+    const utf8 = (flags & 0x800) !== 0;
+    files.push({ name: utf8 ? nameBytes.toString('utf8') : nameBytes.toString('latin1'), utf8, data });
+  }
+  return files;
+}
+
+export async function launchBrowser() {
+  const require = createRequire(path.join(required('D88WEB_NODE_MODULES'), 'noop.js'));
+  const puppeteer = (await import(pathToFileURL(require.resolve('puppeteer-core')))).default;
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    // Root on a CI machine: Chromium's sandbox needs a user namespace it may not get there.
+    args: ['--no-sandbox', '--no-first-run', '--disable-gpu'],
+  });
+}
+
+// A page with the page file open, its requests, page errors and console errors noted, and
+// its downloads saved into a folder of their own.
+export async function openPage(browser, url = pathToFileURL(pagePath).href) {
+  const page = await browser.newPage();
+  const noted = { requests: [], errors: [], downloads: [] };
+  page.on('request', (request) => noted.requests.push(request.url()));
+  page.on('pageerror', (error) => noted.errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') noted.errors.push(message.text());
+  });
+  const downloadDir = scratchDir('downloads');
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allowAndName', downloadPath: downloadDir, eventsEnabled: true });
+  const begun = new Map();
+  session.on('Browser.downloadWillBegin', (event) => begun.set(event.guid, event.suggestedFilename));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'completed') {
+      noted.downloads.push({
+        name: begun.get(event.guid),
+        data: fs.readFileSync(path.join(downloadDir, event.guid)),
+      });
+    }
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  return { page, noted };
+}
+
+// Chooses the file at imagePath in the page's file input and waits for its report.
+export async function loadImage(page, imagePath) {
+  await page.evaluate(() => document.querySelector('main').removeAttribute('data-loaded'));
+  const input = await page.$('input[type=file]');
+  await input.uploadFile(imagePath);
+  const name = path.basename(imagePath);
+  await page.waitForFunction((expected) => document.querySelector('main').dataset.loaded === expected,
+    { timeout: 10000 }, name);
+}
+
+// The entry rows of the page: their data attributes, and the shown name and positions.
+export function pageRows(page) {
+  return page.$$eval('tr[data-disk]', (rows) => rows.map((row) => ({
+    disk: row.dataset.disk,
+    slot: row.dataset.slot,
+    size: row.dataset.size,
+    readable: row.dataset.readable,
+    status: row.dataset.status,
+    nameOk: row.dataset.nameOk,
+    errors: row.dataset.errors,
+    deleted: row.dataset.deleted,
+    name: row.cells[0].textContent,
+    first: row.cells[1].textContent,
+    last: row.cells[2].textContent,
+    download: row.querySelector('[data-download]') !== null,
+  })));
+}
+
+export function pageMessages(page) {
+  return page.$$eval('[data-message]', (items) => items.map((item) => item.textContent));
+}
+
+// Waits until count downloads have completed since the list was last emptied.
+export async function waitForDownloads(noted, count) {
+  const deadline = Date.now() + 10000;
+  while (noted.downloads.length < count) {
+    if (Date.now() > deadline) throw new Error(`${noted.downloads.length} of ${count} downloads`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return noted.downloads.splice(0, count);
+}
