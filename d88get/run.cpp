@@ -5,9 +5,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/disk_header.h"
 #include "core/extract.h"
+#include "core/layout_check.h"
 #include "core/name_pattern.h"
 #include "core/name_text.h"
+#include "core/sector_marks.h"
 #include "core/sjis.h"
 #include "host/standard_streams.h"
 
@@ -107,24 +110,49 @@ std::string Getter::shownPath(int32_t disk, const std::string& name) const {
   return joinPath(shownFolder(disk), tsvField(name));
 }
 
+bool Getter::passOnImageVerdict() {
+  // d88ls's check of the image as a whole: a first disk header that is not what a D88 writer
+  // gives. Without the headers read on their own (an image from a pipe), only the media type
+  // byte, as the reader has it, is known; a header that cannot be read is told with its disk.
+  headers.load(options.image.c_str(), reader);
+  bool isD88 = true;
+  if (const DiskHeader* header = headers.disk(0)) {
+    isD88 = isD88Header(*header);
+  } else if (reader.selectDisk(0)) {
+    isD88 = isD88MediaType(reader.getMediaType());
+  }
+  headers.clear();
+  if (isD88) return true;
+  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), kNotD88ImageText);
+  status = std::max(status, kGetNotAll);
+  return false;
+}
+
 bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
   // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
-  // written as far as it reads, as d88extract writes it.
+  // written as far as its directory reads, as d88extract writes it.
   *fault = false;
-  if (directoryBytes != static_cast<int32_t>(kDirectorySize)) {
+  const std::string diskText = "d88get: " + shownImage + ": disk " + std::to_string(disk) + ": ";
+  const LayoutCheck layout = checkLayout(reader);
+  const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
+  if (otherLayout) {
     std::fflush(out);
-    std::fprintf(err, "d88get: %s: disk %d: the directory track read only %d of %d bytes\n",
-                 shownImage.c_str(), static_cast<int>(disk), static_cast<int>(directoryBytes),
-                 static_cast<int>(kDirectorySize));
+    std::fprintf(err, "%s%s\n", diskText.c_str(), layoutVerdictText(layout).c_str());
+    *fault = true;
+  }
+  // On a disk of another layout, a directory that reads nothing is what the verdict says.
+  if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
+      !(otherLayout && directoryBytes == 0)) {
+    std::fflush(out);
+    std::fprintf(err, "%sthe directory track read only %d of %d bytes\n", diskText.c_str(),
+                 static_cast<int>(directoryBytes), static_cast<int>(kDirectorySize));
     *fault = true;
   }
   return true;
 }
 
-int32_t Getter::damagedSectors(const FileExtent&) {
-  // The core does not yet tell which sectors of a file were read with an error: until it does,
-  // no sector counts as damaged.
-  return 0;
+int32_t Getter::damagedSectors(const FileExtent& extent, int32_t readBytes) {
+  return countSectorMarks(reader, extent, readBytes).errors;
 }
 
 bool Getter::isChosen(const std::string& raw, const std::string* converted) {
@@ -209,10 +237,8 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
       reasons.push_back("short, " + std::to_string(length) + " of " + std::to_string(extent.size) +
                         " bytes");
     }
-    const int32_t damaged = damagedSectors(extent);
-    if (damaged > 0) {
-      reasons.push_back("damaged, " + plural(damaged, "sector", "sectors") + " with errors");
-    }
+    const int32_t damaged = damagedSectors(extent, got);
+    if (damaged > 0) reasons.push_back("damaged, " + sectorErrorsText(damaged));
   }
   if (reasons.empty()) return;
   std::string line = tsvField(name.bytes) + ": " + reasons[0];
@@ -283,6 +309,10 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
   patternMatched.assign(options.names.size(), false);
 
   const int32_t diskCount = reader.getDiskCount();
+  if (diskCount > 0 && !passOnImageVerdict()) {
+    reader.close();
+    return finishOutput();
+  }
   if (options.diskGiven && options.disk >= diskCount) {
     std::fprintf(err, "d88get: %s: no disk %d: the image holds %s\n", shownImage.c_str(),
                  static_cast<int>(options.disk), plural(diskCount, "disk", "disks").c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/directory.h"
+#include "core/disk_header.h"
 #include "core/extent.h"
 #include "core/layout.h"
 #include "d88get/options.h"
@@ -51,12 +52,17 @@ class Getter {
   // when it cannot be created.
   bool openDiskFolder(int32_t disk);
 
-  // The verdict on disk `disk` as a whole, once its directory is read (directoryBytes of it):
-  // tells err, in d88ls's words, what d88ls finds wrong with the disk. Returns whether the
+  // d88ls's verdicts, passed on in its words. On the image as a whole, once it is open with a
+  // disk at least: returns false, having told err, when it is not a D88 image (nothing of it
+  // is written).
+  bool passOnImageVerdict();
+  // On disk `disk`, once its directory is read (directoryBytes of it): tells err what d88ls
+  // finds wrong with the disk (another layout, a directory cut short). Returns whether the
   // disk's files are written, and sets *fault when d88ls would find fault with the disk.
   bool passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault);
-  // The sectors of the file at extent that d88ls counts as damaged (read with an error).
-  int32_t damagedSectors(const FileExtent& extent);
+  // On a file: the sectors behind the first readBytes bytes of extent's read that the image
+  // marks as read with an error.
+  int32_t damagedSectors(const FileExtent& extent, int32_t readBytes);
 
   // Flushes out; a write to it that failed, then or before, is told on err and makes the
   // status kGetCannotRun. Returns the status.
@@ -68,7 +74,8 @@ class Getter {
   std::string shownPath(int32_t disk, const std::string& name) const;
 
   D88Image reader;
-  KeptFiles streams;  // the files the run's standard output and standard error write to
+  ImageHeaders headers;  // the image's disk headers read on their own, for the verdict
+  KeptFiles streams;     // the files the run's standard output and standard error write to
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
   std::vector<uint8_t> largeBuffer;  // for a file larger than fileBuffer

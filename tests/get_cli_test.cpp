@@ -743,6 +743,56 @@ TEST_F(GetCliTest, UsageErrorsAreStatusTwo) {
   EXPECT_TRUE(work.list().empty());
 }
 
+TEST_F(GetCliTest, WhatD88lsFindsWrongIsToldInItsWords) {
+  // Sectors the image marks as read with an error: the file is written as read, and told.
+  Disk damaged = toolDisk({{"ONE", 2, 1, 2, 2}, {"TWO", 2, 3, 3, 1}, {"CUT", 3, 4, 4, 1}}, 4);
+  damaged.tracks[2][1].status = 0xB0;  // ONE's second sector
+  damaged.tracks[2][3].status = 0xA0;  // TWO's sectors 4 and 5 of track 2
+  damaged.tracks[2][4].status = 0xB0;
+  damaged.tracks[3][3].status = 0x10;  // deleted data: no error
+  damaged.tracks[3][4].status = 0xB0;  // CUT's, which also runs short
+  const std::string path = image({damaged});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            line(path, "ONE: damaged, 1 sector with errors") +
+                line(path, "TWO: damaged, 2 sectors with errors") +
+                line(path, "CUT: short, 2048 of 3072 bytes; damaged, 1 sector with errors"));
+  EXPECT_EQ(written("ONE"), sectorRun(damaged, 2, 1, 2));
+  EXPECT_EQ(written("TWO"), sectorRun(damaged, 2, 3, 4));
+  EXPECT_EQ(written("CUT"), sectorRun(damaged, 3, 4, 2));
+
+  // A file whose first header no D88 writer gives: nothing is written, no folder made.
+  Disk other = good;
+  other.mediaType = 0x55;
+  const std::string notD88 = image({other}, "other.d88");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "out", notD88}, std::vector<std::string>{"-a", notD88},
+        std::vector<std::string>{"-p", notD88}}) {
+    ScratchDir here;
+    const ToolResult refused = runGet(args, here.path());
+    EXPECT_EQ(refused.status, 1) << args[0];
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, line(notD88, "not a D88 image"));
+    EXPECT_TRUE(here.list().empty());
+  }
+
+  // A disk of another layout: told, and what its directory walk finds is written, as
+  // d88extract writes it.
+  Disk layout = good;
+  layout.tracks[kDirectoryTrack][4].r = 6;
+  const std::string otherLayout = image({layout}, "layout.d88");
+  ScratchDir here;
+  const ToolResult told = runGet({otherLayout}, here.path());
+  EXPECT_EQ(told.status, 1);
+  EXPECT_EQ(told.err,
+            line(otherLayout,
+                 "disk 0: not this layout: track 1 holds 5 sectors of 1024 bytes, "
+                 "not C 0, H 1, R 1 to 5") +
+                line(otherLayout, "disk 0: the directory track read only 4096 of 5120 bytes"));
+  EXPECT_EQ(here.list(), kGoodNames);
+}
+
 TEST_F(GetCliTest, DoubleDashEndsTheOptions) {
   // An image whose name starts with a dash, and a NAME that does.
   const Disk disk = toolDisk({{"-N", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}}, 3);
@@ -777,7 +827,12 @@ TEST_F(GetCliTest, ImagesThatCannotBeReadAsDisks) {
   const std::string path = image({cut});
   const ToolResult result = get({path});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, line(path, "disk 0: the directory track read only 2048 of 5120 bytes"));
+  // The walk over track 1 runs on into track 2's records, which d88ls tells too.
+  EXPECT_EQ(result.err,
+            line(path,
+                 "disk 0: not this layout: track 1 holds 5 sectors of 1024 bytes, not C 0, H 1, "
+                 "R 1 to 5") +
+                line(path, "disk 0: the directory track read only 2048 of 5120 bytes"));
   expectGoodFiles(work.path());
 }
 

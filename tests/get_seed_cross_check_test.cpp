@@ -1,9 +1,12 @@
 // d88get with no option against d88extract over every fuzz seed image: the same files, byte
-// for byte, and the exit status d88ls's check calls for.
+// for byte (none from a file d88ls takes for no D88 image), the exit status d88ls's check calls
+// for, and d88ls's words for what is wrong with an image or a disk.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,13 @@ std::map<std::string, Bytes> filesIn(const ScratchDir& dir) {
   return files;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(GetSeedCrossCheckTest, D88getWritesWhatD88extractWrites) {
   ScratchDir seeds;
   const std::vector<SeedImage> images = seedImages();
@@ -36,13 +46,37 @@ TEST(GetSeedCrossCheckTest, D88getWritesWhatD88extractWrites) {
     ScratchDir got;
     const ToolResult get = runGet({path}, got.path());
     EXPECT_EQ(get.out, "");
-    EXPECT_EQ(filesIn(got), filesIn(extracted));
+    ScratchDir checked;
+    const ToolResult ls = runLs({path}, checked.path(), {"LC_ALL=C"});
+    ASSERT_TRUE(ls.status == 0 || ls.status == 1) << ls.err;
 
-    // Status 1 exactly when d88ls finds fault with the disk: every file is written in full
+    // What d88ls says of the image and its disks, d88get says in the same words, and it says
+    // nothing else of them. (An entry's name holds no space, so no line about an entry starts
+    // like one about a disk.)
+    std::vector<std::string> lsSaid;
+    for (const std::string& line : linesOf(ls.err)) {
+      ASSERT_EQ(line.rfind("d88ls: ", 0), 0u) << line;
+      lsSaid.push_back("d88get: " + line.substr(7));
+    }
+    const std::string prefix = "d88get: " + path + ": ";
+    const std::string notD88Line = prefix + "not a D88 image";
+    std::vector<std::string> getSaid;
+    for (const std::string& line : linesOf(get.err)) {
+      if (line.rfind(prefix + "disk ", 0) == 0 || line == notD88Line ||
+          line == prefix + "no disk in the image") {
+        getSaid.push_back(line);
+      }
+    }
+    EXPECT_EQ(getSaid, lsSaid) << get.err;
+    const bool notD88 = std::find(lsSaid.begin(), lsSaid.end(), notD88Line) != lsSaid.end();
+    if (notD88) {
+      EXPECT_TRUE(got.list().empty());
+    } else {
+      EXPECT_EQ(filesIn(got), filesIn(extracted));
+    }
+    // Status 1 exactly when d88ls finds fault with the image: every file is written in full
     // here, into an empty folder, unless the disk is at fault. (Under Wine some names cannot
     // be files at all, which d88ls does not know.)
-    const ToolResult ls = runLs({"--tsv", path}, got.path(), {"LC_ALL=C"});
-    ASSERT_TRUE(ls.status == 0 || ls.status == 1) << ls.err;
     if (!underWine()) {
       EXPECT_EQ(get.status, ls.status) << get.err;
     }
