@@ -383,34 +383,38 @@ bool StagedFile::write(const uint8_t* data, std::size_t size, SystemError* error
 }
 
 StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemError* error) {
-  if (handle == nullptr) {
+  if (temporary.empty()) {
     *error = SystemError{ERROR_INVALID_HANDLE};
     return Placed::kFailed;
   }
-  const bool closed = CloseHandle(static_cast<HANDLE>(handle)) != 0;
-  handle = nullptr;
-  std::wstring wide;
-  Placed result = Placed::kPlaced;
-  if (!closed) {
-    *error = lastError();
-    result = Placed::kFailed;
-  } else if (!toWide(name.bytes, name.utf8, &wide)) {
-    *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
-    result = Placed::kFailed;
-  } else if (!MoveFileExW(temporary.c_str(), (folder + wide).c_str(),
-                          replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
-    const DWORD failure = GetLastError();
-    if (!replace && (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS)) {
-      result = Placed::kExists;
-    } else {
-      *error = SystemError{static_cast<int>(failure)};
-      result = Placed::kFailed;
+  if (handle != nullptr) {
+    const bool closed = CloseHandle(static_cast<HANDLE>(handle)) != 0;
+    handle = nullptr;
+    if (!closed) {
+      *error = lastError();
+      discard();
+      return Placed::kFailed;
     }
   }
-  if (result != Placed::kPlaced) DeleteFileW(temporary.c_str());
+  std::wstring wide;
+  if (!toWide(name.bytes, name.utf8, &wide)) {
+    *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
+    discard();
+    return Placed::kFailed;
+  }
+  if (!MoveFileExW(temporary.c_str(), (folder + wide).c_str(),
+                   replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD failure = GetLastError();
+    if (!replace && (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS)) {
+      return Placed::kExists;
+    }
+    *error = SystemError{static_cast<int>(failure)};
+    discard();
+    return Placed::kFailed;
+  }
   pendingArmed = 0;
   temporary.clear();
-  return result;
+  return Placed::kPlaced;
 }
 
 void StagedFile::discard() {
@@ -660,7 +664,7 @@ bool StagedFile::write(const uint8_t* data, std::size_t size, SystemError* error
 }
 
 StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemError* error) {
-  if (fd < 0) {
+  if (fd < 0 && temporary.empty()) {
     *error = SystemError{EBADF};
     return Placed::kFailed;
   }
@@ -675,11 +679,11 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
       unlinkat(folderFd, target, 0);  // the name held nothing before
       return Placed::kFailed;
     }
-    if (errno != EEXIST || !replace) {
-      const Placed result = errno == EEXIST ? Placed::kExists : Placed::kFailed;
+    if (errno == EEXIST && !replace) return Placed::kExists;
+    if (errno != EEXIST) {
       *error = lastError();
       discard();
-      return result;
+      return Placed::kFailed;
     }
     // To replace what is there, a name of its own first, then a rename over the other.
     for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
@@ -699,42 +703,39 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
     }
     armRemoval(folderFd, temporary);
   }
-  const bool closed = ::close(fd) == 0;
-  fd = -1;
-  Placed result = Placed::kPlaced;
-  if (!closed) {
-    *error = lastError();
-    result = Placed::kFailed;
-  } else if (replace) {
-    if (renameat(folderFd, temporary.c_str(), folderFd, target) != 0) {
+  if (fd >= 0) {
+    const bool closed = ::close(fd) == 0;
+    fd = -1;
+    if (!closed) {
       *error = lastError();
-      result = Placed::kFailed;
+      discard();
+      return Placed::kFailed;
     }
+  }
+  int placed = -1;
+  if (replace) {
+    placed = renameat(folderFd, temporary.c_str(), folderFd, target);
   } else {
-    int renamed = -1;
 #ifdef RENAME_NOREPLACE
-    renamed = renameat2(folderFd, temporary.c_str(), folderFd, target, RENAME_NOREPLACE);
+    placed = renameat2(folderFd, temporary.c_str(), folderFd, target, RENAME_NOREPLACE);
 #else
     errno = EINVAL;
 #endif
-    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the flag: a hard link is never made over a name either.
-      renamed = linkat(folderFd, temporary.c_str(), folderFd, target, 0);
-      if (renamed == 0) unlinkat(folderFd, temporary.c_str(), 0);
+      placed = linkat(folderFd, temporary.c_str(), folderFd, target, 0);
+      if (placed == 0) unlinkat(folderFd, temporary.c_str(), 0);
     }
-    if (renamed != 0) {
-      if (errno == EEXIST) {
-        result = Placed::kExists;
-      } else {
-        *error = lastError();
-        result = Placed::kFailed;
-      }
-    }
+    if (placed != 0 && errno == EEXIST) return Placed::kExists;
   }
-  if (result != Placed::kPlaced) unlinkat(folderFd, temporary.c_str(), 0);
+  if (placed != 0) {
+    *error = lastError();
+    discard();
+    return Placed::kFailed;
+  }
   pendingArmed = 0;
   temporary.clear();
-  return result;
+  return Placed::kPlaced;
 }
 
 void StagedFile::discard() {

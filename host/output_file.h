@@ -135,10 +135,11 @@ class StagedFile {
 
   enum class Placed { kPlaced, kExists, kFailed };
   // Closes the file and puts it under name in its folder. With replace, a file already there
-  // is replaced in one step (a rename over it); without, nothing already there is ever
-  // replaced (kExists), the check and the placing being one step too (a link, renameat2 with
-  // RENAME_NOREPLACE, or link and unlink; MoveFileEx without MOVEFILE_REPLACE_EXISTING).
-  // kFailed sets *error. The temporary file is gone afterwards whatever the outcome.
+  // is replaced in one step (a rename over it). Without, nothing already there is ever
+  // replaced, the check and the placing being one step too (a link, renameat2 with
+  // RENAME_NOREPLACE, or link and unlink; MoveFileEx without MOVEFILE_REPLACE_EXISTING): then
+  // kExists, and the file stays staged, to be placed with replace or dropped. kFailed sets
+  // *error. Once placed or failed, the temporary file is gone.
   Placed place(const HostName& name, bool replace, SystemError* error);
 
   // Closes and removes the temporary file, if one is held.

@@ -579,6 +579,14 @@ TEST_F(GetCliTest, AFileSizeLimitMidFileLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
   EXPECT_EQ(written("BIG"), old);
   EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 4, 1));
+  // A name that would not be replaced anyway says so, whatever became of the write.
+  const ToolResult kept = get({"-n", path}, setup);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, line(path, "BIG: exists, not replaced") +
+                          line(path, "SMALL: exists, not replaced") +
+                          line(path, "NEW: cannot write: File too large"));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
+  EXPECT_EQ(written("BIG"), old);
 }
 
 // Shift_JIS names: ソフト and 表 end characters in 0x5C, which the raw name rule takes for a

@@ -28,6 +28,8 @@ namespace {
 
 using OutputFileTest = InProcessTest;
 
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 TEST_F(OutputFileTest, LeavesExactlyTheBytesWritten) {
   const Bytes written = {'N', 'E', 'W', 0x00, 0xFF};
   struct Case {
@@ -152,6 +154,14 @@ TEST_P(StagedFileTest, ReplacesOnlyWhenAskedTo) {
   EXPECT_TRUE(elsewhere.list().empty());
   EXPECT_EQ(stage({'n'}, "FILE", true), StagedFile::Placed::kPlaced);
   EXPECT_EQ(readFile(dir.file("FILE")), Bytes{'n'});
+  // A file found to exist stays staged: placed again, over what is there, it replaces it.
+  StagedFile again;
+  ASSERT_TRUE(again.create(folder, &error, mayBeUnnamed()));
+  ASSERT_TRUE(again.write(reinterpret_cast<const uint8_t*>("2nd"), 3, &error));
+  EXPECT_EQ(again.place(HostName{"FILE", false}, false, &error), StagedFile::Placed::kExists);
+  EXPECT_EQ(readFile(dir.file("FILE")), Bytes{'n'});
+  EXPECT_EQ(again.place(HostName{"FILE", false}, true, &error), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(readFile(dir.file("FILE")), textBytes("2nd"));
   // A folder cannot be replaced by a file: placing fails, and the temporary goes.
   EXPECT_EQ(stage({'n'}, "FOLDER", true), StagedFile::Placed::kFailed);
   EXPECT_EQ(error.code, EISDIR);
