@@ -283,9 +283,11 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
       return kGetCannotRun;
     case GetOptions::Action::kHelp:
       std::fprintf(out, "%s%s", kUsage, kHelp);
+      noteOutputFailure(out, &outputError);
       return finishOutput();
     case GetOptions::Action::kVersion:
       std::fprintf(out, "d88get %s\n", D88EXTRACT_VERSION);
+      noteOutputFailure(out, &outputError);
       return finishOutput();
     case GetOptions::Action::kGet:
       break;
