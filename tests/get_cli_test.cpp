@@ -345,6 +345,20 @@ TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
   expectGoodFiles(work.file("out"));
 }
 
+TEST_F(GetCliTest, StdoutNotOpenIsNoFailureUnlessWrittenTo) {
+  if (underWine()) GTEST_SKIP() << "a Windows program given no standard output gets another";
+  const std::string path = image({good});
+  RunSetup closed;
+  closed.outClosed = true;
+  const ToolResult files = get({path}, closed);
+  EXPECT_EQ(files.status, 0);
+  EXPECT_EQ(files.err, "");
+  expectGoodFiles(work.path());
+  const ToolResult bytes = get({"-p", path, "README"}, closed);
+  EXPECT_EQ(bytes.status, 2);
+  EXPECT_EQ(bytes.err, "d88get: write error: Bad file descriptor\n");
+}
+
 TEST_F(GetCliTest, VerboseTellsEachFileWritten) {
   const std::string path = image({good});
   const ToolResult result = get({"--verbose", "-C", "out/", path});

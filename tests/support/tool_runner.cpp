@@ -91,6 +91,7 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
       _exit(127);
     }
     if (setup.outToClosedPipe && dup2(outPipe[1], STDOUT_FILENO) < 0) _exit(127);
+    if (setup.outClosed && close(STDOUT_FILENO) != 0) _exit(127);
     if (setup.outToFullDevice) {
       const int full = open("/dev/full", O_WRONLY);
       if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(127);

@@ -43,6 +43,8 @@ struct RunSetup {
   std::string errPath;
   // Standard output is a pipe whose reading end is closed before the tool starts.
   bool outToClosedPipe = false;
+  // Standard output is not open at all, as after the shell's `>&-`.
+  bool outClosed = false;
   // Standard output is /dev/full, where every write fails for want of space; out stays empty.
   bool outToFullDevice = false;
   // Standard input is a pipe the test writes these bytes into, then closes.
