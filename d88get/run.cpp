@@ -55,6 +55,14 @@ std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Returns folder joined with part by a slash, which every host takes for a separator, unless
+// folder is empty or ends in one.
+std::string joinPath(const std::string& folder, const std::string& part) {
+  if (folder.empty()) return part;
+  if (folder.back() == '/') return folder + part;
+  return folder + '/' + part;
+}
+
 // The words for why a file was not placed.
 std::string placeReason(const PlaceResult& result) {
   switch (result.outcome) {
@@ -86,18 +94,6 @@ void Getter::tell(int32_t disk, const std::string& what) {
   }
 }
 
-namespace {
-
-// Returns folder joined with part by a slash, which every host takes for a separator, unless
-// folder is empty or ends in one.
-std::string joinPath(const std::string& folder, const std::string& part) {
-  if (folder.empty()) return part;
-  if (folder.back() == '/') return folder + part;
-  return folder + '/' + part;
-}
-
-}  // namespace
-
 std::string Getter::shownFolder(int32_t disk) const {
   const std::string base = pathText(options.folder);
   if (!options.allDisks) return base.empty() ? "." : base;
@@ -128,17 +124,17 @@ bool Getter::passOnImageVerdict() {
   return false;
 }
 
-bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
-  // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
-  // written as far as its directory reads, as d88extract writes it.
-  *fault = false;
+bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes) {
+  // A disk d88ls finds fault with is still written as far as its directory reads, as
+  // d88extract writes it.
+  bool fault = false;
   const std::string diskText = "d88get: " + shownImage + ": disk " + std::to_string(disk) + ": ";
   const LayoutCheck layout = checkLayout(reader);
   const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
   if (otherLayout) {
     std::fflush(out);
     std::fprintf(err, "%s%s\n", diskText.c_str(), layoutVerdictText(layout).c_str());
-    *fault = true;
+    fault = true;
   }
   // On a disk of another layout, a directory that reads nothing is what the verdict says.
   if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
@@ -146,9 +142,9 @@ bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault
     std::fflush(out);
     std::fprintf(err, "%sthe directory track read only %d of %d bytes\n", diskText.c_str(),
                  static_cast<int>(directoryBytes), static_cast<int>(kDirectorySize));
-    *fault = true;
+    fault = true;
   }
-  return true;
+  return fault;
 }
 
 int32_t Getter::damagedSectors(const FileExtent& extent, int32_t readBytes) {
@@ -256,10 +252,7 @@ bool Getter::getDisk(int32_t disk) {
     status = std::max(status, kGetNotAll);
     return true;
   }
-  bool fault = false;
-  const bool writeFiles = passOnDiskVerdict(disk, directoryBytes, &fault);
-  if (fault) status = std::max(status, kGetNotAll);
-  if (!writeFiles) return true;
+  if (passOnDiskVerdict(disk, directoryBytes)) status = std::max(status, kGetNotAll);
   if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
   bool outputLost = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {

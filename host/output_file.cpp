@@ -92,8 +92,8 @@ long writeOnce(int fd, const uint8_t* data, std::size_t size) {
 int closeDescriptor(int fd) { return ::close(fd); }
 #endif
 
-// The temporary file a signal removes: its folder and name, published whole before `armed`
-// is set, so that the handler reads only a name written in full.
+// The temporary file a signal removes: its folder and name, published whole before
+// pendingArmed is set, so that the handler reads only a name written in full.
 #ifdef _WIN32
 constexpr std::size_t kMaxTemporaryPath = 32768;
 wchar_t pendingTemporary[kMaxTemporaryPath];
