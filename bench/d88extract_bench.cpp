@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "bench/full_disk.h"
+#include "d88extract/run.h"
+#include "host/buffered_file_reader.h"
 #include "image/d88_image.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
-#include "d88extract/run.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ void SequentialStreamRead(benchmark::State& state) {
   const Images& made = images();
   std::FILE* in = std::fopen(made.fullDisk.c_str(), "rb");
   if (in == nullptr ||
-      std::setvbuf(in, nullptr, _IOFBF, d88extract::D88Image::kReadBufferSize) != 0) {
+      std::setvbuf(in, nullptr, _IOFBF, d88extract::BufferedFileReader::kBufferSize) != 0) {
     state.SkipWithError("cannot open the full disk");
     if (in != nullptr) std::fclose(in);
     return;
@@ -331,7 +332,7 @@ void BufferedCopyFloor(benchmark::State& state) {
       sectorOffsets.push_back(d88extract::bench::sectorDataOffset(t, r));
     }
   }
-  Bytes buffer(d88extract::D88Image::kReadBufferSize);
+  Bytes buffer(d88extract::BufferedFileReader::kBufferSize);
   Bytes track(kTrackBytes);
   for (auto _ : state) {
     std::size_t s = 0;  // next sector to copy

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "image/memory_source.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/logging_source.h"
 #include "tests/support/reference_reader.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
@@ -75,10 +78,9 @@ Disk standardDisk(int trackCount) {
 
 class D88ImageTest : public InProcessTest {
  protected:
-  // Writes bytes as the image file `name` and opens it; returns what open returned.
-  bool openImage(const Bytes& bytes, const std::string& name = "disk.d88") {
-    writeFile(dir.file(name), bytes);
-    return image.open(dir.file(name).c_str());
+  // Opens bytes as the image; returns what open returned.
+  bool openImage(const Bytes& bytes) {
+    return image.open(std::make_unique<MemoryByteSource>(bytes));
   }
   // Opens an image of this one disk and selects it.
   bool openDisk(const Disk& disk) { return openImage(buildImage({disk})) && image.selectDisk(0); }
@@ -94,7 +96,6 @@ class D88ImageTest : public InProcessTest {
     EXPECT_EQ(image.readTrackIds(0, dest, kSectorSize), 0);
   }
 
-  ScratchDir dir;  // outlives the reader, which holds a file in it
   D88Image image;
 };
 
@@ -296,9 +297,9 @@ TEST_F(D88ImageTest, OpeningAnotherFileLeavesNoDiskSelected) {
   Disk first = standardDisk(1);
   Disk second;
   second.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 1, kSectorSize, 5)};
-  ASSERT_TRUE(openImage(buildImage({first}), "first.d88"));
+  ASSERT_TRUE(openImage(buildImage({first})));
   ASSERT_TRUE(image.selectDisk(0));
-  ASSERT_TRUE(openImage(buildImage({second, second}), "second.d88"));
+  ASSERT_TRUE(openImage(buildImage({second, second})));
   EXPECT_EQ(image.getDiskCount(), 2);
   // Track 0 of the new file lies where the old disk's table says; it must not be read.
   expectNothingSelected();
@@ -308,27 +309,48 @@ TEST_F(D88ImageTest, OpeningAnotherFileLeavesNoDiskSelected) {
   EXPECT_TRUE(sameBytes(dest, second.tracks[0][0].data));
 }
 
-TEST_F(D88ImageTest, OpenWithNullPathClosesTheFile) {
-  ASSERT_TRUE(openDisk(standardDisk(1)));
-  ASSERT_TRUE(image.open(nullptr));
-  EXPECT_EQ(image.getDiskCount(), 0);
-  FileIdentity identity;
-  EXPECT_FALSE(image.getFileIdentity(&identity));
-  EXPECT_FALSE(image.selectDisk(0));
-  expectNothingSelected();
-}
-
-TEST_F(D88ImageTest, UnopenablePathLeavesNoFile) {
-  for (const std::string& path : {dir.file("missing.d88"), dir.path()}) {
-    ASSERT_TRUE(openDisk(standardDisk(1)));
+TEST_F(D88ImageTest, CloseAndOpenWithNullPathLeaveNoImage) {
+  ScratchDir dir;
+  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  for (const bool byClose : {true, false}) {
+    ASSERT_TRUE(image.open(dir.file("disk.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
     FileIdentity identity;
     ASSERT_TRUE(image.getFileIdentity(&identity));
-    EXPECT_FALSE(image.open(path.c_str())) << path;
+    if (byClose) {
+      image.close();
+    } else {
+      ASSERT_TRUE(image.open(nullptr));
+    }
+    EXPECT_EQ(image.getDiskCount(), 0);
+    EXPECT_FALSE(image.getFileIdentity(&identity));
+    EXPECT_FALSE(image.selectDisk(0));
+    expectNothingSelected();
+  }
+}
+
+TEST_F(D88ImageTest, UnopenablePathOrSourceLeavesNoImage) {
+  ScratchDir dir;
+  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  for (const std::string& path : {dir.file("missing.d88"), dir.path(), std::string()}) {
+    ASSERT_TRUE(image.open(dir.file("disk.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    FileIdentity identity;
+    ASSERT_TRUE(image.getFileIdentity(&identity));
+    const bool opened =
+        path.empty() ? image.open(std::unique_ptr<ByteSource>()) : image.open(path.c_str());
+    EXPECT_FALSE(opened) << path;
     EXPECT_EQ(image.getDiskCount(), 0) << path;
     EXPECT_FALSE(image.getFileIdentity(&identity)) << path;
     EXPECT_FALSE(image.selectDisk(0)) << path;
     expectNothingSelected();
   }
+}
+
+TEST_F(D88ImageTest, ImageFromMemoryHasNoIdentity) {
+  ASSERT_TRUE(openDisk(standardDisk(1)));
+  FileIdentity identity;
+  EXPECT_FALSE(image.getFileIdentity(&identity));
 }
 
 TEST_F(D88ImageTest, IndexOutsideTheDisksClearsTheSelection) {
@@ -343,11 +365,13 @@ TEST_F(D88ImageTest, IndexOutsideTheDisksClearsTheSelection) {
 }
 
 TEST_F(D88ImageTest, HeaderGoneSinceOpenFailsTheSelection) {
-  ASSERT_TRUE(openImage(buildImage({standardDisk(1), standardDisk(1)})));
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = buildImage({standardDisk(1), standardDisk(1)});
+  ASSERT_TRUE(image.open(loggingSource(log)));
   ASSERT_EQ(image.getDiskCount(), 2);
   ASSERT_TRUE(image.selectDisk(0));
-  // Cut the open file down to its first disk.
-  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  // Cut the open image down to its first disk.
+  log->bytes = buildImage({standardDisk(1)});
   EXPECT_FALSE(image.selectDisk(1));
   expectNothingSelected();
   EXPECT_TRUE(image.selectDisk(0));
