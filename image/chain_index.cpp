@@ -23,10 +23,13 @@ constexpr std::size_t kDataSizeOffset = 14;
 constexpr int64_t kMaxReach = 65534;
 constexpr uint16_t kNoClaim = 0xFFFF;
 
-// The set of offsets read is kept as a bit an image byte, in pages of 2^kPageShift bytes.
+// The offsets read are kept by page of 2^kPageShift image bytes: a sorted list of the offsets
+// in the page while there are few, a bit a byte once there are kDensePage of them.
 constexpr unsigned kPageShift = 13;
 constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 constexpr std::size_t kBitsPerWord = 64;
+constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
+constexpr std::size_t kDensePage = kPageBytes / 16;
 
 constexpr uint32_t kNoList = UINT32_MAX;
 constexpr std::size_t kFirstIdSlots = 64;  // a power of two
@@ -78,8 +81,33 @@ struct ChainIndex::Chain {
 };
 
 struct ChainIndex::Page {
-  uint64_t bits[kPageBytes / kBitsPerWord] = {};
-  std::vector<uint32_t> chains;  // chains with a record here, some perhaps absorbed since
+  std::vector<uint16_t> offsets;     // in the page, sorted; while bits is null
+  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page
+  std::vector<uint32_t> chains;      // chains with a record here, some perhaps absorbed since
+
+  bool holds(std::size_t at) const {
+    if (bits) return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
+    if (!offsets.empty() && offsets.back() == at) return true;  // the common case: the last
+    return std::binary_search(offsets.begin(), offsets.end(), static_cast<uint16_t>(at));
+  }
+  void add(std::size_t at) {
+    if (bits) {
+      bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord);
+      return;
+    }
+    const uint16_t value = static_cast<uint16_t>(at);
+    if (offsets.empty() || offsets.back() < value) {
+      offsets.push_back(value);
+    } else {
+      offsets.insert(std::lower_bound(offsets.begin(), offsets.end(), value), value);
+    }
+    if (offsets.size() < kDensePage) return;
+    bits.reset(new uint64_t[kPageWords]());
+    for (const uint16_t offset : offsets) {
+      bits[offset / kBitsPerWord] |= uint64_t{1} << (offset % kBitsPerWord);
+    }
+    std::vector<uint16_t>().swap(offsets);
+  }
 };
 
 struct ChainIndex::IdSlot {
@@ -125,8 +153,7 @@ bool ChainIndex::isRead(uint64_t offset) {
     lastPage = found->second.get();
     lastPageKey = key;
   }
-  const std::size_t bit = static_cast<std::size_t>(offset & (kPageBytes - 1));
-  return (lastPage->bits[bit / kBitsPerWord] >> (bit % kBitsPerWord) & 1) != 0;
+  return lastPage->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
 }
 
 void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
@@ -137,8 +164,7 @@ void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
     lastPage = page.get();
     lastPageKey = key;
   }
-  const std::size_t bit = static_cast<std::size_t>(offset & (kPageBytes - 1));
-  lastPage->bits[bit / kBitsPerWord] |= uint64_t{1} << (bit % kBitsPerWord);
+  lastPage->add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
   if (lastPage->chains.empty() || lastPage->chains.back() != chain) {
     lastPage->chains.push_back(chain);
   }
@@ -594,7 +620,9 @@ std::size_t ChainIndex::getMemoryBytes() const {
              chain->pending.capacity() * sizeof(Claim);
   }
   for (const auto& page : pages) {
-    bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t);
+    bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t) +
+             page.second->offsets.capacity() * sizeof(uint16_t) +
+             (page.second->bits ? kPageWords * sizeof(uint64_t) : 0);
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
   for (const TwoEnded<int64_t>& list : idLists) bytes += list.bytes();

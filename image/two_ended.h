@@ -46,14 +46,18 @@ class TwoEnded {
   std::size_t bytes() const { return items.capacity() * sizeof(T); }
 
  private:
-  // Moves the values back so that at least `count` fit in front, and as many as there are.
+  // Moves the values back so that at least `count` fit in front, and a quarter as many as
+  // there are: each value is moved a few times at most, as the front grows.
   void makeRoom(std::size_t count) {
-    const std::size_t room = std::max(count, size());
+    const std::size_t room = std::max(count, size() / kRoomDivisor + kLeastRoom);
     std::vector<T> grown(room + size());
     std::copy(begin(), end(), grown.begin() + static_cast<std::ptrdiff_t>(room));
     items.swap(grown);
     head = room;
   }
+
+  static constexpr std::size_t kRoomDivisor = 4;
+  static constexpr std::size_t kLeastRoom = 4;
 
   std::vector<T> items;
   std::size_t head = 0;
