@@ -31,6 +31,7 @@ constexpr std::size_t kBitsPerWord = 64;
 constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
 constexpr std::size_t kDensePage = kPageBytes / 16;
 
+constexpr unsigned kBitsPerByte = 8;
 constexpr uint32_t kNoList = UINT32_MAX;
 constexpr std::size_t kFirstIdSlots = 64;  // a power of two
 // The ID table grows before more than kIdLoadTenths tenths of its slots are taken.
@@ -64,7 +65,8 @@ enum class ChainEnd : uint8_t {
 // are placed by a coordinate that grows by one a record, so that a walk's position is a
 // difference of coordinates. Chains that come to follow one another are joined into one.
 struct ChainIndex::Chain {
-  TwoEnded<IndexedRecord> records;  // records[k - lo] has coordinate k
+  TwoEnded<StoredRecord> records;  // records[k - lo] has coordinate k
+  TwoEnded<uint16_t> marks;        // their deleted-data marks and statuses
   // For each coordinate k, how many records after k lies the first record that ends a walk
   // started at k (kNoClaim: none has been read).
   TwoEnded<uint16_t> claims;
@@ -78,6 +80,16 @@ struct ChainIndex::Chain {
   bool alive = true;
 
   int64_t hi() const { return lo + static_cast<int64_t>(records.size()) - 1; }
+  IndexedRecord recordAt(int64_t coord) const {
+    const std::size_t i = static_cast<std::size_t>(coord - lo);
+    const StoredRecord& r = records[i];
+    return {r.offset,
+            r.id,
+            r.count,
+            r.dataSize,
+            static_cast<uint8_t>(marks[i]),
+            static_cast<uint8_t>(marks[i] >> kBitsPerByte)};
+  }
 };
 
 struct ChainIndex::Page {
@@ -87,7 +99,8 @@ struct ChainIndex::Page {
 
   bool holds(std::size_t at) const {
     if (bits) return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
-    if (!offsets.empty() && offsets.back() == at) return true;  // the common case: the last
+    // Records are mostly read in the order they lie: most offsets asked for come after all.
+    if (offsets.empty() || offsets.back() < at) return false;
     return std::binary_search(offsets.begin(), offsets.end(), static_cast<uint16_t>(at));
   }
   void add(std::size_t at) {
@@ -112,8 +125,8 @@ struct ChainIndex::Page {
 
 struct ChainIndex::IdSlot {
   uint64_t key = 0;         // idKey; 0 when the slot is free
-  int64_t coord = 0;        // the only coordinate, while list is kNoList
-  uint32_t list = kNoList;  // else all of them, in idLists
+  CoordRange only{0, 0};    // the coordinates, while they are one range and list is kNoList
+  uint32_t list = kNoList;  // else their ranges in order, in idLists
 };
 
 ChainIndex::ChainIndex() = default;
@@ -128,6 +141,7 @@ void ChainIndex::reset(ByteSource* newSource) {
   unreadSuccessors.clear();
   walkEnds.clear();
   std::vector<IdSlot>().swap(idSlots);
+  lastIdSlot = nullptr;
   idCount = 0;
   idLists.clear();
   freeIdLists.clear();
@@ -177,7 +191,7 @@ bool ChainIndex::locate(uint64_t offset, Place* out) {
     const Chain& c = *chains[chain];
     const auto at = std::lower_bound(
         c.records.begin(), c.records.end(), offset,
-        [](const IndexedRecord& record, uint64_t value) { return record.offset < value; });
+        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
     if (at != c.records.end() && at->offset == offset) {
       *out = {chain, c.lo + (at - c.records.begin())};
       return true;
@@ -187,7 +201,7 @@ bool ChainIndex::locate(uint64_t offset, Place* out) {
 }
 
 uint64_t ChainIndex::successor(const Chain& chain) const {
-  const IndexedRecord& last = chain.records.back();
+  const StoredRecord& last = chain.records.back();
   return addSaturating(last.offset, kHeaderSize + last.dataSize);
 }
 
@@ -259,14 +273,14 @@ void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goa
 void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
   Chain& c = *chains[chain];
   const int64_t coord = c.lo + static_cast<int64_t>(c.records.size());
-  const IndexedRecord record{at,
-                             packSectorId(header[kCylinderOffset], header[kHeadOffset],
-                                          header[kRecordOffset], header[kSizeCodeOffset]),
-                             decodeLe16(header + kSectorCountOffset),
-                             decodeLe16(header + kDataSizeOffset),
-                             header[kDeletedMarkOffset],
-                             header[kStatusOffset]};
+  const StoredRecord record{at,
+                            packSectorId(header[kCylinderOffset], header[kHeadOffset],
+                                         header[kRecordOffset], header[kSizeCodeOffset]),
+                            decodeLe16(header + kSectorCountOffset),
+                            decodeLe16(header + kDataSizeOffset)};
   c.records.push_back(record);
+  c.marks.push_back(static_cast<uint16_t>(header[kDeletedMarkOffset] |
+                                          header[kStatusOffset] << kBitsPerByte));
   c.claims.push_back(kNoClaim);
   if (record.count == 0) {
     c.zeros.push_back(coord);
@@ -323,6 +337,7 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
     }
   }
   a.records.append(b.records.begin(), b.records.end());
+  a.marks.append(b.marks.begin(), b.marks.end());
   a.claims.append(b.claims.begin(), b.claims.end());
   for (const int64_t zero : b.zeros) a.zeros.push_back(zero + shift);
   moveIds(gone, kept, shift, false);
@@ -359,6 +374,7 @@ void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
     b.pendingSorted = false;
   }
   b.records.prepend(a.records.begin(), a.records.end());
+  b.marks.prepend(a.marks.begin(), a.marks.end());
   std::vector<int64_t> zeros;
   zeros.reserve(a.zeros.size());
   for (const int64_t zero : a.zeros) zeros.push_back(zero + shift);
@@ -381,7 +397,7 @@ int64_t ChainIndex::firstClaimer(const Chain& chain, int64_t target, int64_t fro
   if (from - target > kMaxReach) return kNone;
   const int64_t last = std::min(chain.hi(), target + kMaxReach);
   for (int64_t k = from; k <= last; ++k) {
-    const IndexedRecord& record = chain.records[static_cast<std::size_t>(k - chain.lo)];
+    const StoredRecord& record = chain.records[static_cast<std::size_t>(k - chain.lo)];
     if (record.count != 0 && k - record.count + 1 == target) return k;
   }
   return kNone;
@@ -441,7 +457,7 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
     const int64_t found = firstId(place.chain, id, place.coord);
     if (found != kNone) {
       if (position + (found - place.coord) > walkEnd) return false;
-      *out = c.records[static_cast<std::size_t>(found - c.lo)];
+      *out = c.recordAt(found);
       return true;
     }
     const int64_t last = position + (c.hi() - place.coord);
@@ -461,7 +477,7 @@ int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
   for (;;) {
     const Chain& c = *chains[place.chain];
     for (int64_t k = place.coord; k <= c.hi(); ++k, ++position) {
-      const IndexedRecord& record = c.records[static_cast<std::size_t>(k - c.lo)];
+      const IndexedRecord record = c.recordAt(k);
       visit(record);
       ++visited;
       if (record.count == position + 1 || visited == max) return visited;
@@ -489,6 +505,7 @@ ChainIndex::IdSlot* ChainIndex::findId(uint32_t chain, uint32_t id) {
 }
 
 ChainIndex::IdSlot* ChainIndex::insertId(uint32_t chain, uint32_t id) {
+  lastIdSlot = nullptr;
   if ((idCount + 1) * 10 > idSlots.size() * kIdLoadTenths) growIds();
   const uint64_t key = idKey(chain, id);
   const std::size_t mask = idSlots.size() - 1;
@@ -514,6 +531,7 @@ void ChainIndex::growIds() {
 }
 
 void ChainIndex::eraseId(IdSlot* slot) {
+  lastIdSlot = nullptr;
   // Linear probing: move later entries of the cluster back into the hole.
   const std::size_t mask = idSlots.size() - 1;
   std::size_t hole = static_cast<std::size_t>(slot - idSlots.data());
@@ -544,65 +562,86 @@ void ChainIndex::freeIdList(uint32_t list) {
 }
 
 void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
-  IdSlot* slot = findId(chain, id);
+  // Runs of one ID (filler) find the slot the last record took.
+  IdSlot* slot = lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot
+                                                                               : findId(chain, id);
   if (slot == nullptr) {
     slot = insertId(chain, id);
-    slot->coord = coord;
+    slot->only = {coord, 1};
+    lastIdSlot = slot;
     return;
   }
+  lastIdSlot = slot;
   if (slot->list == kNoList) {
+    if (slot->only.first + slot->only.count == coord) {
+      ++slot->only.count;  // a run of records of one ID, as filler is
+      return;
+    }
     const uint32_t list = newIdList();
-    idLists[list].push_back(slot->coord);
+    idLists[list].push_back(slot->only);
     slot->list = list;
   }
-  idLists[slot->list].push_back(coord);
+  TwoEnded<CoordRange>& ranges = idLists[slot->list];
+  CoordRange& last = ranges.back();
+  if (last.first + last.count == coord) {
+    ++last.count;
+  } else {
+    ranges.push_back({coord, 1});
+  }
 }
 
 int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
   const IdSlot* slot = findId(chain, id);
   if (slot == nullptr) return kNone;
-  if (slot->list == kNoList) return slot->coord >= from ? slot->coord : kNone;
-  const TwoEnded<int64_t>& coords = idLists[slot->list];
-  const auto at = std::lower_bound(coords.begin(), coords.end(), from);
-  return at == coords.end() ? kNone : *at;
+  const CoordRange* range = &slot->only;
+  if (slot->list != kNoList) {
+    const TwoEnded<CoordRange>& ranges = idLists[slot->list];
+    const auto at = std::lower_bound(ranges.begin(), ranges.end(), from,
+                                     [](const CoordRange& r, int64_t value) {
+                                       return r.first + r.count <= value;
+                                     });
+    if (at == ranges.end()) return kNone;
+    range = &*at;
+  }
+  if (range->first + range->count <= from) return kNone;
+  return std::max(range->first, from);
 }
 
 void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront) {
   const Chain& donor = *chains[from];
   const std::size_t size = donor.records.size();
   for (std::size_t n = 0; n < size; ++n) {
-    // Front: the last ID lists first, so that each list comes out in order.
-    const uint32_t id = donor.records[toFront ? size - 1 - n : n].id;
+    const uint32_t id = donor.records[n].id;
     IdSlot* slot = findId(from, id);
     if (slot == nullptr) continue;  // moved with an earlier record of the same ID
     const uint32_t list = slot->list;
-    const int64_t single = slot->coord + shift;
+    const CoordRange only{slot->only.first + shift, slot->only.count};
     eraseId(slot);
     if (list != kNoList) {
-      TwoEnded<int64_t>& coords = idLists[list];
-      for (std::size_t i = 0; i < coords.size(); ++i) coords[i] += shift;
+      TwoEnded<CoordRange>& ranges = idLists[list];
+      for (std::size_t i = 0; i < ranges.size(); ++i) ranges[i].first += shift;
     }
     IdSlot* into = findId(to, id);
     if (into == nullptr) {
       into = insertId(to, id);
-      into->coord = single;
+      into->only = only;
       into->list = list;
       continue;
     }
     if (into->list == kNoList) {
       const uint32_t joined = newIdList();
-      idLists[joined].push_back(into->coord);
+      idLists[joined].push_back(into->only);
       into->list = joined;
     }
-    TwoEnded<int64_t>& target = idLists[into->list];
+    TwoEnded<CoordRange>& target = idLists[into->list];
     if (list == kNoList) {
       if (toFront) {
-        target.prepend(&single, &single + 1);
+        target.prepend(&only, &only + 1);
       } else {
-        target.push_back(single);
+        target.push_back(only);
       }
     } else {
-      const TwoEnded<int64_t>& moved = idLists[list];
+      const TwoEnded<CoordRange>& moved = idLists[list];
       if (toFront) {
         target.prepend(moved.begin(), moved.end());
       } else {
@@ -616,7 +655,8 @@ void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront
 std::size_t ChainIndex::getMemoryBytes() const {
   std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
   for (const std::unique_ptr<Chain>& chain : chains) {
-    bytes += sizeof(Chain) + chain->records.bytes() + chain->claims.bytes() + chain->zeros.bytes() +
+    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() +
+             chain->claims.bytes() + chain->zeros.bytes() +
              chain->pending.capacity() * sizeof(Claim);
   }
   for (const auto& page : pages) {
@@ -625,7 +665,7 @@ std::size_t ChainIndex::getMemoryBytes() const {
              (page.second->bits ? kPageWords * sizeof(uint64_t) : 0);
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
-  for (const TwoEnded<int64_t>& list : idLists) bytes += list.bytes();
+  for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();
   // The hash maps' nodes, at about four words each.
   constexpr std::size_t kNodeBytes = 32;
   bytes += (pages.size() + unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;

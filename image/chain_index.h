@@ -66,6 +66,18 @@ class ChainIndex {
   struct Chain;
   struct Page;
   struct IdSlot;
+  // A record's header as a chain keeps it; its marks are kept apart.
+  struct StoredRecord {
+    uint64_t offset;
+    uint32_t id;
+    uint16_t count;
+    uint16_t dataSize;
+  };
+  // Coordinates first to first + count - 1.
+  struct CoordRange {
+    int64_t first;
+    int64_t count;
+  };
   struct Claim {
     int64_t target;   // the position coordinate of a walk's start that a record ends
     int64_t claimer;  // the record's coordinate
@@ -117,8 +129,9 @@ class ChainIndex {
   std::unordered_map<uint64_t, uint32_t> unreadSuccessors;
   std::unordered_map<uint64_t, int64_t> walkEnds;  // sectorWalkEnd by start
   std::vector<IdSlot> idSlots;
+  IdSlot* lastIdSlot = nullptr;  // the slot addIdBack used last, until slots move
   std::size_t idCount = 0;
-  std::vector<TwoEnded<int64_t>> idLists;
+  std::vector<TwoEnded<CoordRange>> idLists;
   std::vector<uint32_t> freeIdLists;
   uint64_t recordsRead = 0;
 };

@@ -21,6 +21,7 @@ class TwoEnded {
   const T& operator[](std::size_t i) const { return items[head + i]; }
   const T& front() const { return items[head]; }
   const T& back() const { return items.back(); }
+  T& back() { return items.back(); }
   const_iterator begin() const { return items.begin() + static_cast<std::ptrdiff_t>(head); }
   const_iterator end() const { return items.end(); }
 
