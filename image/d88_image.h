@@ -20,9 +20,10 @@ class ChainIndex;
 // operation throws or prints. Calling order: open, selectDisk, then the sector reads.
 //
 // Every result is that of walking a track's records from its first. The image must not change
-// while it is open: each record header is read from it once, whatever the tracks, disks and
-// reads, and kept until close or the next open, at most kIndexBytesPerImageByte bytes for each
-// byte of the image (about 2.5 for a chain of 16-byte records, 2% for 1,024-byte sectors).
+// while it is open: each record header a walk reaches is read from it once, whatever the tracks,
+// disks and reads, and kept until close or the next open. That takes at most
+// kIndexBytesPerImageByte bytes for each byte of the image, when walks reach a record at every
+// byte; about 2 for one chain of 16-byte records, an eighth for 1,024-byte sectors.
 class D88Image {
  public:
   static constexpr int kMaxDisks = 64;
@@ -33,7 +34,7 @@ class D88Image {
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
-  static constexpr std::size_t kIndexBytesPerImageByte = 64;
+  static constexpr std::size_t kIndexBytesPerImageByte = 160;
   // The most lookups of one track and (C, H, N) kept for reads to come; when all are taken
   // they are dropped, and later reads look up again (without reading the image again).
   static constexpr std::size_t kMaxTrackTables = 256;

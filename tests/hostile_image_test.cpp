@@ -127,5 +127,39 @@ TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
   }
 }
 
+TEST_F(HostileImageTest, RecordsAtEveryByteStayWithinTheIndexBound) {
+  // 16 tracks start at 16 bytes one after another over 64 KiB of zeros: records of 16 bytes,
+  // count 0, a track at each byte, walked to the end by readTrackIds.
+  constexpr int kTracks = 16;
+  constexpr std::size_t kZeros = 64 * 1024;
+  Disk disk;
+  for (int t = 0; t < kTracks; ++t) {
+    disk.trackOffsetOverrides[t] = static_cast<uint32_t>(kDiskHeaderSize + t);
+  }
+  disk.diskSizeField = 0xFFFFFF;
+  Bytes bytes = buildImage({disk});
+  bytes.resize(bytes.size() + kZeros, 0);
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = bytes;
+  D88Image image;
+  ASSERT_TRUE(image.open(loggingSource(log)));
+  ASSERT_TRUE(image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  constexpr int32_t kLength = 4 * 5000;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int t = 0; t < kTracks; ++t) {
+      Bytes ids(kLength, 0);
+      std::vector<uint8_t> want;
+      const int listed = image.readTrackIds(t, ids.data(), kLength);
+      ASSERT_EQ(listed, reference.readTrackIds(t, kLength, &want)) << t;
+      ASSERT_GT(listed, 4 * 4000) << t;
+    }
+  }
+  EXPECT_EQ(log->mostHeaderReads(), 1);
+  EXPECT_GE(D88ImageInspector::recordsRead(image), kZeros - kSectorHeaderSize);
+  EXPECT_LE(D88ImageInspector::indexBytes(image), D88Image::kIndexBytesPerImageByte * bytes.size());
+}
+
 }  // namespace
 }  // namespace d88extract::test
