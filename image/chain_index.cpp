@@ -279,8 +279,8 @@ void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
                             decodeLe16(header + kSectorCountOffset),
                             decodeLe16(header + kDataSizeOffset)};
   c.records.push_back(record);
-  c.marks.push_back(static_cast<uint16_t>(header[kDeletedMarkOffset] |
-                                          header[kStatusOffset] << kBitsPerByte));
+  c.marks.push_back(
+      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte));
   c.claims.push_back(kNoClaim);
   if (record.count == 0) {
     c.zeros.push_back(coord);
@@ -563,8 +563,8 @@ void ChainIndex::freeIdList(uint32_t list) {
 
 void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
   // Runs of one ID (filler) find the slot the last record took.
-  IdSlot* slot = lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot
-                                                                               : findId(chain, id);
+  IdSlot* slot =
+      lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot : findId(chain, id);
   if (slot == nullptr) {
     slot = insertId(chain, id);
     slot->only = {coord, 1};
@@ -596,10 +596,9 @@ int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
   const CoordRange* range = &slot->only;
   if (slot->list != kNoList) {
     const TwoEnded<CoordRange>& ranges = idLists[slot->list];
-    const auto at = std::lower_bound(ranges.begin(), ranges.end(), from,
-                                     [](const CoordRange& r, int64_t value) {
-                                       return r.first + r.count <= value;
-                                     });
+    const auto at = std::lower_bound(
+        ranges.begin(), ranges.end(), from,
+        [](const CoordRange& r, int64_t value) { return r.first + r.count <= value; });
     if (at == ranges.end()) return kNone;
     range = &*at;
   }
@@ -655,9 +654,8 @@ void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront
 std::size_t ChainIndex::getMemoryBytes() const {
   std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
   for (const std::unique_ptr<Chain>& chain : chains) {
-    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() +
-             chain->claims.bytes() + chain->zeros.bytes() +
-             chain->pending.capacity() * sizeof(Claim);
+    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
+             chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
   }
   for (const auto& page : pages) {
     bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t) +
