@@ -44,8 +44,8 @@ constexpr char kHelp[] =
     "  2  a usage error, an image that cannot be opened (the other images are still\n"
     "     checked), or output that could not be written\n";
 
-// Whether the first disk's header is what a D88 writer gives. Without the headers read on
-// their own (an image from a pipe), only its media type byte, as the reader has it, is known.
+// Whether the first disk's header is what a D88 writer gives. When the headers could not be
+// read again (the image changed since it was opened), only its media type byte is known.
 bool firstHeaderIsD88(D88Image& reader, const ImageHeaders& headers) {
   if (const DiskHeader* header = headers.disk(0)) return isD88Header(*header);
   if (!reader.selectDisk(0)) return true;  // reported when the disk is checked
@@ -105,7 +105,7 @@ int Lister::listImage(const std::string& image, const LsOptions& options, std::F
     message("no disk in the image");
     status = kLsFoundFaults;
   } else {
-    headers.load(image.c_str(), reader);
+    headers.load(reader);
     if (!firstHeaderIsD88(reader, headers)) {
       message(kNotD88ImageText);
       headers.clear();
