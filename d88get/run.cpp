@@ -112,8 +112,9 @@ std::string Getter::shownPath(int32_t disk, const std::string& name) const {
 
 bool Getter::passOnImageVerdict() {
   // d88ls's check of the image as a whole: a first disk header that is not what a D88 writer
-  // gives. Without the headers read on their own (an image from a pipe), only the media type
-  // byte, as the reader has it, is known; a header that cannot be read is told with its disk.
+  // gives. When the headers cannot be read again (the image changed since it was opened), only
+  // the media type byte, as the reader has it, is known; a header that cannot be read is told
+  // with its disk.
   headers.load(reader);
   bool isD88 = true;
   if (const DiskHeader* header = headers.disk(0)) {
