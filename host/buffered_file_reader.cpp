@@ -161,13 +161,13 @@ std::size_t BufferedFileReader::readAt(uint64_t offset, uint8_t* dest, std::size
       continue;
     }
     if (at >= endSeen) break;  // nothing lies beyond
-    const bool near = nearMain(at);
+    const bool inMainWindow = nearMain(at);
     // A read as large as the window it would pass through gains nothing from it.
-    if (want >= (near ? bufferSize : sideSize)) {
+    if (want >= (inMainWindow ? bufferSize : sideSize)) {
       done += readFile(at, dest + done, want);
       break;
     }
-    if (near) {
+    if (inMainWindow) {
       if (!main.bytes) main.bytes.reset(new uint8_t[bufferSize]);
       if (!fill(&main, bufferSize, keptBytes, at)) break;
       continue;
