@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "host/output_file.h"
 #include "core/file_name.h"
+#include "host/output_file.h"
 
 namespace d88extract {
 
