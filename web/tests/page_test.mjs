@@ -45,8 +45,8 @@ async function assertAsD88ls(page, image) {
     assert.equal(got.readable, want.readable, where);
     assert.equal(got.status, want.status, where);
     assert.equal(got.nameOk, want.name_ok, where);
-    assert.equal(got.errors, want.errors ?? '0', where);
-    assert.equal(got.deleted, want.deleted ?? '0', where);
+    assert.equal(got.errors, want.errors, where);
+    assert.equal(got.deleted, want.deleted, where);
     assert.equal(got.name, shownName(want.nameBytes), where);
     assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
     assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
@@ -65,6 +65,14 @@ function assertNoNetwork(noted, pageUrl) {
 
 async function clickSave(page, disk, slot) {
   await page.click(`tr[data-disk="${disk}"][data-slot="${slot}"] [data-download]`);
+}
+
+// Each disk's heading with the messages shown under it.
+function disksMessages(page) {
+  return page.$$eval('section.disk', (sections) => sections.map((section) => [
+    section.querySelector('h3').textContent,
+    ...Array.from(section.querySelectorAll('[data-message]'), (item) => item.textContent),
+  ]));
 }
 
 async function saveZip(page, noted) {
@@ -166,10 +174,38 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
     await page.close();
   });
 
+test('sectors with errors and deleted data: counts and status as d88ls, saved as extracted',
+  async () => {
+    const image = path.join(images, 'marks.d88');
+    const { page, noted } = await openPage(browser);
+    await loadImage(page, image);
+    const rows = await assertAsD88ls(page, image);
+    assert.deepEqual(rows.map((row) => [row.name, row.status, row.errors, row.deleted]), [
+      ['GOOD', 'ok', '0', '0'], ['DAMAGED', 'damaged', '1', '0'], ['DELETED', 'ok', '0', '2'],
+      ['BOTH', 'damaged', '2', '1'], ['SHORTERR', 'short', '1', '0'],
+    ]);
+    assert.match(await page.$eval('p.summary', (p) => p.textContent), /2 damaged/);
+    const written = extractedFiles(image);
+    await clickSave(page, 0, 2);
+    await clickSave(page, 0, 5);
+    const [damaged, shortened] = await waitForDownloads(noted, 2);
+    assert.equal(damaged.name, 'DAMAGED');
+    assert.ok(damaged.data.equals(written.get('DAMAGED')), 'a damaged file, whole');
+    assert.equal(shortened.data.length, 1024);
+    assert.ok(shortened.data.equals(written.get('SHORTERR')), 'a short file, as far as it reads');
+    const zip = await saveZip(page, noted);
+    assert.deepEqual(zip.files.map((file) => file.name).sort(), [...written.keys()].sort());
+    for (const file of zip.files) assert.ok(file.data.equals(written.get(file.name)), file.name);
+    assert.deepEqual(noted.errors, []);
+    assertNoNetwork(noted, page.url());
+    await page.close();
+  });
+
 test('other layouts, no image, hostile images: d88ls\'s messages, no page error, still usable',
   async () => {
     const { page, noted } = await openPage(browser);
-    const hostile = ['other-layout.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88',
+    const hostile = ['other-layout.d88', 'layouts.d88', 'real-variant.d88',
+      'bad-write-protect.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88',
       ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
     assert.ok(hostile.length > 20, 'the seed images are there');
     for (const name of hostile) {
@@ -178,12 +214,33 @@ test('other layouts, no image, hostile images: d88ls\'s messages, no page error,
       await assertAsD88ls(page, image);
       assert.deepEqual(noted.errors, [], name);
     }
-    // The messages of the disks that are not this tool's.
+    // The verdicts on disks that are not this tool's, each under its disk's heading.
+    await loadImage(page, path.join(images, 'layouts.d88'));
+    assert.deepEqual(await disksMessages(page), [
+      ['Disk 0 of 4 “EIGHT” · media type 0x00 (2D)',
+        'disk 0: not this layout: track 1 holds 8 sectors of 1024 bytes'],
+      ['Disk 1 of 4 “NOTRACK1” · media type 0x00 (2D)',
+        'disk 1: not this layout: track 1 holds no sector'],
+      ['Disk 2 of 4 “BLANK” · media type 0x00 (2D)', 'disk 2: unformatted: no track holds a sector'],
+      ['Disk 3 of 4 “CUT” · media type 0x00 (2D)',
+        'disk 3: not this layout: track 1 holds 3 sectors of 1024 bytes',
+        'disk 3: the directory track read only 3072 of 5120 bytes'],
+    ]);
     await loadImage(page, path.join(images, 'other-layout.d88'));
     assert.deepEqual(await pageMessages(page),
-      ['disk 0: the directory track read only 0 of 5120 bytes']);
+      ['disk 0: not this layout: track 1 holds 16 sectors of 256 bytes']);
     await loadImage(page, path.join(images, 'empty.d88'));
     assert.deepEqual(await pageMessages(page), ['no disk in the image']);
+    // A header real writers give is read; one they never give is not a D88 image.
+    await loadImage(page, path.join(images, 'real-variant.d88'));
+    assert.deepEqual(await pageMessages(page), []);
+    assert.deepEqual((await pageRows(page)).map((row) => row.name), ['KEPT']);
+    for (const name of ['not-an-image.gz', 'bad-write-protect.d88']) {
+      await loadImage(page, path.join(images, name));
+      assert.deepEqual(await pageMessages(page), ['not a D88 image'], name);
+      assert.equal(await page.$$eval('section.disk', (sections) => sections.length), 0, name);
+      assert.equal(await page.$('[data-download-all]'), null, `${name}: no zip to save`);
+    }
     // A hostile image's zip is a good zip, and the next image shows as it should.
     await loadImage(page, path.join(images, 'fuzzed.d88'));
     const zip = await saveZip(page, noted);
