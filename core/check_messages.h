@@ -22,8 +22,8 @@ enum class ImageStanding {
 };
 
 // Returns how the image reader holds stands; opened false says it could not be opened.
-// firstHeader is disk 0's header read on its own (isD88Header decides); when null (an image
-// from a pipe) only the media type byte the reader has for disk 0 is looked at.
+// firstHeader is disk 0's header as ImageHeaders holds it (isD88Header decides); when null (it
+// could no longer be read) only the media type byte the reader has for disk 0 is looked at.
 ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* firstHeader);
 
 // After "disk N: " for a disk whose header cannot be read.

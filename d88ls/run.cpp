@@ -88,7 +88,7 @@ int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount
 int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
                       std::FILE* err, bool utf8, bool* firstReport) {
   const bool opened = reader.open(image.c_str());
-  if (opened && reader.getDiskCount() > 0) headers.load(image.c_str(), reader);
+  if (opened && reader.getDiskCount() > 0) headers.load(reader);
   const ImageStanding standing = imageStanding(opened, reader, headers.disk(0));
   const int32_t diskCount = reader.getDiskCount();
   const int32_t disks = standing != ImageStanding::kDisks ? 0

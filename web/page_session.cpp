@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "core/check_messages.h"
 #include "core/disk_header.h"
@@ -14,12 +15,11 @@
 #include "core/sjis.h"
 #include "core/zip_writer.h"
 #include "image/d88_image.h"
+#include "image/memory_source.h"
 
 namespace d88extract {
 namespace {
 
-// The in-memory file the image is written to, for the reader to open.
-constexpr char kImagePath[] = "/image.d88";
 constexpr std::size_t kUtf8MaxLength = 4;
 
 void appendJsonString(std::string& out, const std::string& text) {
@@ -122,14 +122,6 @@ std::string reportJson(const std::vector<DiskCheck>& checks,
   return out;
 }
 
-// Writes the image where the reader opens it.
-bool storeImage(const uint8_t* bytes, std::size_t size) {
-  std::FILE* file = std::fopen(kImagePath, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 WrittenName writtenName(const std::string& raw) {
@@ -147,13 +139,11 @@ WrittenName writtenName(const std::string& raw) {
 
 std::string PageSession::load(const uint8_t* bytes, std::size_t size) {
   checks.clear();
-  imageOpen = storeImage(bytes, size) && reader.open(kImagePath);
-  std::remove(kImagePath);  // the reader keeps the file open; its name is not needed
-  // Disk 0's header is at the start of the image whenever the reader finds a disk.
-  DiskHeader first;
-  const bool headerHeld = size >= D88Image::kDiskHeaderSize;
-  if (headerHeld) first = decodeDiskHeader(bytes);
-  const ImageStanding standing = imageStanding(imageOpen, reader, headerHeld ? &first : nullptr);
+  imageOpen =
+      reader.open(std::make_unique<MemoryByteSource>(std::vector<uint8_t>(bytes, bytes + size)));
+  ImageHeaders headers;
+  if (imageOpen && reader.getDiskCount() > 0) headers.load(reader);
+  const ImageStanding standing = imageStanding(imageOpen, reader, headers.disk(0));
   if (standing == ImageStanding::kDisks) {
     for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
       checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
