@@ -2,7 +2,9 @@
 // faults of every kind and two entries of one name, Shift_JIS names, sectors marked with errors
 // and deleted data, a disk of another layout, one disk of each layout verdict, headers no D88
 // writer gives and one that real writers give, a file that is no image, an empty file, a tool
-// disk with bytes changed at random, and every seed image of the fuzzers (as seed-NAME.d88).
+// disk with bytes changed at random, images made against the reader's time (long record chains
+// every track walks, disks on one chain, scattered sectors) and every seed image of the
+// fuzzers (as seed-NAME.d88).
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/seed_images.h"
 
@@ -18,6 +21,12 @@ namespace {
 using namespace d88extract::test;
 
 constexpr int kSmallDiskTracks = 40;
+constexpr int kChainOf1MiB = 65536;  // 16-byte records
+constexpr int kChainOf64KiB = 4096;
+constexpr int kChainDisks = 8;
+constexpr int kScatterTracks = 12;
+constexpr int kScatterEntries = 9;
+constexpr int kScatterCopies = 6;
 
 Disk twoDisksFirst() {
   Disk disk = toolDisk({{"README", 2, 1, 2, 1}, {"PROG", 2, 2, 3, 1}}, kSmallDiskTracks);
@@ -210,6 +219,11 @@ int main(int argc, char** argv) {
   writeFile((dir / "not-an-image.gz").string(), notAnImage());
   writeFile((dir / "empty.d88").string(), Bytes());
   writeFile((dir / "fuzzed.d88").string(), fuzzedImage());
+  writeFile((dir / "chain-shared.d88").string(), sharedStartChain(kChainOf1MiB).bytes);
+  writeFile((dir / "chain-disks.d88").string(),
+            disksSharingAChain(kChainDisks, kChainOf64KiB).bytes);
+  writeFile((dir / "scattered.d88").string(),
+            repeatedDisks(scatteredSectors(kScatterTracks, kScatterEntries), kScatterCopies).bytes);
   for (const SeedImage& seed : seedImages()) {
     writeFile((dir / ("seed-" + seed.name + ".d88")).string(), seed.bytes);
   }
