@@ -20,6 +20,7 @@
 
 #include "bench/full_disk.h"
 #include "d88extract/run.h"
+#include "d88get/run.h"
 #include "d88ls/run.h"
 #include "host/buffered_file_reader.h"
 #include "image/d88_image.h"
@@ -184,6 +185,22 @@ void runWholeTool(benchmark::State& state, std::string image, const std::vector<
 }
 
 void WholeRun(benchmark::State& state) { runWholeTool(state, images().fullDisk, images().files); }
+
+// d88get with no option on the full disk, in-process: every file into the current directory,
+// each under a temporary name first and renamed into place.
+void WholeRunGet(benchmark::State& state) {
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  if (devNull == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  std::string program = "d88get";
+  std::string image = images().fullDisk;
+  char* argv[] = {program.data(), image.data(), nullptr};
+  static d88extract::Getter getter;
+  runInFreshDirectories(state, [&] { return getter.run(2, argv, devNull, devNull) == 0; });
+  std::fclose(devNull);
+}
 
 // The whole tool on the chain disks: 40 small files, every sector behind records that match
 // nothing, 65,488 of them in the 1 MiB image, 524,241 in the 8 MiB one.
@@ -495,6 +512,7 @@ void OpenHeaderOnlyDisks(benchmark::State& state) { openAndSelect(state, images(
 
 BENCHMARK(WholeRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(WholeRunGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunChain1M)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholeRunChain8M)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ReadSectorsWholeDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -522,6 +540,7 @@ struct Pair {
 
 constexpr Pair kPairs[] = {
     {"WholeRun", "WholeRunBaseline", 1.2},
+    {"WholeRunGet", "WholeRun", 1.1},
     {"WholeRunChain1M", "WholeRun", 10},
     {"WholeRunChain8M", "WholeRunChain1M", 10},
     {"ReadSectorsWholeDisk", "SequentialRead", 1.2},

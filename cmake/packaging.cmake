@@ -57,8 +57,8 @@ if(NOT WIN32)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
           DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME d88extract-all)
   # bash-completion loads a command's completion from the file named after it: the one file
-  # completes both programs.
-  foreach(command d88extract d88ls)
+  # completes the three programs.
+  foreach(command d88extract d88ls d88get)
     install(FILES ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ${command})
   endforeach()
@@ -90,6 +90,9 @@ d88extract lists the directory of the first disk of a D88 floppy image (five
 writes each readable file, byte for byte, to the current directory.
 d88ls reads an image the same way without writing anything and tells, for
 each file, whether it would be extracted whole, in part or not at all.
+d88get extracts as d88extract does, and also from any disk, into any folder,
+only the files named, to standard output, without replacing files, and with
+Shift_JIS names in UTF-8; each file is renamed into place once complete.
 d88extract-all extracts every image below a folder, each into a folder of its
 own, several at once, and with d88ls names the files not extracted in full.]])
 # Read by cpack as it packages: the description names the browser page when the page is there.

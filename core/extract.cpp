@@ -1,5 +1,6 @@
 #include "core/extract.h"
 
+#include <initializer_list>
 #include <limits>
 
 #include "core/file_name.h"
@@ -48,6 +49,59 @@ bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
   // A file cut short is written as far as it was read, so its length shows where it ends.
   const std::size_t length = got > extent.skip ? static_cast<std::size_t>(got - extent.skip) : 0;
   return writeExtractedFile(reader, keep, folder, name, data + extent.skip, length);
+}
+
+namespace {
+
+// Whether what folder holds under name may be replaced: kWritten when it may, or when nothing
+// is there; else the outcome that refuses it.
+PlaceResult replacing(const D88Image& reader, const KeptFiles& keep, const OutputFolder& folder,
+                      const HostName& name, bool replace) {
+  NameLookup there;
+  SystemError error;
+  if (!folder.lookUp(name, &there, &error)) return {PlaceOutcome::kCannotWrite, error};
+  if (there.kind == NameLookup::Kind::kNothing) return {PlaceOutcome::kWritten, {}};
+  if (!replace) return {PlaceOutcome::kExists, {}};
+  if (there.kind != NameLookup::Kind::kRegularFile) return {PlaceOutcome::kNotRegular, {}};
+  FileIdentity image;
+  if (reader.getFileIdentity(&image) && image == there.identity) {
+    return {PlaceOutcome::kIsImage, {}};
+  }
+  if (keep.contains(there.identity)) return {PlaceOutcome::kExists, {}};
+  // Replaced only where it could have been written in place.
+  if (!there.writable) return {PlaceOutcome::kCannotWrite, permissionDenied()};
+  return {PlaceOutcome::kWritten, {}};
+}
+
+}  // namespace
+
+PlaceResult placeExtractedFile(const D88Image& reader, const KeptFiles& keep,
+                               const OutputFolder& folder, const HostName& name,
+                               const uint8_t* data, std::size_t length, bool replace) {
+  if (!isWritableFileName(name.bytes.c_str())) return {PlaceOutcome::kNameNotWritten, {}};
+  StagedFile file;
+  SystemError error;
+  if (!file.create(folder, &error) || !file.write(data, length, &error)) {
+    // A name that would not have been replaced anyway says so.
+    const PlaceResult refused = replacing(reader, keep, folder, name, replace);
+    if (refused.outcome != PlaceOutcome::kWritten) return refused;
+    return {PlaceOutcome::kCannotWrite, error};
+  }
+  // A name that holds nothing gets the file at once, in one step that replaces nothing; what is
+  // there is looked at only then. A rename never writes through what it replaces.
+  for (const bool overWhatIsThere : {false, true}) {
+    switch (file.place(name, overWhatIsThere, &error)) {
+      case StagedFile::Placed::kPlaced:
+        return {PlaceOutcome::kWritten, {}};
+      case StagedFile::Placed::kFailed:
+        return {PlaceOutcome::kCannotWrite, error};
+      case StagedFile::Placed::kExists:
+        break;
+    }
+    const PlaceResult refused = replacing(reader, keep, folder, name, replace);
+    if (refused.outcome != PlaceOutcome::kWritten) return refused;
+  }
+  return {PlaceOutcome::kExists, {}};  // not reached: placing over what is there never finds it
 }
 
 }  // namespace d88extract

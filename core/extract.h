@@ -9,6 +9,7 @@
 #include "core/extent.h"
 #include "core/layout.h"
 #include "host/file_identity.h"
+#include "host/output_file.h"
 #include "image/d88_image.h"
 
 namespace d88extract {
@@ -34,6 +35,31 @@ bool writeExtractedFile(const D88Image& reader, const KeptFiles& keep, const std
 // created or changed), when writeExtractedFile refuses the name, or when a write fails.
 bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
                  const std::string& folder, const char* name, const FileExtent& extent);
+
+// How placeExtractedFile ended.
+enum class PlaceOutcome {
+  kWritten,         // the name holds the file, complete
+  kNameNotWritten,  // the name is not isWritableFileName
+  kExists,          // something is there that is not to be replaced
+  kNotRegular,      // something that is no regular file is there
+  kIsImage,         // the file there is the image
+  kCannotWrite,     // the host failed: error tells why
+};
+struct PlaceResult {
+  PlaceOutcome outcome;
+  SystemError error;  // for kCannotWrite
+};
+
+// Writes length bytes of data as the file name in folder: under a temporary name first, renamed
+// to name once complete, so that name never holds a file in part and keeps what it held when
+// the write fails. With replace, a regular file there is replaced (not written into: its other
+// hard links keep their data); without, nothing there is replaced (kExists). Whatever replace
+// says, nothing is replaced that is no regular file (kNotRegular), that is reader's image
+// (kIsImage) or one of keep (kExists), or that the run could not write (kCannotWrite). Leaves
+// no temporary file behind.
+PlaceResult placeExtractedFile(const D88Image& reader, const KeptFiles& keep,
+                               const OutputFolder& folder, const HostName& name,
+                               const uint8_t* data, std::size_t length, bool replace);
 
 }  // namespace d88extract
 

@@ -17,6 +17,7 @@ constexpr uint8_t kLeadLast = 0xFC;
 constexpr uint8_t kTrailFirst = 0x40;
 constexpr uint8_t kTrailHole = 0x7F;  // never a trail byte
 constexpr uint8_t kTrailLast = 0xFC;
+constexpr std::size_t kUtf8MaxLength = 4;
 
 // The lead byte's index into kSjisRowOfLead, or -1 when it is no lead byte.
 int leadIndex(uint8_t lead) {
@@ -72,6 +73,20 @@ std::size_t encodeUtf8(uint32_t codePoint, char* out) {
   out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
   return 4;
+}
+
+bool sjisToUtf8(const std::string& bytes, std::string* utf8) {
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  std::string converted;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const SjisChar decoded = decodeSjisChar(data + at, bytes.size() - at);
+    if (decoded.length == 0) return false;
+    char encoded[kUtf8MaxLength];
+    converted.append(encoded, encodeUtf8(decoded.codePoint, encoded));
+    at += decoded.length;
+  }
+  *utf8 = converted;
+  return true;
 }
 
 }  // namespace d88extract

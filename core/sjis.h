@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Shift_JIS as code page 932 has it, decoded one character at a time for showing names.
 namespace d88extract {
@@ -21,6 +22,11 @@ SjisChar decodeSjisChar(const uint8_t* bytes, std::size_t size);
 // Appends the UTF-8 form of codePoint (below 0x110000, not a surrogate) to out, which must
 // have room for 4 bytes. Returns the bytes appended.
 std::size_t encodeUtf8(uint32_t codePoint, char* out);
+
+// Stores in *utf8 the UTF-8 form of bytes when every character of them decodes
+// (decodeSjisChar), half-width katakana included; an empty string converts to itself. Returns
+// false, leaving *utf8 as it was, when some byte starts no character.
+bool sjisToUtf8(const std::string& bytes, std::string* utf8);
 
 }  // namespace d88extract
 

@@ -1,6 +1,7 @@
-# bash completion for d88extract and d88ls, installed under both names. Images are offered as
-# the files whose names end in .d88 or .d77, in any case, and folders to look in: for
-# d88extract's one argument, and for every argument of d88ls, beside its options.
+# bash completion for d88extract, d88ls and d88get, installed under each name. Images are
+# offered as the files whose names end in .d88 or .d77, in any case, and folders to look in:
+# for d88extract's one argument, for every argument of d88ls, and for d88get's first operand,
+# beside their options; d88get's -C takes a folder.
 
 # Sets COMPREPLY to the images and folders whose names start with $1.
 _d88_images() {
@@ -37,5 +38,42 @@ _d88ls() {
   fi
 }
 
+# d88get: its options; a folder after -C and --directory; nothing after -d and --disk (a
+# number) or after the image (the names of files on the disk).
+_d88get() {
+  COMPREPLY=()
+  local cur=${COMP_WORDS[COMP_CWORD]} word i operands=0 options=true value=false
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if $value; then
+      value=false
+    elif $options && [ "$word" = -- ]; then
+      options=false
+    elif $options && [[ $word == --* ]]; then
+      case $word in --directory | --disk | --dir | --di | --dis) value=true ;; esac
+    elif $options && [[ $word == -?* ]]; then
+      # A bundle whose last letter takes a value takes the next word.
+      case $word in *C | *d) value=true ;; esac
+    else
+      operands=$((operands + 1))
+    fi
+  done
+  if $value; then
+    case ${COMP_WORDS[COMP_CWORD - 1]} in
+      -d | --disk | --dis | *d) return 0 ;;
+    esac
+    local IFS=$'\n'
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+    return 0
+  fi
+  if $options && [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-C -d -a -n -p -u -v -h --directory --disk --all-disks
+      --no-clobber --stdout --utf8-names --verbose --help --version' -- "$cur")
+  elif [ $operands -eq 0 ]; then
+    _d88_images "$cur"
+  fi
+}
+
 complete -o filenames -F _d88extract d88extract
 complete -o filenames -F _d88ls d88ls
+complete -o filenames -F _d88get d88get

@@ -1,12 +1,19 @@
-// Opening an output file: whatever the name held before is replaced, except the file the
-// caller asks to keep.
+// Output files: opened in place, whatever the name held before is replaced, except the file the
+// caller asks to keep and anything that is no regular file; staged under a temporary name and
+// renamed into place, replacing or not; the folders they are placed in.
 
 #include "host/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +27,8 @@ namespace d88extract::test {
 namespace {
 
 using OutputFileTest = InProcessTest;
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(OutputFileTest, LeavesExactlyTheBytesWritten) {
   const Bytes written = {'N', 'E', 'W', 0x00, 0xFF};
@@ -64,6 +73,182 @@ TEST_F(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
   EXPECT_FALSE(out.open(path.c_str(), kept));
   EXPECT_FALSE(out.close());  // nothing was left open
   EXPECT_EQ(readFile(path), image);
+}
+
+namespace fs = std::filesystem;
+
+TEST_F(OutputFileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  // A FIFO with a reader waiting: a writer that opened it, even for a moment, would show as a
+  // hangup on the reader's side.
+  ScratchDir dir;
+  const std::string fifo = dir.file("FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  d88extract::OutputFile out;
+  EXPECT_FALSE(out.open(fifo.c_str(), KeptFiles()));
+  struct pollfd waiting = {reader, POLLIN, 0};
+  EXPECT_EQ(poll(&waiting, 1, 0), 0) << "the FIFO was opened for writing";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A device node (made only by root): refused, and left as it is.
+  if (geteuid() == 0) {
+    const std::string device = dir.file("DEVICE");
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+    EXPECT_FALSE(out.open(device.c_str(), KeptFiles()));
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+}
+
+// A staged file's folder and what it leaves there, for a file with a temporary name and for an
+// unnamed one (where the host has them; elsewhere both are named).
+class StagedFileTest : public InProcess<::testing::TestWithParam<bool>> {
+ protected:
+  void SetUp() override {
+    InProcess::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(folder.openCreating(dir.path(), &error));
+  }
+  bool mayBeUnnamed() const { return GetParam(); }
+  // Stages bytes and places them under name; returns how placing ended.
+  StagedFile::Placed stage(const Bytes& bytes, const std::string& name, bool replace) {
+    const std::size_t before = dir.list().size();
+    StagedFile file;
+    EXPECT_TRUE(file.create(folder, &error, mayBeUnnamed()));
+    EXPECT_TRUE(file.write(bytes.data(), bytes.size(), &error));
+    // A named temporary shows while the file is written; an unnamed one does not.
+    const std::size_t during = dir.list().size();
+    EXPECT_TRUE(during == before + 1 || (mayBeUnnamed() && during == before));
+    return file.place(HostName{name, false}, replace, &error);
+  }
+  ScratchDir dir;
+  OutputFolder folder;
+  SystemError error;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, StagedFileTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MayBeUnnamed" : "Named";
+                         });
+
+TEST_P(StagedFileTest, PlacesTheFileWholeUnderItsName) {
+  const Bytes bytes = {'N', 'E', 'W', 0x00, 0xFF};
+  EXPECT_EQ(stage(bytes, "NEW", true), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"NEW"});
+  EXPECT_EQ(readFile(dir.file("NEW")), bytes);
+  EXPECT_EQ(stage(Bytes(3000, 0xAA), "OTHER", false), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW", "OTHER"}));
+  EXPECT_EQ(readFile(dir.file("OTHER")), Bytes(3000, 0xAA));
+}
+
+TEST_P(StagedFileTest, ReplacesOnlyWhenAskedTo) {
+  const Bytes old(2000, 'o');
+  writeFile(dir.file("FILE"), old);
+  fs::create_directory(dir.file("FOLDER"));
+  ScratchDir elsewhere;
+  fs::create_symlink(elsewhere.file("nothing"), dir.file("DANGLE"));
+  for (const char* name : {"FILE", "FOLDER", "DANGLE"}) {
+    EXPECT_EQ(stage({'n'}, name, false), StagedFile::Placed::kExists) << name;
+  }
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"DANGLE", "FILE", "FOLDER"}));
+  EXPECT_EQ(readFile(dir.file("FILE")), old);
+  EXPECT_TRUE(elsewhere.list().empty());
+  EXPECT_EQ(stage({'n'}, "FILE", true), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(readFile(dir.file("FILE")), Bytes{'n'});
+  // A file found to exist stays staged: placed again, over what is there, it replaces it.
+  StagedFile again;
+  ASSERT_TRUE(again.create(folder, &error, mayBeUnnamed()));
+  ASSERT_TRUE(again.write(reinterpret_cast<const uint8_t*>("2nd"), 3, &error));
+  EXPECT_EQ(again.place(HostName{"FILE", false}, false, &error), StagedFile::Placed::kExists);
+  EXPECT_EQ(readFile(dir.file("FILE")), Bytes{'n'});
+  EXPECT_EQ(again.place(HostName{"FILE", false}, true, &error), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(readFile(dir.file("FILE")), textBytes("2nd"));
+  // A folder cannot be replaced by a file: placing fails, and the temporary goes.
+  EXPECT_EQ(stage({'n'}, "FOLDER", true), StagedFile::Placed::kFailed);
+  EXPECT_EQ(error.code, EISDIR);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"DANGLE", "FILE", "FOLDER"}));
+}
+
+TEST_P(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
+  {
+    StagedFile abandoned;
+    ASSERT_TRUE(abandoned.create(folder, &error, mayBeUnnamed()));
+  }
+  EXPECT_TRUE(dir.list().empty());
+  StagedFile discarded;
+  ASSERT_TRUE(discarded.create(folder, &error, mayBeUnnamed()));
+  discarded.discard();
+  EXPECT_TRUE(dir.list().empty());
+  // A name that cannot be created: placing fails, and nothing is left.
+  StagedFile failed;
+  ASSERT_TRUE(failed.create(folder, &error, mayBeUnnamed()));
+  EXPECT_EQ(failed.place(HostName{"NO/SUCH", false}, true, &error), StagedFile::Placed::kFailed);
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_TRUE(dir.list().empty());
+  // Nor does a termination request leave it: the process ends, the temporary goes with it.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    removeTemporaryFileOnInterrupt();
+    StagedFile interrupted;
+    const Bytes some(100, 's');
+    if (!interrupted.create(folder, &error, mayBeUnnamed()) ||
+        !interrupted.write(some.data(), some.size(), &error)) {
+      _exit(1);
+    }
+    std::raise(SIGTERM);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST_P(StagedFileTest, LooksUpWithoutFollowingLinks) {
+  writeFile(dir.file("FILE"), {'f'});
+  fs::create_directory(dir.file("FOLDER"));
+  fs::create_symlink(dir.file("FILE"), dir.file("LINK"));
+  NameLookup found;
+  ASSERT_TRUE(folder.lookUp(HostName{"FILE", false}, &found, &error));
+  EXPECT_EQ(found.kind, NameLookup::Kind::kRegularFile);
+  EXPECT_TRUE(found.writable);
+  const int fd = ::open(dir.file("FILE").c_str(), O_RDONLY);
+  FileIdentity identity;
+  ASSERT_TRUE(identifyDescriptor(fd, &identity));
+  ::close(fd);
+  EXPECT_EQ(found.identity, identity);
+  for (const char* other : {"FOLDER", "LINK"}) {
+    ASSERT_TRUE(folder.lookUp(HostName{other, false}, &found, &error));
+    EXPECT_EQ(found.kind, NameLookup::Kind::kOther) << other;
+  }
+  ASSERT_TRUE(folder.lookUp(HostName{"NONE", false}, &found, &error));
+  EXPECT_EQ(found.kind, NameLookup::Kind::kNothing);
+}
+
+TEST_P(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
+  OutputFolder deep;
+  ASSERT_TRUE(deep.openCreating(dir.file("a/b/c"), &error));
+  EXPECT_TRUE(fs::is_directory(dir.file("a/b/c")));
+  OutputFolder child;
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));  // there already
+  StagedFile file;
+  ASSERT_TRUE(file.create(child, &error, mayBeUnnamed()));
+  ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
+  ASSERT_EQ(file.place(HostName{"X", false}, true, &error), StagedFile::Placed::kPlaced);
+  EXPECT_EQ(readFile(dir.file("a/b/c/disk-0/X")), Bytes{'x'});
+
+  ScratchDir elsewhere;
+  fs::create_symlink(elsewhere.path(), dir.file("a/b/c/disk-1"));
+  EXPECT_FALSE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  EXPECT_EQ(error.code, ELOOP);
+  EXPECT_FALSE(child.isOpen());
+  writeFile(dir.file("a/b/c/disk-2"), {'f'});
+  EXPECT_FALSE(child.openChild(deep, HostName{"disk-2", false}, &error));
+  EXPECT_EQ(error.code, ENOTDIR);
+  EXPECT_TRUE(elsewhere.list().empty());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # The bash completion of d88extract: for its one argument it offers the D88 images (.d88 and
 # .d77 in any case) and the folders that match what is typed, nothing else, and nothing for a
 # second argument. The same file completes d88ls: its options for a word that starts with a
-# dash, the images and folders for every other word, and for every word after --.
+# dash, the images and folders for every other word, and for every word after --. And d88get:
+# its options, a folder after -C, nothing after -d, the images for its first operand only.
 # Usage: completion_test.sh COMPLETION_FILE
 set -euo pipefail
 completion=$1
@@ -17,7 +18,7 @@ touch disk.d88 DISK2.D88 other.d77 Mixed.D77 cased.D8 'with space.d88' notes.txt
   image.d88.list d88 sub/inner.dD8 sub/inner.D88 sub/x.bin
 # shellcheck source=/dev/null
 source "$completion"
-for command in d88extract d88ls; do
+for command in d88extract d88ls d88get; do
   complete -p $command | grep -q -- '-o filenames' ||
     fail "$command is not registered with -o filenames"
 done
@@ -52,4 +53,26 @@ cd dashes
 [ "$(offers 2 d88ls -- -)" = -x.d88 ] || fail "d88ls, after --: $(offers 2 d88ls -- -)"
 [ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
   fail "d88ls, a dash before --: $(offers 2 d88ls -a -)"
+cd "$work"
+expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other.d77 sub \
+  'with space.d88')
+[ "$(offers 1 d88get '')" = "$expected" ] || fail "d88get, for nothing typed: $(offers 1 d88get '')"
+[ "$(offers 3 d88get -a -v D)" = DISK2.D88 ] || fail "d88get, after options: $(offers 3 d88get -a -v D)"
+[ -z "$(offers 2 d88get disk.d88 '')" ] || fail "d88get, a name is offered something"
+[ "$(offers 2 d88get -C '')" = $'dashes\ndir.d88\nempty\nsub' ] ||
+  fail "d88get, after -C: $(offers 2 d88get -C '')"
+[ "$(offers 2 d88get -nC s)" = sub ] || fail "d88get, after -nC: $(offers 2 d88get -nC s)"
+[ "$(offers 2 d88get --directory e)" = empty ] ||
+  fail "d88get, after --directory: $(offers 2 d88get --directory e)"
+[ -z "$(offers 2 d88get -d '')" ] || fail "d88get, a disk number is offered something"
+[ "$(offers 4 d88get -d 1 -C d)" = $'dashes\ndir.d88' ] ||
+  fail "d88get, -C after -d: $(offers 4 d88get -d 1 -C d)"
+[ "$(offers 3 d88get -C sub D)" = DISK2.D88 ] || fail "d88get, the image after -C DIR: $(offers 3 d88get -C sub D)"
+[ "$(offers 1 d88get --n)" = --no-clobber ] || fail "d88get, for --n: $(offers 1 d88get --n)"
+[ "$(offers 1 d88get -)" = "$(printf '%s\n' --all-disks --directory --disk --help --no-clobber \
+  --stdout --utf8-names --verbose --version -C -a -d -h -n -p -u -v | LC_ALL=C sort)" ] ||
+  fail "d88get, for -: $(offers 1 d88get -)"
+cd dashes
+[ "$(offers 2 d88get -- -)" = -x.d88 ] || fail "d88get, after --: $(offers 2 d88get -- -)"
+[ -z "$(offers 3 d88get -- -x.d88 -)" ] || fail "d88get, a name after -- is offered something"
 echo "ok: $completion"

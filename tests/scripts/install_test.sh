@@ -60,6 +60,12 @@ if command -v man >/dev/null; then
     { printf 'FAIL: man does not show d88ls:\n%s\n' "$shown" >&2; exit 1; }
 fi
 
+if command -v man >/dev/null; then
+  shown=$(LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" d88get 2>&1)
+  grep -q 'd88get - extract chosen files of a D88 floppy disk image$' <<<"$shown" ||
+    { printf 'FAIL: man does not show d88get:\n%s\n' "$shown" >&2; exit 1; }
+fi
+
 "$here/check_installed_tool.sh" "$prefix/bin/d88extract" "$make_image"
 # The installed d88ls runs, and finds the sample image good.
 work=$(mktemp -d)
@@ -67,6 +73,12 @@ work=$(mktemp -d)
 status=0
 "$prefix/bin/d88ls" --tsv "$work/sample.d88" >"$work/out" 2>&1 || status=$?
 rows=$(grep -c $'\tok\tyes\t0\t0$' "$work/out" || true)
-rm -rf "$work"
 [ "$status" -eq 0 ] && [ "$rows" -eq 4 ] ||
   { echo "FAIL: the installed d88ls exited with $status, $rows good rows" >&2; exit 1; }
+# The installed d88get writes the sample's GAME, silently, into a folder it makes.
+status=0
+"$prefix/bin/d88get" -C "$work/got" "$work/sample.d88" GAME >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 0 ] && [ ! -s "$work/out" ] && [ "$(ls "$work/got")" = GAME ] &&
+  [ "$(wc -c <"$work/got/GAME")" -eq 9216 ] ||
+  { echo "FAIL: the installed d88get exited with $status:" >&2; cat "$work/out" >&2; exit 1; }
+rm -rf "$work"

@@ -99,6 +99,8 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
     if (setup.inFromPipe && (dup2(inPipe[0], STDIN_FILENO) < 0 || close(inPipe[1]) != 0)) {
       _exit(127);
     }
+    // As a shell starts it, whatever this test process did with SIGPIPE.
+    std::signal(SIGPIPE, setup.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
     if (setup.fileSizeLimit != 0) {
       struct rlimit limit;
       if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -142,8 +144,10 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
     if (errno != EINTR) return result;
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = readText(outPath);
-  result.err = readText(errPath);
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+  // A device such as /dev/full would read forever: only files are read back.
+  result.out = std::filesystem::is_regular_file(outPath) ? readText(outPath) : std::string();
+  result.err = std::filesystem::is_regular_file(errPath) ? readText(errPath) : std::string();
   return result;
 }
 
@@ -171,6 +175,16 @@ ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
 ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
                      const RunSetup& setup) {
   return runBinary(lsBinary(), args, cwd, RunAs::kSelf, {"LC_ALL=C"}, setup);
+}
+
+std::string getBinary() {
+  const char* chosen = std::getenv("D88GET_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : D88GET_BINARY;
+}
+
+ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
+                  const RunSetup& setup, RunAs as) {
+  return runBinary(getBinary(), args, cwd, as, {}, setup);
 }
 
 }  // namespace d88extract::test

@@ -1,8 +1,8 @@
 #ifndef D88EXTRACT_TESTS_SUPPORT_TOOL_RUNNER_H_
 #define D88EXTRACT_TESTS_SUPPORT_TOOL_RUNNER_H_
 
-// Runs the built programs, d88extract and d88ls, as separate processes and captures what they
-// do.
+// Runs the built programs, d88extract, d88ls and d88get, as separate processes and captures
+// what they do.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@ struct ToolResult {
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error, byte for byte
   int status = -1;  // exit status; -1 when it did not exit normally
+  int signal = 0;   // the signal that ended it, 0 when it exited
 };
 
 // The binary under test: $D88EXTRACT_BINARY if set, else the one this build made. When
@@ -36,7 +37,8 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& cwd,
 // Standard streams and limits for runToolWith, other than runTool's captured output.
 struct RunSetup {
   // Standard output or error goes to this file (created or emptied, as the shell's `>` does),
-  // and the result's out or err is what the file holds once the tool has ended.
+  // and the result's out or err is what the file holds once the tool has ended (nothing, for
+  // a device).
   std::string outPath;
   std::string errPath;
   // Standard output is a pipe whose reading end is closed before the tool starts.
@@ -48,6 +50,8 @@ struct RunSetup {
   bool inFromPipe = false;
   // The tool's file size limit (RLIMIT_FSIZE) in bytes, when not 0.
   uint64_t fileSizeLimit = 0;
+  // The tool starts with SIGPIPE ignored, as a program started by one that ignores it does.
+  bool pipeSignalIgnored = false;
 };
 
 // Runs the tool with args in directory cwd, its streams and limits set up as `setup` says.
@@ -67,6 +71,15 @@ ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
 // `setup` says.
 ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
                      const RunSetup& setup);
+
+// The d88get binary under test: $D88GET_BINARY if set, else the one this build made; it runs
+// under $D88EXTRACT_WRAPPER as the tool does.
+std::string getBinary();
+
+// Runs d88get with args in directory cwd, as `as`, its streams and limits set up as `setup`
+// says.
+ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
+                  const RunSetup& setup = RunSetup(), RunAs as = RunAs::kSelf);
 
 }  // namespace d88extract::test
 

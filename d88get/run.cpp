@@ -1,0 +1,358 @@
+#include "d88get/run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/disk_header.h"
+#include "core/extract.h"
+#include "core/layout_check.h"
+#include "core/name_pattern.h"
+#include "core/name_text.h"
+#include "core/sector_marks.h"
+#include "core/sjis.h"
+#include "host/standard_streams.h"
+
+#ifndef D88EXTRACT_VERSION
+#error "D88EXTRACT_VERSION must be defined as the project's version"
+#endif
+
+namespace d88extract {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: d88get [-C DIR] [-d N | -a] [-n] [-p] [-u] [-v] IMAGE [NAME...]\n";
+
+constexpr char kHelp[] =
+    "Extracts the files of a D88 floppy disk image: by default every file of disk 0 into the\n"
+    "current directory, as d88extract writes them. Each file is written under a temporary\n"
+    "name and renamed into place once complete.\n"
+    "\n"
+    "  -C, --directory=DIR  write into DIR, created with its parents when missing\n"
+    "  -d, --disk=N         read disk N (from 0) in place of disk 0\n"
+    "  -a, --all-disks      read every disk, disk N's files into DIR/disk-N/\n"
+    "  -n, --no-clobber     leave anything already under a file's name as it is\n"
+    "  -p, --stdout         write the files' bytes to standard output, creating no file\n"
+    "  -u, --utf8-names     write a name that is valid Shift_JIS in UTF-8\n"
+    "  -v, --verbose        tell each file written on standard error\n"
+    "  -h, --help           print this help and exit\n"
+    "      --version        print the version and exit\n"
+    "\n"
+    "Each NAME is a shell pattern ('*.BAS', 'GAME'): only the files whose names match one\n"
+    "are written. Quote it, so that the shell does not expand it.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file chosen was written in full, and no disk read has a fault\n"
+    "  1  a file chosen was not written in full, a NAME matched no file, or a disk read has\n"
+    "     a fault\n"
+    "  2  a usage error, an image that cannot be opened, a disk that does not exist, a folder\n"
+    "     that cannot be created, or standard output that cannot be written\n";
+
+constexpr char kDiskFolderPrefix[] = "disk-";
+
+std::string plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The words for why a file was not placed.
+std::string placeReason(const PlaceResult& result) {
+  switch (result.outcome) {
+    case PlaceOutcome::kWritten:
+      break;
+    case PlaceOutcome::kNameNotWritten:
+      return "name not written";
+    case PlaceOutcome::kExists:
+      return "exists, not replaced";
+    case PlaceOutcome::kNotRegular:
+      return "not a regular file";
+    case PlaceOutcome::kIsImage:
+      return "is the image";
+    case PlaceOutcome::kCannotWrite:
+      return "cannot write: " + systemErrorText(result.error);
+  }
+  return "";
+}
+
+}  // namespace
+
+void Getter::tell(int32_t disk, const std::string& what) {
+  std::fflush(out);
+  if (options.allDisks) {
+    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
+                 what.c_str());
+  } else {
+    std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), what.c_str());
+  }
+}
+
+namespace {
+
+// Returns folder joined with part by a slash, which every host takes for a separator, unless
+// folder is empty or ends in one.
+std::string joinPath(const std::string& folder, const std::string& part) {
+  if (folder.empty()) return part;
+  if (folder.back() == '/') return folder + part;
+  return folder + '/' + part;
+}
+
+}  // namespace
+
+std::string Getter::shownFolder(int32_t disk) const {
+  const std::string base = pathText(options.folder);
+  if (!options.allDisks) return base.empty() ? "." : base;
+  return joinPath(base, kDiskFolderPrefix + std::to_string(disk));
+}
+
+std::string Getter::shownPath(int32_t disk, const std::string& name) const {
+  const std::string base = pathText(options.folder);
+  if (!options.allDisks) return joinPath(base, tsvField(name));
+  return joinPath(shownFolder(disk), tsvField(name));
+}
+
+bool Getter::passOnImageVerdict() {
+  // d88ls's check of the image as a whole: a first disk header that is not what a D88 writer
+  // gives. When the headers cannot be read again (the image changed since it was opened), only
+  // the media type byte, as the reader has it, is known; a header that cannot be read is told
+  // with its disk.
+  headers.load(reader);
+  bool isD88 = true;
+  if (const DiskHeader* header = headers.disk(0)) {
+    isD88 = isD88Header(*header);
+  } else if (reader.selectDisk(0)) {
+    isD88 = isD88MediaType(reader.getMediaType());
+  }
+  headers.clear();
+  if (isD88) return true;
+  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), kNotD88ImageText);
+  status = std::max(status, kGetNotAll);
+  return false;
+}
+
+bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
+  // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
+  // written as far as its directory reads, as d88extract writes it.
+  *fault = false;
+  const std::string diskText = "d88get: " + shownImage + ": disk " + std::to_string(disk) + ": ";
+  const LayoutCheck layout = checkLayout(reader);
+  const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
+  if (otherLayout) {
+    std::fflush(out);
+    std::fprintf(err, "%s%s\n", diskText.c_str(), layoutVerdictText(layout).c_str());
+    *fault = true;
+  }
+  // On a disk of another layout, a directory that reads nothing is what the verdict says.
+  if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
+      !(otherLayout && directoryBytes == 0)) {
+    std::fflush(out);
+    std::fprintf(err, "%sthe directory track read only %d of %d bytes\n", diskText.c_str(),
+                 static_cast<int>(directoryBytes), static_cast<int>(kDirectorySize));
+    *fault = true;
+  }
+  return true;
+}
+
+int32_t Getter::damagedSectors(const FileExtent& extent, int32_t readBytes) {
+  return countSectorMarks(reader, extent, readBytes).errors;
+}
+
+bool Getter::isChosen(const std::string& raw, const std::string* converted) {
+  if (options.names.empty()) return true;
+  bool chosen = false;
+  for (std::size_t i = 0; i < options.names.size(); ++i) {
+    const std::string& pattern = options.names[i];
+    if (matchesPattern(pattern, raw, false) ||
+        (converted != nullptr && matchesPattern(pattern, *converted, true))) {
+      patternMatched[i] = true;
+      chosen = true;
+    }
+  }
+  return chosen;
+}
+
+bool Getter::openDiskFolder(int32_t disk) {
+  SystemError error;
+  if (!baseFolder.isOpen() && !baseFolder.openCreating(options.folder, &error)) {
+    std::fflush(out);
+    std::fprintf(err, "d88get: %s: cannot create the folder: %s\n",
+                 pathText(options.folder.empty() ? "." : options.folder).c_str(),
+                 systemErrorText(error).c_str());
+    status = kGetCannotRun;
+    return false;
+  }
+  folder = &baseFolder;
+  if (!options.allDisks) return true;
+  const std::string name = kDiskFolderPrefix + std::to_string(disk);
+  if (!diskFolder.openChild(baseFolder, HostName{name, false}, &error)) {
+    std::fflush(out);
+    std::fprintf(err, "d88get: %s: cannot create the folder: %s\n", shownFolder(disk).c_str(),
+                 systemErrorText(error).c_str());
+    status = kGetCannotRun;
+    return false;
+  }
+  folder = &diskFolder;
+  return true;
+}
+
+void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
+  const std::string raw = entry.name;
+  std::string converted;
+  const bool isConverted = options.utf8Names && sjisToUtf8(raw, &converted);
+  if (!isChosen(raw, isConverted ? &converted : nullptr)) return;
+  const HostName name{isConverted ? converted : raw, isConverted};
+
+  const FileExtent extent = entryExtent(entry);
+  const uint8_t* data = nullptr;
+  const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
+  std::vector<std::string> reasons;
+  if (extent.size <= 0) {
+    reasons.push_back("empty");
+  } else if (got <= 0) {
+    reasons.push_back("unreadable");
+  } else {
+    // A file cut short is written as far as it was read, as d88extract writes it.
+    const int32_t length = got > extent.skip ? got - extent.skip : 0;
+    std::string written;
+    if (options.toStandardOutput) {
+      if (std::fwrite(data + extent.skip, 1, static_cast<std::size_t>(length), out) !=
+          static_cast<std::size_t>(length)) {
+        outputError = errno;
+        return;  // run() tells of the lost output
+      }
+      written = "standard output";
+    } else {
+      const PlaceResult placed =
+          placeExtractedFile(reader, streams, *folder, name, data + extent.skip,
+                             static_cast<std::size_t>(length), !options.noClobber);
+      if (placed.outcome == PlaceOutcome::kWritten) {
+        written = shownPath(disk, name.bytes);
+      } else {
+        reasons.push_back(placeReason(placed));
+      }
+    }
+    if (options.verbose && !written.empty()) {
+      tell(disk, tsvField(name.bytes) + ": written to " + written + ", " +
+                     plural(length, "byte", "bytes"));
+    }
+    if (length < extent.size) {
+      reasons.push_back("short, " + std::to_string(length) + " of " + std::to_string(extent.size) +
+                        " bytes");
+    }
+    const int32_t damaged = damagedSectors(extent, got);
+    if (damaged > 0) reasons.push_back("damaged, " + sectorErrorsText(damaged));
+  }
+  if (reasons.empty()) return;
+  std::string line = tsvField(name.bytes) + ": " + reasons[0];
+  for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
+  tell(disk, line);
+  status = std::max(status, kGetNotAll);
+}
+
+bool Getter::getDisk(int32_t disk) {
+  const int32_t directoryBytes = readDirectory(reader, disk, directoryBuffer);
+  if (reader.getCurrentDisk() != disk) {
+    std::fflush(out);
+    std::fprintf(err, "d88get: %s: disk %d: its header cannot be read\n", shownImage.c_str(),
+                 static_cast<int>(disk));
+    status = std::max(status, kGetNotAll);
+    return true;
+  }
+  bool fault = false;
+  const bool writeFiles = passOnDiskVerdict(disk, directoryBytes, &fault);
+  if (fault) status = std::max(status, kGetNotAll);
+  if (!writeFiles) return true;
+  if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
+  bool outputLost = false;
+  forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
+    if (outputLost) return;
+    getEntry(disk, entry);
+    outputLost = outputError != 0;
+  });
+  return !outputLost;
+}
+
+int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStream) {
+  out = outStream;
+  err = errStream;
+  status = kGetAllWritten;
+  outputError = 0;
+  options = parseGetOptions(argc, argv);
+  switch (options.action) {
+    case GetOptions::Action::kUsageError:
+      std::fprintf(err, "d88get: %s\n%sTry 'd88get --help' for more information.\n",
+                   options.error.c_str(), kUsage);
+      return kGetCannotRun;
+    case GetOptions::Action::kHelp:
+      std::fprintf(out, "%s%s", kUsage, kHelp);
+      noteOutputFailure(out, &outputError);
+      return finishOutput();
+    case GetOptions::Action::kVersion:
+      std::fprintf(out, "d88get %s\n", D88EXTRACT_VERSION);
+      noteOutputFailure(out, &outputError);
+      return finishOutput();
+    case GetOptions::Action::kGet:
+      break;
+  }
+  // Outside -p a lost write is a failure to report, as in d88extract; with -p a reader that
+  // goes away ends the run as it ends cat.
+  if (!options.toStandardOutput) makeWriteSignalsFailures();
+
+  shownImage = pathText(options.image);
+  if (!reader.open(options.image.c_str())) {
+    std::fprintf(err, "d88get: %s: cannot open the image\n", shownImage.c_str());
+    return kGetCannotRun;
+  }
+  streams = KeptFiles();
+  for (std::FILE* stream : {out, err}) {
+    FileIdentity identity;
+    if (identifyStream(stream, &identity)) streams.add(identity);
+  }
+  baseFolder.close();
+  diskFolder.close();
+  patternMatched.assign(options.names.size(), false);
+
+  const int32_t diskCount = reader.getDiskCount();
+  if (diskCount > 0 && !passOnImageVerdict()) {
+    reader.close();
+    return finishOutput();
+  }
+  if (options.diskGiven && options.disk >= diskCount) {
+    std::fprintf(err, "d88get: %s: no disk %d: the image holds %s\n", shownImage.c_str(),
+                 static_cast<int>(options.disk), plural(diskCount, "disk", "disks").c_str());
+    reader.close();
+    return kGetCannotRun;
+  }
+  if (diskCount == 0) {
+    std::fprintf(err, "d88get: %s: no disk in the image\n", shownImage.c_str());
+    status = kGetNotAll;
+  }
+  const int32_t first = options.allDisks ? 0 : options.disk;
+  const int32_t last = options.allDisks ? diskCount : std::min(first + 1, diskCount);
+  bool going = true;
+  for (int32_t disk = first; going && disk < last; ++disk) going = getDisk(disk);
+  if (going) {
+    for (std::size_t i = 0; i < options.names.size(); ++i) {
+      if (patternMatched[i]) continue;
+      std::fflush(out);
+      std::fprintf(err, "d88get: %s: %s: no such file\n", shownImage.c_str(),
+                   tsvField(options.names[i]).c_str());
+      status = std::max(status, kGetNotAll);
+    }
+  }
+  reader.close();
+  baseFolder.close();
+  diskFolder.close();
+  return finishOutput();
+}
+
+int Getter::finishOutput() {
+  if (std::fflush(out) != 0 && outputError == 0) outputError = errno;
+  if (outputError == 0 && std::ferror(out) != 0) outputError = EIO;
+  if (outputError != 0) {
+    std::fprintf(err, "d88get: write error: %s\n", std::strerror(outputError));
+    status = kGetCannotRun;
+  }
+  return status;
+}
+
+}  // namespace d88extract

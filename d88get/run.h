@@ -1,0 +1,98 @@
+#ifndef D88EXTRACT_D88GET_RUN_H_
+#define D88EXTRACT_D88GET_RUN_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/directory.h"
+#include "core/disk_header.h"
+#include "core/extent.h"
+#include "core/layout.h"
+#include "d88get/options.h"
+#include "host/file_identity.h"
+#include "host/output_file.h"
+#include "image/d88_image.h"
+
+namespace d88extract {
+
+// d88get's exit statuses.
+constexpr int kGetAllWritten = 0;  // every file chosen written in full, no fault with a disk
+constexpr int kGetNotAll = 1;      // a file not written in full, a NAME unmatched, a disk fault
+constexpr int kGetCannotRun = 2;   // a usage error, an image that cannot be opened, no such
+                                   // disk, a folder that cannot be created, lost output
+
+// d88get's state for one run: its reader, the directory and file buffers, the folders written
+// into and the files it must not write. main owns one with static lifetime, so the image stays
+// open until the program ends; tests make a fresh one per run. About 400 KiB: not for the stack.
+class Getter {
+ public:
+  Getter() = default;
+  Getter(const Getter&) = delete;
+  Getter& operator=(const Getter&) = delete;
+
+  // One run on argv (argc entries, argv[0] the program name): opens the image, reads the disk
+  // chosen (disk 0 by default, or every disk) and writes each file chosen, as d88extract
+  // writes it, into the folder chosen, or its bytes to out with -p; help and version go to out
+  // too. Outside -p a write to a closed pipe or past the file size limit fails as a write
+  // (the signals are ignored from here on). Every file chosen that is not written in full, and
+  // every fault with a disk, gets a line on err, "d88get: IMAGE: ...". Returns the exit status.
+  int run(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+ private:
+  // Reads disk `disk` and writes its files chosen. Returns false when the run is to stop.
+  bool getDisk(int32_t disk);
+  // Handles one entry of the disk being read.
+  void getEntry(int32_t disk, const DirectoryEntry& entry);
+  // Tells whether the run's NAME patterns choose the entry (raw and, with -u, converted name),
+  // noting each pattern that does.
+  bool isChosen(const std::string& raw, const std::string* converted);
+  // Opens the folder disk `disk`'s files go into, creating it. Returns false, having told err,
+  // when it cannot be created.
+  bool openDiskFolder(int32_t disk);
+
+  // d88ls's verdicts, passed on in its words. On the image as a whole, once it is open with a
+  // disk at least: returns false, having told err, when it is not a D88 image (nothing of it
+  // is written).
+  bool passOnImageVerdict();
+  // On disk `disk`, once its directory is read (directoryBytes of it): tells err what d88ls
+  // finds wrong with the disk (another layout, a directory cut short). Returns whether the
+  // disk's files are written, and sets *fault when d88ls would find fault with the disk.
+  bool passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault);
+  // On a file: the sectors behind the first readBytes bytes of extent's read that the image
+  // marks as read with an error.
+  int32_t damagedSectors(const FileExtent& extent, int32_t readBytes);
+
+  // Flushes out; a write to it that failed, then or before, is told on err and makes the
+  // status kGetCannotRun. Returns the status.
+  int finishOutput();
+  // Writes "d88get: IMAGE: [disk N: ]what\n" to err.
+  void tell(int32_t disk, const std::string& what);
+  // The path disk `disk`'s folder is shown by, and that of a file written there under name.
+  std::string shownFolder(int32_t disk) const;
+  std::string shownPath(int32_t disk, const std::string& name) const;
+
+  D88Image reader;
+  ImageHeaders headers;  // the image's disk headers read on their own, for the verdict
+  KeptFiles streams;     // the files the run's standard output and standard error write to
+  uint8_t directoryBuffer[kDirectorySize] = {};
+  uint8_t fileBuffer[kFileBufferSize] = {};
+  std::vector<uint8_t> largeBuffer;  // for a file larger than fileBuffer
+
+  // The run's own, set by run().
+  GetOptions options;
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+  std::string shownImage;
+  std::vector<bool> patternMatched;  // by options.names
+  int status = kGetAllWritten;
+  int outputError = 0;                   // errno of a write to out that failed, 0 while none has
+  OutputFolder baseFolder;               // -C DIR, or the current directory
+  OutputFolder diskFolder;               // DIR/disk-N for -a
+  const OutputFolder* folder = nullptr;  // where the disk being read is written
+};
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_D88GET_RUN_H_

@@ -1,0 +1,848 @@
+// d88get as a process: each option on a small disk, the files it writes and those it leaves
+// alone, its messages and exit status, byte for byte.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tool_runner.h"
+
+namespace d88extract::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage =
+    "Usage: d88get [-C DIR] [-d N | -a] [-n] [-p] [-u] [-v] IMAGE [NAME...]\n";
+const std::string kTryHelp = "Try 'd88get --help' for more information.\n";
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes joined(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The names in folder, sorted; temporary files would be among them.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The host's words for a failure: those of Linux, or of Windows when the tests run the Windows
+// build under Wine.
+std::string systemText(const std::string& linux, const std::string& windows) {
+  return underWine() ? windows : linux;
+}
+
+// Tracks 0 to 3 hold data: a file runs short where it reaches track index 4.
+constexpr int kTracks = 4;
+
+// Three files that read in full.
+const std::vector<DirEntry> kGoodEntries = {
+    {"README", 2, 1, 2, 1},    // one sector
+    {"GAME", 2, 2, 3, 5},      // from track 2 into track 3
+    {"DATA.BIN", 3, 1, 3, 3},  // three sectors, an 8-byte name
+};
+const std::vector<std::string> kGoodNames = {"DATA.BIN", "GAME", "README"};
+
+class GetCliTest : public ::testing::Test {
+ protected:
+  // Writes the disks as an image outside the working directory; returns its path.
+  std::string image(const std::vector<Disk>& disks, const std::string& name = "disk.d88") {
+    const std::string path = images.file(name);
+    writeFile(path, buildImage(disks));
+    return path;
+  }
+  ToolResult get(const std::vector<std::string>& args, const RunSetup& setup = RunSetup()) {
+    return runGet(args, work.path(), setup);
+  }
+  Bytes written(const std::string& name) const { return readFile(work.file(name)); }
+  // A line d88get writes on standard error about the image at path.
+  static std::string line(const std::string& path, const std::string& what) {
+    return "d88get: " + path + ": " + what + "\n";
+  }
+  // Checks that folder holds the files of `good`, and nothing else.
+  void expectGoodFiles(const std::string& folder) const {
+    EXPECT_EQ(namesIn(folder), kGoodNames) << folder;
+    EXPECT_EQ(readFile(folder + "/README"), sectorRun(good, 2, 1, 1)) << folder;
+    EXPECT_EQ(readFile(folder + "/GAME"), sectorRun(good, 2, 2, 9)) << folder;
+    EXPECT_EQ(readFile(folder + "/DATA.BIN"), sectorRun(good, 3, 1, 3)) << folder;
+  }
+
+  const Disk good = toolDisk(kGoodEntries, kTracks);
+  const Disk second = toolDisk({{"SECOND", 2, 1, 2, 1}, {"GAME", 2, 4, 2, 5}}, 3);
+  ScratchDir images;
+  ScratchDir work;
+};
+
+TEST_F(GetCliTest, ByDefaultWritesEveryFileOfDiskZeroSilently) {
+  const ToolResult result = get({image({good, second})});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  expectGoodFiles(work.path());
+}
+
+TEST_F(GetCliTest, EachFileNotWrittenInFullGetsALineAndStatusOne) {
+  const Disk disk = toolDisk({{"OK", 2, 1, 2, 2},
+                              {"SHORT", 3, 4, 4, 2},  // 4 sectors, of which track 3 holds 2
+                              {"GONE", 5, 1, 5, 1},   // on a track the disk does not have
+                              {"ZERO", 3, 2, 3, 1},   // ends before it starts: size 0
+                              {"BACK", 3, 1, 1, 5},   // size -5 sectors
+                              {"..", 2, 1, 2, 1},     // reads, but names a folder
+                              {"A/B", 3, 4, 4, 2},    // a name not written, and short
+                              {"SAME", 2, 3, 2, 3},
+                              {"SAME", 3, 2, 3, 2}},  // the later one of a name wins
+                             kTracks);
+  const std::string path = image({disk});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, line(path, "SHORT: short, 2048 of 4096 bytes") +
+                            line(path, "GONE: unreadable") + line(path, "ZERO: empty") +
+                            line(path, "BACK: empty") + line(path, "..: name not written") +
+                            line(path, "A/B: name not written; short, 2048 of 4096 bytes"));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"OK", "SAME", "SHORT"}));
+  EXPECT_EQ(written("OK"), sectorRun(disk, 2, 1, 2));
+  EXPECT_EQ(written("SHORT"), sectorRun(disk, 3, 4, 2));
+  EXPECT_EQ(written("SAME"), sectorRun(disk, 3, 2, 1));
+}
+
+TEST_F(GetCliTest, NamesAreEscapedAsInTheTsvListing) {
+  const Disk disk =
+      toolDisk({{"A\tB", 5, 1, 5, 1}, {"C\\D", 5, 1, 5, 1}, {"E\x01", 5, 1, 5, 1}}, 3);
+  const std::string path = image({disk});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, line(path, "A\\tB: unreadable") + line(path, "C\\\\D: unreadable") +
+                            line(path, "E\\x01: unreadable"));
+}
+
+TEST_F(GetCliTest, FolderIsCreatedWithItsParents) {
+  const std::string path = image({good});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-C", "a/b/c", path},
+                                               std::vector<std::string>{"--directory=a/b/c", path},
+                                               std::vector<std::string>{"--dir", "a/b/c", path},
+                                               std::vector<std::string>{path, "-Ca/b/c"}}) {
+    SCOPED_TRACE(args[0]);
+    const ToolResult result = get(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(work.list(), std::vector<std::string>{"a"});
+    expectGoodFiles(work.file("a/b/c"));
+    fs::remove_all(work.file("a"));
+  }
+  // A folder that is there already is written into.
+  fs::create_directory(work.file("there"));
+  EXPECT_EQ(get({"-C", "there", path}).status, 0);
+  expectGoodFiles(work.file("there"));
+}
+
+TEST_F(GetCliTest, AFolderThatCannotBeCreatedEndsTheRunWithStatusTwo) {
+  const std::string path = image({good});
+  writeFile(work.file("file"), textBytes("a file"));
+  const ToolResult onFile = get({"-C", "file", path});
+  EXPECT_EQ(onFile.status, 2);
+  EXPECT_EQ(onFile.out, "");
+  EXPECT_EQ(onFile.err, "d88get: file: cannot create the folder: " +
+                            systemText("Not a directory", "Directory name invalid") + "\n");
+  const ToolResult below = get({"-C", "file/sub", path});
+  EXPECT_EQ(below.status, 2);
+  EXPECT_EQ(below.err, "d88get: file/sub: cannot create the folder: " +
+                           systemText("Not a directory", "Directory name invalid") + "\n");
+  EXPECT_EQ(work.list(), std::vector<std::string>{"file"});
+  EXPECT_EQ(written("file"), textBytes("a file"));
+}
+
+TEST_F(GetCliTest, DiskOptionReadsThatDisk) {
+  const std::string path = image({good, second});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-d", "1", path}, std::vector<std::string>{"--disk=1", path},
+        std::vector<std::string>{"-d1", path}}) {
+    SCOPED_TRACE(args[0]);
+    ScratchDir here;
+    const ToolResult result = runGet(args, here.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(here.list(), (std::vector<std::string>{"GAME", "SECOND"}));
+    EXPECT_EQ(readFile(here.file("GAME")), sectorRun(second, 2, 4, 2));
+  }
+  EXPECT_EQ(get({"-d", "0", path}).status, 0);
+  expectGoodFiles(work.path());
+}
+
+TEST_F(GetCliTest, ADiskThatDoesNotExistIsAUsageError) {
+  const std::string path = image({good, second});
+  const std::string empty = images.file("empty.d88");
+  writeFile(empty, Bytes());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-d", "2", path}, line(path, "no disk 2: the image holds 2 disks")},
+      {{"-d", "2147483647", path}, line(path, "no disk 2147483647: the image holds 2 disks")},
+      {{"-d", "0", empty}, line(empty, "no disk 0: the image holds 0 disks")},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = get(c.args);
+    EXPECT_EQ(result.status, 2) << c.args[1];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, AllDisksGoEachIntoAFolderOfItsOwn) {
+  const std::string two = image({good, second}, "two.d88");
+  const ToolResult result = get({"-a", two});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"disk-0", "disk-1"}));
+  expectGoodFiles(work.file("disk-0"));
+  EXPECT_EQ(namesIn(work.file("disk-1")), (std::vector<std::string>{"GAME", "SECOND"}));
+  EXPECT_EQ(readFile(work.file("disk-1/GAME")), sectorRun(second, 2, 4, 2));
+  EXPECT_EQ(readFile(work.file("disk-1/SECOND")), sectorRun(second, 2, 1, 1));
+
+  // Even a single disk has a folder of its own, and every line names its disk.
+  const std::string one = image({toolDisk({{"ONE", 2, 1, 2, 1}, {"GONE", 5, 1, 5, 1}}, 3)});
+  const ToolResult single = get({"--all-disks", "-v", "-C", "out", one});
+  EXPECT_EQ(single.status, 1);
+  EXPECT_EQ(single.err, line(one, "disk 0: ONE: written to out/disk-0/ONE, 1024 bytes") +
+                            line(one, "disk 0: GONE: unreadable"));
+  EXPECT_EQ(namesIn(work.file("out")), std::vector<std::string>{"disk-0"});
+  EXPECT_EQ(namesIn(work.file("out/disk-0")), std::vector<std::string>{"ONE"});
+}
+
+TEST_F(GetCliTest, NamesChooseFilesByShellPattern) {
+  const std::string path = image({good});
+  struct Case {
+    std::vector<std::string> patterns;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {{"GAME"}, {"GAME"}},
+      {{"*"}, kGoodNames},
+      {{"*.BIN"}, {"DATA.BIN"}},
+      {{"?AME"}, {"GAME"}},
+      {{"[GR]*"}, {"GAME", "README"}},
+      {{"[!GR]*"}, {"DATA.BIN"}},
+      {{"*[[:digit:].]*"}, {"DATA.BIN"}},
+      {{"GAME", "G*", "README"}, {"GAME", "README"}},  // a file chosen twice is written once
+      {{"game"}, {}},                                  // case counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patterns[0]);
+    ScratchDir here;
+    std::vector<std::string> args = {path};
+    args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+    const ToolResult result = runGet(args, here.path());
+    EXPECT_EQ(here.list(), c.files);
+    EXPECT_EQ(result.status, c.files.empty() ? 1 : 0);
+    EXPECT_EQ(result.err, c.files.empty() ? line(path, c.patterns[0] + ": no such file") : "");
+  }
+  // A NAME that matches nothing is told, and the others are written.
+  const ToolResult some = get({path, "NOPE", "README", "*.TXT"});
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(some.err, line(path, "NOPE: no such file") + line(path, "*.TXT: no such file"));
+  EXPECT_EQ(work.list(), std::vector<std::string>{"README"});
+  EXPECT_EQ(written("README"), sectorRun(good, 2, 1, 1));
+}
+
+TEST_F(GetCliTest, StdoutGetsTheFilesBytesInSlotOrderAndNoFileIsCreated) {
+  const Disk cut = toolDisk({{"ONE", 2, 1, 2, 1}, {"SHORT", 2, 5, 3, 2}, {"TWO", 2, 3, 2, 4}}, 3);
+  const std::string path = image({cut, second});
+  const Bytes one = sectorRun(cut, 2, 1, 1);
+  const Bytes shortFile = sectorRun(cut, 2, 5, 1);  // track 3 is missing
+  const Bytes two = sectorRun(cut, 2, 3, 2);
+  struct Case {
+    std::vector<std::string> args;
+    Bytes out;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-p", path},
+       joined({one, shortFile, two}),
+       1,
+       line(path, "SHORT: short, 1024 of 3072 bytes")},
+      {{"--stdout", path, "TWO", "ONE"}, joined({one, two}), 0, ""},
+      {{"-p", "-C", "not-made", "-n", path, "TWO"}, two, 0, ""},
+      {{"-pv", "-d1", path},
+       joined({sectorRun(second, 2, 1, 1), sectorRun(second, 2, 4, 2)}),
+       0,
+       line(path, "SECOND: written to standard output, 1024 bytes") +
+           line(path, "GAME: written to standard output, 2048 bytes")},
+      {{"-pa", path, "[GT]*"}, joined({two, sectorRun(second, 2, 4, 2)}), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ToolResult result = get(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, std::string(c.out.begin(), c.out.end()));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(work.list().empty());
+  }
+}
+
+TEST_F(GetCliTest, StdoutThatCannotBeWrittenIsStatusTwo) {
+  if (underWine()) GTEST_SKIP() << "the test's streams are Unix pipes and devices";
+  // 319 one-sector files: more than any pipe buffer.
+  const Disk many = toolDisk(std::vector<DirEntry>(kSlotCount - 1, {"F", 2, 1, 2, 1}), 3);
+  const std::string path = image({many});
+  RunSetup closedPipe;
+  closedPipe.outToClosedPipe = true;
+  // As cat: a reader that goes away ends the run by SIGPIPE, silently.
+  const ToolResult ended = get({"-p", path}, closedPipe);
+  EXPECT_EQ(ended.signal, SIGPIPE);
+  EXPECT_EQ(ended.err, "");
+  // Started with SIGPIPE ignored, the failed write is told.
+  closedPipe.pipeSignalIgnored = true;
+  const ToolResult told = get({"-p", path}, closedPipe);
+  EXPECT_EQ(told.status, 2);
+  EXPECT_EQ(told.err, "d88get: write error: Broken pipe\n");
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
+  const std::string path = image({good});
+  RunSetup full;
+  full.outPath = "/dev/full";
+  // A file larger than the stream's buffer fails as it is written; a small one, and the help,
+  // only when the stream is flushed at the end.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-p", path, "GAME"},
+        std::vector<std::string>{"-p", path, "README"}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"--version"}}) {
+    SCOPED_TRACE(args.back());
+    const ToolResult onFull = get(args, full);
+    EXPECT_EQ(onFull.status, 2);
+    EXPECT_EQ(onFull.err, "d88get: write error: No space left on device\n");
+  }
+  EXPECT_TRUE(work.list().empty());
+  // Outside -p nothing goes to standard output: its loss is no failure, and the files are
+  // written.
+  const ToolResult files = get({"-C", "out", path}, full);
+  EXPECT_EQ(files.status, 0);
+  EXPECT_EQ(files.err, "");
+  expectGoodFiles(work.file("out"));
+}
+
+TEST_F(GetCliTest, VerboseTellsEachFileWritten) {
+  const std::string path = image({good});
+  const ToolResult result = get({"--verbose", "-C", "out/", path});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, line(path, "README: written to out/README, 1024 bytes") +
+                            line(path, "GAME: written to out/GAME, 9216 bytes") +
+                            line(path, "DATA.BIN: written to out/DATA.BIN, 3072 bytes"));
+  const ToolResult here = get({"-v", path, "README"});
+  EXPECT_EQ(here.err, line(path, "README: written to README, 1024 bytes"));
+}
+
+TEST_F(GetCliTest, ExistingRegularFilesAreReplacedWhole) {
+  // Longer and shorter than what replaces them, and a hard link to a file elsewhere: the
+  // name gets a new file, the file the link shared keeps its data.
+  writeFile(work.file("README"), Bytes(5000, 'x'));
+  writeFile(work.file("GAME"), textBytes("old"));
+  ScratchDir elsewhere;
+  writeFile(elsewhere.file("shared"), textBytes("shared"));
+  fs::create_hard_link(elsewhere.file("shared"), work.file("DATA.BIN"));
+  const ToolResult result = get({image({good})});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  expectGoodFiles(work.path());
+  EXPECT_EQ(readFile(elsewhere.file("shared")), textBytes("shared"));
+}
+
+TEST_F(GetCliTest, NoClobberLeavesEverythingThereAsItIs) {
+  const Disk disk = toolDisk({{"FILE", 2, 1, 2, 1},
+                              {"FOLDER", 2, 1, 2, 1},
+                              {"LINK", 2, 1, 2, 1},
+                              {"DANGLE", 2, 1, 2, 1},
+                              {"NEW", 2, 2, 2, 2},
+                              {"NEW", 2, 3, 2, 3}},  // its own file of a moment before
+                             3);
+  const std::string path = image({disk});
+  ScratchDir elsewhere;
+  writeFile(work.file("FILE"), textBytes("mine"));
+  fs::create_directory(work.file("FOLDER"));
+  const bool links = !underWine();  // Wine shows a link as the file it leads to
+  if (links) {
+    writeFile(elsewhere.file("target"), textBytes("target"));
+    fs::create_symlink(elsewhere.file("target"), work.file("LINK"));
+    fs::create_symlink(elsewhere.file("nothing"), work.file("DANGLE"));
+  }
+  const ToolResult result = get({"--no-clobber", path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, line(path, "FILE: exists, not replaced") +
+                            line(path, "FOLDER: exists, not replaced") +
+                            (links ? line(path, "LINK: exists, not replaced") +
+                                         line(path, "DANGLE: exists, not replaced")
+                                   : "") +
+                            line(path, "NEW: exists, not replaced"));
+  EXPECT_EQ(written("FILE"), textBytes("mine"));
+  EXPECT_TRUE(fs::is_empty(work.file("FOLDER")));
+  EXPECT_EQ(written("NEW"), sectorRun(disk, 2, 2, 1));
+  if (links) {
+    EXPECT_EQ(work.list(), (std::vector<std::string>{"DANGLE", "FILE", "FOLDER", "LINK", "NEW"}));
+    EXPECT_EQ(fs::read_symlink(work.file("LINK")), elsewhere.file("target"));
+    EXPECT_EQ(fs::read_symlink(work.file("DANGLE")), elsewhere.file("nothing"));
+    EXPECT_EQ(elsewhere.list(), std::vector<std::string>{"target"});
+    EXPECT_EQ(readFile(elsewhere.file("target")), textBytes("target"));
+  }
+}
+
+TEST_F(GetCliTest, OnlyRegularFilesAreReplaced) {
+  if (underWine()) GTEST_SKIP() << "symbolic links and FIFOs are Unix ones";
+  // A link to a file outside, a dangling one, a folder and a FIFO with a reader waiting: none is
+  // replaced, none is written through, and the FIFO is not even opened.
+  ScratchDir elsewhere;
+  writeFile(elsewhere.file("target"), textBytes("target"));
+  fs::create_symlink(elsewhere.file("target"), work.file("LINK"));
+  fs::create_symlink(elsewhere.file("nothing"), work.file("DANGLE"));
+  fs::create_directory(work.file("FOLDER"));
+  ASSERT_EQ(mkfifo(work.file("FIFO").c_str(), 0644), 0);
+  const int fifoReader = ::open(work.file("FIFO").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifoReader, 0);
+  const Disk disk = toolDisk({{"LINK", 2, 1, 2, 1},
+                              {"DANGLE", 2, 1, 2, 1},
+                              {"FOLDER", 2, 1, 2, 1},
+                              {"FIFO", 2, 1, 2, 1},
+                              {"AFTER", 2, 2, 2, 2}},
+                             3);
+  const std::string path = image({disk});
+  const ToolResult result = get({path});
+  struct pollfd waiting = {fifoReader, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, 0), 0) << "a writer opened the FIFO";
+  ::close(fifoReader);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            line(path, "LINK: not a regular file") + line(path, "DANGLE: not a regular file") +
+                line(path, "FOLDER: not a regular file") + line(path, "FIFO: not a regular file"));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"AFTER", "DANGLE", "FIFO", "FOLDER", "LINK"}));
+  EXPECT_TRUE(fs::is_symlink(work.file("LINK")));
+  EXPECT_TRUE(fs::is_symlink(work.file("DANGLE")));
+  EXPECT_TRUE(fs::is_fifo(work.file("FIFO")));
+  EXPECT_TRUE(fs::is_empty(work.file("FOLDER")));
+  EXPECT_EQ(elsewhere.list(), std::vector<std::string>{"target"});
+  EXPECT_EQ(readFile(elsewhere.file("target")), textBytes("target"));
+  EXPECT_EQ(written("AFTER"), sectorRun(disk, 2, 2, 1));
+}
+
+TEST_F(GetCliTest, TheImageIsNeverReplaced) {
+  // The image in the folder under an entry's name, and a hard link to it under another.
+  const Disk disk =
+      toolDisk({{"DISK.D88", 2, 1, 2, 5}, {"LINK", 2, 1, 2, 5}, {"OTHER", 2, 1, 2, 1}}, 3);
+  const Bytes bytes = buildImage({disk});
+  writeFile(work.file("DISK.D88"), bytes);
+  fs::create_hard_link(work.file("DISK.D88"), work.file("LINK"));
+  const ToolResult result = get({"DISK.D88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            line("DISK.D88", "DISK.D88: is the image") + line("DISK.D88", "LINK: is the image"));
+  EXPECT_EQ(written("DISK.D88"), bytes);
+  EXPECT_EQ(fs::hard_link_count(work.file("LINK")), 2u);
+  EXPECT_EQ(written("OTHER"), sectorRun(disk, 2, 1, 1));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"DISK.D88", "LINK", "OTHER"}));
+}
+
+TEST_F(GetCliTest, TheFilesStandardStreamsGoToAreNeverReplaced) {
+  if (underWine()) GTEST_SKIP() << "inherited streams show no identity matching the file by name";
+  // As `d88get -C DIR disk.d88 > DIR/LIST 2> DIR/ERR`.
+  const Disk disk = toolDisk({{"LIST", 2, 1, 2, 5}, {"ERR", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}}, 3);
+  const std::string path = image({disk});
+  fs::create_directory(work.file("dir"));
+  RunSetup setup;
+  setup.outPath = work.file("dir/LIST");
+  setup.errPath = work.file("dir/ERR");
+  const ToolResult result = get({"-C", "dir", path}, setup);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            line(path, "LIST: exists, not replaced") + line(path, "ERR: exists, not replaced"));
+  EXPECT_EQ(namesIn(work.file("dir")), (std::vector<std::string>{"ERR", "LIST", "OTHER"}));
+  EXPECT_EQ(readFile(work.file("dir/OTHER")), sectorRun(disk, 2, 2, 1));
+}
+
+TEST_F(GetCliTest, LinksOnTheWayToTheFolder) {
+  if (underWine()) GTEST_SKIP() << "symbolic links are Unix ones";
+  const std::string path = image({good});
+  // The user's own path is followed through a link, as mkdir -p follows it.
+  ScratchDir real;
+  fs::create_symlink(real.path(), work.file("link"));
+  EXPECT_EQ(get({"-C", "link/new", path}).status, 0);
+  expectGoodFiles(real.file("new"));
+  // A dangling link on the way creates nothing where it points.
+  ScratchDir elsewhere;
+  fs::create_symlink(elsewhere.file("gone"), work.file("dangling"));
+  const ToolResult dangling = get({"-C", "dangling/new", path});
+  EXPECT_EQ(dangling.status, 2);
+  EXPECT_EQ(dangling.err,
+            "d88get: dangling/new: cannot create the folder: No such file or directory\n");
+  EXPECT_TRUE(elsewhere.list().empty());
+  // A disk's folder is d88get's own name inside DIR: a link in its place is never followed.
+  fs::create_directory(work.file("out"));
+  fs::create_symlink(elsewhere.path(), work.file("out/disk-0"));
+  const ToolResult disks = get({"-a", "-C", "out", image({good, second})});
+  EXPECT_EQ(disks.status, 2);
+  EXPECT_EQ(disks.err,
+            "d88get: out/disk-0: cannot create the folder: Too many levels of symbolic links\n");
+  EXPECT_TRUE(elsewhere.list().empty());
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"disk-0", "disk-1"}));
+  EXPECT_EQ(namesIn(work.file("out/disk-1")), (std::vector<std::string>{"GAME", "SECOND"}));
+}
+
+TEST_F(GetCliTest, ReadOnlyFolderGetsNoFileAndNoTemporary) {
+  if (underWine() && geteuid() == 0) {
+    GTEST_SKIP() << "Wine refuses a prefix another user owns, and permission bits do not bind root";
+  }
+  const std::string path = image({good});
+  // Readable by the unprivileged user the tool runs as when the test runs as root.
+  fs::permissions(images.path(), fs::perms::owner_all | fs::perms::others_read |
+                                     fs::perms::others_exec | fs::perms::group_read |
+                                     fs::perms::group_exec);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  fs::create_directory(work.file("ro"));
+  writeFile(work.file("ro/README"), textBytes("old"));
+  fs::permissions(work.file("ro"), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const std::string denied = systemText("Permission denied", "Access denied");
+  const ToolResult result =
+      runGet({"-C", "ro", path}, work.path(), RunSetup(), RunAs::kUnprivileged);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, line(path, "README: cannot write: " + denied) +
+                            line(path, "GAME: cannot write: " + denied) +
+                            line(path, "DATA.BIN: cannot write: " + denied));
+  EXPECT_EQ(namesIn(work.file("ro")), std::vector<std::string>{"README"});
+  EXPECT_EQ(readFile(work.file("ro/README")), textBytes("old"));
+  const ToolResult below =
+      runGet({"-C", "ro/new", path}, work.path(), RunSetup(), RunAs::kUnprivileged);
+  EXPECT_EQ(below.status, 2);
+  EXPECT_EQ(below.err, "d88get: ro/new: cannot create the folder: " + denied + "\n");
+  // In a folder the run may write: a file it may not write is not replaced either, as
+  // d88extract could not have opened it; one it may write is.
+  fs::create_directory(work.file("rw"));
+  fs::permissions(work.file("rw"), fs::perms::all);
+  writeFile(work.file("rw/README"), textBytes("read-only"));
+  fs::permissions(work.file("rw/README"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  writeFile(work.file("rw/GAME"), textBytes("anyone's"));
+  fs::permissions(work.file("rw/GAME"), fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+  const ToolResult readOnlyFile =
+      runGet({"-C", "rw", path}, work.path(), RunSetup(), RunAs::kUnprivileged);
+  EXPECT_EQ(readOnlyFile.status, 1);
+  EXPECT_EQ(readOnlyFile.err, line(path, "README: cannot write: " + denied));
+  EXPECT_EQ(readFile(work.file("rw/README")), textBytes("read-only"));
+  EXPECT_EQ(readFile(work.file("rw/GAME")), sectorRun(good, 2, 2, 9));
+  EXPECT_EQ(namesIn(work.file("rw")), kGoodNames);
+  fs::permissions(work.path(), fs::perms::owner_all);
+  fs::permissions(work.file("ro"), fs::perms::owner_all);
+}
+
+TEST_F(GetCliTest, AFileSizeLimitMidFileLeavesTheOldFileAndNoTemporary) {
+  if (underWine()) GTEST_SKIP() << "Windows has no file size limit";
+  const Disk disk = toolDisk({{"BIG", 2, 1, 2, 3}, {"SMALL", 2, 4, 2, 4}, {"NEW", 2, 1, 2, 3}}, 3);
+  const Bytes old(5000, 'x');
+  writeFile(work.file("BIG"), old);
+  const std::string path = image({disk});
+  RunSetup setup;
+  setup.fileSizeLimit = 2048;  // the 3,072-byte files stop part way
+  const ToolResult result = get({path}, setup);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, line(path, "BIG: cannot write: File too large") +
+                            line(path, "NEW: cannot write: File too large"));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
+  EXPECT_EQ(written("BIG"), old);
+  EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 4, 1));
+  // A name that would not be replaced anyway says so, whatever became of the write.
+  const ToolResult kept = get({"-n", path}, setup);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, line(path, "BIG: exists, not replaced") +
+                          line(path, "SMALL: exists, not replaced") +
+                          line(path, "NEW: cannot write: File too large"));
+  EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
+  EXPECT_EQ(written("BIG"), old);
+}
+
+// Shift_JIS names: ソフト and 表 end characters in 0x5C, which the raw name rule takes for a
+// backslash; ｹﾞｰﾑ is half-width katakana; ◯ has the trail byte 0xFC; the last one ends in a
+// lead byte, so it is no Shift_JIS and stays raw.
+const std::string kSofuto = "\x83\x5c\x83\x74\x83\x67";
+const std::string kHyou = "\x95\x5c";
+const std::string kGeemu = "\xb9\xde\xb0\xd1";
+const std::string kCircle = "A\x81\xfc";
+const std::string kLeadLast = "AB\x83";
+const std::string kSofutoUtf8 = "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88";
+const std::string kHyouUtf8 = "\xe8\xa1\xa8";
+const std::string kGeemuUtf8 = "\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91";
+const std::string kCircleUtf8 = "A\xe2\x97\xaf";
+
+TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
+  const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1},
+                              {kHyou, 2, 2, 2, 2},
+                              {kGeemu, 2, 3, 2, 3},
+                              {kCircle, 2, 4, 2, 4},
+                              {kLeadLast, 2, 5, 2, 5},
+                              {"PLAIN", 2, 5, 2, 5}},
+                             3);
+  const std::string path = image({disk});
+  const ToolResult result = get({"-u", "-v", path});
+  EXPECT_EQ(result.status, 0);
+  if (!underWine()) {
+    EXPECT_EQ(result.err,
+              line(path, kSofutoUtf8 + ": written to " + kSofutoUtf8 + ", 1024 bytes") +
+                  line(path, kHyouUtf8 + ": written to " + kHyouUtf8 + ", 1024 bytes") +
+                  line(path, kGeemuUtf8 + ": written to " + kGeemuUtf8 + ", 1024 bytes") +
+                  line(path, kCircleUtf8 + ": written to " + kCircleUtf8 + ", 1024 bytes") +
+                  line(path, kLeadLast + ": written to " + kLeadLast + ", 1024 bytes") +
+                  line(path, "PLAIN: written to PLAIN, 1024 bytes"));
+    EXPECT_EQ(work.list(), (std::vector<std::string>{kLeadLast, kCircleUtf8, "PLAIN", kSofutoUtf8,
+                                                     kHyouUtf8, kGeemuUtf8}));
+    EXPECT_EQ(written(kLeadLast), sectorRun(disk, 2, 5, 1));
+  }  // else the name that stays raw reaches the Unix side through the Windows code page
+  EXPECT_EQ(written(kSofutoUtf8), sectorRun(disk, 2, 1, 1));
+  EXPECT_EQ(written(kHyouUtf8), sectorRun(disk, 2, 2, 1));
+  EXPECT_EQ(written(kGeemuUtf8), sectorRun(disk, 2, 3, 1));
+  EXPECT_EQ(written(kCircleUtf8), sectorRun(disk, 2, 4, 1));
+  EXPECT_EQ(written("PLAIN"), sectorRun(disk, 2, 5, 1));
+}
+
+TEST_F(GetCliTest, WithoutUtf8NamesShiftJisNamesAreRawBytes) {
+  if (underWine()) GTEST_SKIP() << "raw names pass through the Windows code page";
+  const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1}, {kHyou, 2, 2, 2, 2}, {kGeemu, 2, 3, 2, 3}}, 3);
+  const std::string path = image({disk});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  // Shown as d88ls --tsv shows them: the 0x5C byte as an escaped backslash.
+  EXPECT_EQ(result.err, line(path, "\x83\\\\\x83\x74\x83\x67: name not written") +
+                            line(path, "\x95\\\\: name not written"));
+  EXPECT_EQ(work.list(), std::vector<std::string>{kGeemu});
+  EXPECT_EQ(written(kGeemu), sectorRun(disk, 2, 3, 1));
+}
+
+TEST_F(GetCliTest, Utf8NamesMatchPatternsOnEitherForm) {
+  if (underWine())
+    GTEST_SKIP() << "a UTF-8 argument reaches a Windows program through its code page";
+  const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1}, {kHyou, 2, 2, 2, 2}, {kGeemu, 2, 3, 2, 3}}, 3);
+  const std::string path = image({disk});
+  struct Case {
+    std::vector<std::string> patterns;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {{"\xe3\x82\xbd*"}, {kSofutoUtf8}},  // ソ*
+      {{"???"}, {kSofutoUtf8}},            // three characters
+      {{"*\xef\xbe\x91"}, {kGeemuUtf8}},   // *ﾑ
+      {{"\x95\\\\"}, {kHyouUtf8}},  // the raw bytes of 表, its 0x5C escaped as a pattern wants
+      {{"[\xe8\xa1\xa8\xe3\x82\xbd]*"}, {kSofutoUtf8, kHyouUtf8}},  // [表ソ]*
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patterns[0]);
+    ScratchDir here;
+    std::vector<std::string> args = {"-u", path};
+    args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+    const ToolResult result = runGet(args, here.path());
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(here.list(), files);
+  }
+}
+
+TEST_F(GetCliTest, WindowsDeviceNamesAreNotWrittenThere) {
+  // Windows takes these for devices in every folder; elsewhere they are names like others.
+  const std::vector<std::string> devices = {"CON", "nul", "COM1", "LPT9.TXT", "CONOUT$"};
+  std::vector<DirEntry> entries;
+  for (const std::string& name : devices) entries.push_back({name, 2, 1, 2, 1});
+  entries.push_back({"FILE", 2, 2, 2, 2});
+  const std::string path = image({toolDisk(entries, 3)});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{path}, std::vector<std::string>{"-u", path}}) {
+    SCOPED_TRACE(args[0]);
+    ScratchDir here;
+    const ToolResult result = runGet(args, here.path());
+    std::vector<std::string> expected = {"FILE"};
+    std::string err;
+    for (const std::string& name : devices) {
+      if (underWine()) {
+        err += line(path, name + ": name not written");
+      } else {
+        expected.push_back(name);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(result.status, underWine() ? 1 : 0);
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(here.list(), expected);
+  }
+}
+
+TEST_F(GetCliTest, HelpAndVersion) {
+  const ToolResult help = get({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
+  EXPECT_NE(help.out.find("  -C, --directory=DIR  "), std::string::npos);
+  EXPECT_NE(help.out.find("\nExit status:\n"), std::string::npos);
+  EXPECT_EQ(get({"-h", "ignored.d88"}).out, help.out);
+  EXPECT_EQ(get({"--he"}).out, help.out);
+  const ToolResult version = get({"--version", "--help"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("d88get ") + D88EXTRACT_VERSION + "\n");
+  EXPECT_EQ(get({"--help", "--version"}).out, help.out);
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, UsageErrorsAreStatusTwo) {
+  const std::string path = image({good});
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "no image given"},
+      {{"-v"}, "no image given"},
+      {{"-x", path}, "invalid option -- 'x'"},
+      {{"-vx", path}, "invalid option -- 'x'"},
+      {{"--frob", path}, "unrecognized option '--frob'"},
+      {{"--frob=1", path}, "unrecognized option '--frob'"},
+      {{"--di=1", path}, "option '--di' is ambiguous"},
+      {{"--all-disks=1", path}, "option '--all-disks' doesn't allow an argument"},
+      {{path, "-C"}, "option requires an argument -- 'C'"},
+      {{path, "--directory"}, "option '--directory' requires an argument"},
+      {{"-d", "x", path}, "invalid disk number 'x'"},
+      {{"-d", "-1", path}, "invalid disk number '-1'"},
+      {{"--disk=", path}, "invalid disk number ''"},
+      {{"-d", "2147483648", path}, "invalid disk number '2147483648'"},
+      {{"-d", "1", "-a", path}, "-d and -a cannot be combined"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ToolResult result = get(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "d88get: " + c.message + "\n" + kUsage + kTryHelp);
+  }
+  EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, WhatD88lsFindsWrongIsToldInItsWords) {
+  // Sectors the image marks as read with an error: the file is written as read, and told.
+  Disk damaged = toolDisk({{"ONE", 2, 1, 2, 2}, {"TWO", 2, 3, 3, 1}, {"CUT", 3, 4, 4, 1}}, 4);
+  damaged.tracks[2][1].status = 0xB0;  // ONE's second sector
+  damaged.tracks[2][3].status = 0xA0;  // TWO's sectors 4 and 5 of track 2
+  damaged.tracks[2][4].status = 0xB0;
+  damaged.tracks[3][3].status = 0x10;  // deleted data: no error
+  damaged.tracks[3][4].status = 0xB0;  // CUT's, which also runs short
+  const std::string path = image({damaged});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            line(path, "ONE: damaged, 1 sector with errors") +
+                line(path, "TWO: damaged, 2 sectors with errors") +
+                line(path, "CUT: short, 2048 of 3072 bytes; damaged, 1 sector with errors"));
+  EXPECT_EQ(written("ONE"), sectorRun(damaged, 2, 1, 2));
+  EXPECT_EQ(written("TWO"), sectorRun(damaged, 2, 3, 4));
+  EXPECT_EQ(written("CUT"), sectorRun(damaged, 3, 4, 2));
+
+  // A file whose first header no D88 writer gives: nothing is written, no folder made.
+  Disk other = good;
+  other.mediaType = 0x55;
+  const std::string notD88 = image({other}, "other.d88");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "out", notD88}, std::vector<std::string>{"-a", notD88},
+        std::vector<std::string>{"-p", notD88}}) {
+    ScratchDir here;
+    const ToolResult refused = runGet(args, here.path());
+    EXPECT_EQ(refused.status, 1) << args[0];
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, line(notD88, "not a D88 image"));
+    EXPECT_TRUE(here.list().empty());
+  }
+
+  // A disk of another layout: told, and what its directory walk finds is written, as
+  // d88extract writes it.
+  Disk layout = good;
+  layout.tracks[kDirectoryTrack][4].r = 6;
+  const std::string otherLayout = image({layout}, "layout.d88");
+  ScratchDir here;
+  const ToolResult told = runGet({otherLayout}, here.path());
+  EXPECT_EQ(told.status, 1);
+  EXPECT_EQ(told.err,
+            line(otherLayout,
+                 "disk 0: not this layout: track 1 holds 5 sectors of 1024 bytes, "
+                 "not C 0, H 1, R 1 to 5") +
+                line(otherLayout, "disk 0: the directory track read only 4096 of 5120 bytes"));
+  EXPECT_EQ(here.list(), kGoodNames);
+}
+
+TEST_F(GetCliTest, DoubleDashEndsTheOptions) {
+  // An image whose name starts with a dash, and a NAME that does.
+  const Disk disk = toolDisk({{"-N", 2, 1, 2, 1}, {"OTHER", 2, 2, 2, 2}}, 3);
+  writeFile(work.file("-disk.d88"), buildImage({disk}));
+  const ToolResult result = get({"-v", "--", "-disk.d88", "-N"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, line("-disk.d88", "-N: written to -N, 1024 bytes"));
+  EXPECT_EQ(written("-N"), sectorRun(disk, 2, 1, 1));
+}
+
+TEST_F(GetCliTest, ImagesThatCannotBeReadAsDisks) {
+  const std::string missing = images.file("missing.d88");
+  for (const std::string& path : {missing, images.path()}) {
+    const ToolResult result = get({path});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, line(path, "cannot open the image"));
+  }
+  // No disk at all: told as d88ls tells it, with every file missing.
+  const std::string empty = images.file("empty.d88");
+  writeFile(empty, Bytes(100, 0));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{empty}, std::vector<std::string>{"-a", "-C", "out", empty}}) {
+    const ToolResult result = get(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, line(empty, "no disk in the image"));
+  }
+  const ToolResult named = get({empty, "GAME"});
+  EXPECT_EQ(named.err, line(empty, "no disk in the image") + line(empty, "GAME: no such file"));
+  // A directory track cut short: told in d88ls's words, and what it lists is written.
+  Disk cut = good;
+  cut.tracks[kDirectoryTrack].resize(2);
+  const std::string path = image({cut});
+  const ToolResult result = get({path});
+  EXPECT_EQ(result.status, 1);
+  // The walk over track 1 runs on into track 2's records, which d88ls tells too.
+  EXPECT_EQ(result.err,
+            line(path,
+                 "disk 0: not this layout: track 1 holds 5 sectors of 1024 bytes, not C 0, H 1, "
+                 "R 1 to 5") +
+                line(path, "disk 0: the directory track read only 2048 of 5120 bytes"));
+  expectGoodFiles(work.path());
+}
+
+}  // namespace
+}  // namespace d88extract::test
