@@ -20,8 +20,6 @@
 namespace d88extract {
 namespace {
 
-constexpr std::size_t kUtf8MaxLength = 4;
-
 void appendJsonString(std::string& out, const std::string& text) {
   out.push_back('"');
   for (const char c : text) {
@@ -125,16 +123,9 @@ std::string reportJson(const std::vector<DiskCheck>& checks,
 }  // namespace
 
 WrittenName writtenName(const std::string& raw) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(raw.data());
-  WrittenName name{std::string(), true};
-  for (std::size_t at = 0; at < raw.size();) {
-    const SjisChar decoded = decodeSjisChar(data + at, raw.size() - at);
-    if (decoded.length == 0) return WrittenName{raw, false};
-    char encoded[kUtf8MaxLength];
-    name.bytes.append(encoded, encodeUtf8(decoded.codePoint, encoded));
-    at += decoded.length;
-  }
-  return name;
+  std::string utf8;
+  if (sjisToUtf8(raw, &utf8)) return WrittenName{utf8, true};
+  return WrittenName{raw, false};
 }
 
 std::string PageSession::load(const uint8_t* bytes, std::size_t size) {

@@ -15,8 +15,8 @@
 // write. Results are JSON text and byte vectors; nothing here knows of the browser.
 namespace d88extract {
 
-// An entry's name as a file is written under it with UTF-8 names: the UTF-8 form of a name
-// that is valid Shift_JIS, or else its raw bytes (utf8 false).
+// An entry's name as d88get -u writes a file under it: the UTF-8 form of a name that is valid
+// Shift_JIS (sjisToUtf8), or else its raw bytes (utf8 false).
 struct WrittenName {
   std::string bytes;
   bool utf8;

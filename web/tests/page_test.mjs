@@ -1,4 +1,4 @@
-// The page in headless Chromium, checked against the native d88ls and d88extract on the same
+// The page in headless Chromium, checked against the native d88ls and d88get on the same
 // images: rows, messages, downloads and the zip, hostile input, the keyboard, and requests.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,8 +8,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  checkTools, d88ls, extractedFiles, launchBrowser, loadImage, openPage, outDir, pagePath,
+  byteString, checkTools, d88ls, launchBrowser, loadImage, openPage, outDir, pagePath,
   pageMessages, pageRows, readZip, run, scratchDir, shownName, tools, waitForDownloads,
+  writtenFiles,
 } from './support.mjs';
 
 let browser;
@@ -17,7 +18,7 @@ let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
 
 before(async () => {
-  checkTools(['d88ls', 'd88extract', 'makeSample', 'makePageImages']);
+  checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
   images = scratchDir('images');
   assert.equal(run(tools.makeSample, [sample()]).status, 0);
   assert.equal(run(tools.makePageImages, [images]).status, 0);
@@ -75,6 +76,19 @@ function disksMessages(page) {
   ]));
 }
 
+// The zip holds exactly the files `d88get -u -a` writes (writtenFiles): at its root for an
+// image of one disk, in disk-N/ folders otherwise.
+function assertZipAsWritten(zip, written, diskCount) {
+  const want = new Map([...written].map(([key, data]) =>
+    [diskCount === 1 ? key.replace(/^disk-0\//, '') : key, data]));
+  const got = new Map(zip.files.map((file) => [byteString(file.nameBytes), file.data]));
+  assert.deepEqual([...got.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
+  for (const [name, data] of got) assert.ok(data.equals(want.get(name)), name);
+}
+
+// A download's name as d88get's files are keyed: disk-N/ and its UTF-8 bytes.
+const downloadKey = (disk, download) => `disk-${disk}/${byteString(Buffer.from(download.name))}`;
+
 async function saveZip(page, noted) {
   await page.click('[data-download-all]');
   const [zip] = await waitForDownloads(noted, 1);
@@ -95,23 +109,20 @@ test('the sample image: every row and message as d88ls gives them, and a screens
   await page.close();
 });
 
-test('each file and the zip hold exactly what d88extract writes', async () => {
+test('each file and the zip hold exactly what d88get -u -a writes', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
-  const written = extractedFiles(sample());
+  const written = writtenFiles(sample());
   const rows = await pageRows(page);
   for (const row of rows) await clickSave(page, row.disk, row.slot);
   const saved = await waitForDownloads(noted, rows.length);
-  assert.deepEqual(saved.map((file) => file.name).sort(), [...written.keys()].sort());
-  for (const file of saved) assert.ok(file.data.equals(written.get(file.name)), file.name);
+  assert.deepEqual(saved.map((file) => downloadKey(0, file)).sort(), [...written.keys()].sort());
+  for (const file of saved) assert.ok(file.data.equals(written.get(downloadKey(0, file))), file.name);
 
   const zip = await saveZip(page, noted);
   assert.equal(zip.name, 'sample.zip');
-  assert.deepEqual(zip.files.map((file) => file.name).sort(), [...written.keys()].sort());
-  for (const file of zip.files) {
-    assert.ok(file.utf8, `${file.name}: the UTF-8 flag`);
-    assert.ok(file.data.equals(written.get(file.name)), file.name);
-  }
+  assertZipAsWritten(zip, written, 1);
+  for (const file of zip.files) assert.ok(file.utf8, `${file.name}: the UTF-8 flag`);
   assert.deepEqual(noted.errors, []);
   assertNoNetwork(noted, page.url());
   await page.close();
@@ -138,9 +149,7 @@ test('two disks: disk-N folders, the later entry of one name wins, faults shown'
   const byName = new Map(zip.files.map((file) => [file.name, file.data]));
   assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/DUP',
     'disk-1/HALF', 'disk-1/README']);
-  for (const [name, data] of extractedFiles(image)) {
-    assert.ok(byName.get(`disk-0/${name}`).equals(data), name);
-  }
+  assertZipAsWritten(zip, writtenFiles(image), 2);
   assert.ok(byName.get('disk-1/DUP').equals(dup.data), 'the later DUP that reads');
   assert.ok(byName.get('disk-1/HALF').equals(half.data));
   assert.equal(byName.get('disk-1/README').length, 2048);
@@ -169,6 +178,9 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
       [Buffer.from([0x81, 0x58, 0xfd]).toString('latin1'), false],
     ]);
     assert.ok(zip.files[0].data.equals(soft.data));
+    const written = writtenFiles(image);
+    assert.ok(soft.data.equals(written.get(downloadKey(0, soft))), 'saved as d88get -u writes it');
+    assertZipAsWritten(zip, written, 1);
     assert.deepEqual(noted.errors, []);
     assertNoNetwork(noted, page.url());
     await page.close();
@@ -185,17 +197,15 @@ test('sectors with errors and deleted data: counts and status as d88ls, saved as
       ['BOTH', 'damaged', '2', '1'], ['SHORTERR', 'short', '1', '0'],
     ]);
     assert.match(await page.$eval('p.summary', (p) => p.textContent), /2 damaged/);
-    const written = extractedFiles(image);
+    const written = writtenFiles(image);
     await clickSave(page, 0, 2);
     await clickSave(page, 0, 5);
     const [damaged, shortened] = await waitForDownloads(noted, 2);
     assert.equal(damaged.name, 'DAMAGED');
-    assert.ok(damaged.data.equals(written.get('DAMAGED')), 'a damaged file, whole');
+    assert.ok(damaged.data.equals(written.get('disk-0/DAMAGED')), 'a damaged file, whole');
     assert.equal(shortened.data.length, 1024);
-    assert.ok(shortened.data.equals(written.get('SHORTERR')), 'a short file, as far as it reads');
-    const zip = await saveZip(page, noted);
-    assert.deepEqual(zip.files.map((file) => file.name).sort(), [...written.keys()].sort());
-    for (const file of zip.files) assert.ok(file.data.equals(written.get(file.name)), file.name);
+    assert.ok(shortened.data.equals(written.get('disk-0/SHORTERR')), 'a short file, as it reads');
+    assertZipAsWritten(await saveZip(page, noted), written, 1);
     assert.deepEqual(noted.errors, []);
     assertNoNetwork(noted, page.url());
     await page.close();
@@ -213,6 +223,14 @@ test('other layouts, no image, hostile images: d88ls\'s messages, no page error,
       const image = path.join(images, name);
       await loadImage(page, image);
       await assertAsD88ls(page, image);
+      // The zip, where there is a file to save, holds what d88get writes; else d88get writes none.
+      const written = writtenFiles(image);
+      const disks = await page.$$eval('section.disk', (sections) => sections.length);
+      if (await page.$('[data-download-all]')) {
+        assertZipAsWritten(await saveZip(page, noted), written, disks);
+      } else {
+        assert.equal(written.size, 0, `${name}: d88get writes no file either`);
+      }
       assert.deepEqual(noted.errors, [], name);
     }
     // The verdicts on disks that are not this tool's, each under its disk's heading.
