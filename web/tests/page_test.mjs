@@ -186,7 +186,7 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
     await page.close();
   });
 
-test('sectors with errors and deleted data: counts and status as d88ls, saved as extracted',
+test('sectors with errors and deleted data: counts and status as d88ls, saved as d88get writes',
   async () => {
     const image = path.join(images, 'marks.d88');
     const { page, noted } = await openPage(browser);
