@@ -17,38 +17,46 @@ ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* fir
   return d88 ? ImageStanding::kDisks : ImageStanding::kNotD88Image;
 }
 
-std::vector<CheckMessage> checkMessages(ImageStanding standing,
-                                        const std::vector<DiskCheck>& disks) {
-  std::vector<CheckMessage> messages;
+std::string standingText(ImageStanding standing) {
   switch (standing) {
     case ImageStanding::kCannotOpen:
-      messages.push_back({kWholeImage, "cannot open the image"});
-      break;
+      return "cannot open the image";
     case ImageStanding::kNoDisk:
-      messages.push_back({kWholeImage, "no disk in the image"});
-      break;
+      return "no disk in the image";
     case ImageStanding::kNotD88Image:
-      messages.push_back({kWholeImage, kNotD88ImageText});
-      break;
+      return kNotD88ImageText;
     case ImageStanding::kDisks:
       break;
   }
+  return std::string();
+}
+
+std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
+                                      int32_t directoryBytes) {
+  if (!selected) return {kHeaderUnreadText};
+  std::vector<std::string> messages;
+  const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
+  if (otherLayout) messages.push_back(layoutVerdictText(layout));
+  // On a disk of another layout, a directory that reads nothing is what the verdict says.
+  if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
+      !(otherLayout && directoryBytes == 0)) {
+    messages.push_back("the directory track read only " + std::to_string(directoryBytes) + " of " +
+                       std::to_string(kDirectorySize) + " bytes");
+  }
+  return messages;
+}
+
+std::vector<CheckMessage> checkMessages(ImageStanding standing,
+                                        const std::vector<DiskCheck>& disks) {
+  std::vector<CheckMessage> messages;
+  const std::string whole = standingText(standing);
+  if (!whole.empty()) messages.push_back({kWholeImage, whole});
   for (std::size_t index = 0; index < disks.size(); ++index) {
     const DiskCheck& check = disks[index];
     const int32_t disk = static_cast<int32_t>(index);
-    const std::string diskText = "disk " + std::to_string(disk) + ": ";
-    if (!check.selected) {
-      messages.push_back({disk, diskText + kHeaderUnreadText});
-      continue;
-    }
-    const bool otherLayout = check.layout.verdict != LayoutVerdict::kThisLayout;
-    if (otherLayout) messages.push_back({disk, diskText + layoutVerdictText(check.layout)});
-    // On a disk of another layout, a directory that reads nothing is what the verdict says.
-    if (check.directoryBytes != static_cast<int32_t>(kDirectorySize) &&
-        !(otherLayout && check.directoryBytes == 0)) {
-      messages.push_back({disk, diskText + "the directory track read only " +
-                                    std::to_string(check.directoryBytes) + " of " +
-                                    std::to_string(kDirectorySize) + " bytes"});
+    for (const std::string& text :
+         diskMessages(check.selected, check.layout, check.directoryBytes)) {
+      messages.push_back({disk, "disk " + std::to_string(disk) + ": " + text});
     }
   }
   return messages;

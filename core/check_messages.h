@@ -7,6 +7,7 @@
 
 #include "core/disk_check.h"
 #include "core/disk_header.h"
+#include "core/layout_check.h"
 #include "image/d88_image.h"
 
 // What is said about an image and the disks checked of it, chosen and worded here once for
@@ -36,11 +37,19 @@ struct CheckMessage {
   std::string text;  // the words after "d88ls: IMAGE: "
 };
 
-// Returns every message, in order, on an image of standing `standing` whose disks checked are
-// disks (checkDisk's, disk N at index N): the standing's ("cannot open the image", "no disk in
-// the image", kNotD88ImageText; none for kDisks), then for each disk "disk N: " and either
-// kHeaderUnreadText, or its layout verdict (layoutVerdictText) and "the directory track read
+// Returns the message of an image of this standing ("cannot open the image", "no disk in the
+// image", kNotD88ImageText); empty for kDisks.
+std::string standingText(ImageStanding standing);
+
+// Returns the messages of one disk, each to follow "disk N: ": kHeaderUnreadText when it could
+// not be selected; else its layout verdict (layoutVerdictText) and "the directory track read
 // only K of 5120 bytes", the latter left out when the verdict tells why not a byte read.
+std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
+                                      int32_t directoryBytes);
+
+// Returns every message, in order, on an image of standing `standing` whose disks checked are
+// disks (checkDisk's, disk N at index N): standingText's, if any, then each disk's
+// diskMessages, after "disk N: ".
 std::vector<CheckMessage> checkMessages(ImageStanding standing,
                                         const std::vector<DiskCheck>& disks);
 

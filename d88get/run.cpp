@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/check_messages.h"
 #include "core/disk_header.h"
 #include "core/extract.h"
 #include "core/layout_check.h"
@@ -111,20 +112,12 @@ std::string Getter::shownPath(int32_t disk, const std::string& name) const {
 }
 
 bool Getter::passOnImageVerdict() {
-  // d88ls's check of the image as a whole: a first disk header that is not what a D88 writer
-  // gives. When the headers cannot be read again (the image changed since it was opened), only
-  // the media type byte, as the reader has it, is known; a header that cannot be read is told
-  // with its disk.
+  // d88ls's check of the image as a whole, in its words.
   headers.load(reader);
-  bool isD88 = true;
-  if (const DiskHeader* header = headers.disk(0)) {
-    isD88 = isD88Header(*header);
-  } else if (reader.selectDisk(0)) {
-    isD88 = isD88MediaType(reader.getMediaType());
-  }
+  const ImageStanding standing = imageStanding(true, reader, headers.disk(0));
   headers.clear();
-  if (isD88) return true;
-  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), kNotD88ImageText);
+  if (standing != ImageStanding::kNotD88Image) return true;
+  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), standingText(standing).c_str());
   status = std::max(status, kGetNotAll);
   return false;
 }
@@ -132,22 +125,12 @@ bool Getter::passOnImageVerdict() {
 bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
   // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
   // written as far as its directory reads, as d88extract writes it.
-  *fault = false;
-  const std::string diskText = "d88get: " + shownImage + ": disk " + std::to_string(disk) + ": ";
-  const LayoutCheck layout = checkLayout(reader);
-  const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
-  if (otherLayout) {
+  const std::vector<std::string> messages = diskMessages(true, checkLayout(reader), directoryBytes);
+  *fault = !messages.empty();
+  for (const std::string& text : messages) {
     std::fflush(out);
-    std::fprintf(err, "%s%s\n", diskText.c_str(), layoutVerdictText(layout).c_str());
-    *fault = true;
-  }
-  // On a disk of another layout, a directory that reads nothing is what the verdict says.
-  if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
-      !(otherLayout && directoryBytes == 0)) {
-    std::fflush(out);
-    std::fprintf(err, "%sthe directory track read only %d of %d bytes\n", diskText.c_str(),
-                 static_cast<int>(directoryBytes), static_cast<int>(kDirectorySize));
-    *fault = true;
+    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
+                 text.c_str());
   }
   return true;
 }
@@ -252,8 +235,8 @@ bool Getter::getDisk(int32_t disk) {
   const int32_t directoryBytes = readDirectory(reader, disk, directoryBuffer);
   if (reader.getCurrentDisk() != disk) {
     std::fflush(out);
-    std::fprintf(err, "d88get: %s: disk %d: its header cannot be read\n", shownImage.c_str(),
-                 static_cast<int>(disk));
+    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
+                 kHeaderUnreadText);
     status = std::max(status, kGetNotAll);
     return true;
   }
