@@ -21,7 +21,10 @@
 #include "bench/full_disk.h"
 #include "d88extract/run.h"
 #include "d88get/run.h"
+#include "d88ls/run.h"
+#include "host/buffered_file_reader.h"
 #include "image/d88_image.h"
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
@@ -208,6 +211,118 @@ void WholeRunChain8M(benchmark::State& state) {
   runWholeTool(state, images().chainDisk8M, images().chainFiles);
 }
 
+// The images made against the reader (tests/support/hostile_images.h), each written once, when
+// a benchmark first needs it, with the files extracting its first disk writes.
+struct HostileFile {
+  std::string path;
+  std::vector<DiskFile> files;
+};
+
+const HostileFile& hostileFile(const char* name, d88extract::test::HostileImage (*make)()) {
+  static ScratchDir dir;
+  static std::map<std::string, HostileFile> made;
+  HostileFile& file = made[name];
+  if (file.path.empty()) {
+    const d88extract::test::HostileImage image = make();
+    file.path = dir.file(name);
+    d88extract::test::writeFile(file.path, image.bytes);
+    for (std::size_t i = 0; i < image.entries.size(); ++i) {
+      DiskFile diskFile;
+      diskFile.name = image.entries[i].name;
+      diskFile.bytes = image.files[i];
+      file.files.push_back(diskFile);
+    }
+  }
+  return file;
+}
+
+// Filler records for chains of 16 MiB and 4 MiB: what is left after the header, the directory
+// and the 163 sectors of the files.
+constexpr int kFillerOf16MiB =
+    static_cast<int>(((16u << 20) - d88extract::test::kDiskHeaderSize - 168 * 1040) / 16);
+constexpr int kFillerOf4MiB = static_cast<int>(((4u << 20) - 168 * 1040) / 16);
+// The scattered disk: all 164 tracks, 319 entries of the whole disk each.
+constexpr int kScatterTracks = 164;
+constexpr int kScatterEntries = 319;
+
+const HostileFile& sharedChain16M() {
+  return hostileFile("shared16m.d88",
+                     [] { return d88extract::test::sharedStartChain(kFillerOf16MiB); });
+}
+const HostileFile& staggeredChain16M() {
+  return hostileFile("staggered16m.d88",
+                     [] { return d88extract::test::staggeredStartChain(kFillerOf16MiB); });
+}
+const HostileFile& sharedDisks4M() {
+  return hostileFile("disks64.d88",
+                     [] { return d88extract::test::disksSharingAChain(64, kFillerOf4MiB); });
+}
+const HostileFile& scattered() {
+  return hostileFile("scattered.d88", [] {
+    return d88extract::test::scatteredSectors(kScatterTracks, kScatterEntries);
+  });
+}
+const HostileFile& inReadOrder() {
+  return hostileFile("inorder.d88", [] {
+    return d88extract::test::sectorsInReadOrder(kScatterTracks, kScatterEntries);
+  });
+}
+const HostileFile& scattered64() {
+  return hostileFile("scattered64.d88", [] {
+    return d88extract::test::repeatedDisks(
+        d88extract::test::scatteredSectors(kScatterTracks, kScatterEntries), 64);
+  });
+}
+const HostileFile& inReadOrder64() {
+  return hostileFile("inorder64.d88", [] {
+    return d88extract::test::repeatedDisks(
+        d88extract::test::sectorsInReadOrder(kScatterTracks, kScatterEntries), 64);
+  });
+}
+
+// The whole tool on the hostile images: 163 one-sector files behind a 16 MiB chain that all
+// tracks start at, or that track t starts at its record t; 163 files behind 64 disk headers
+// and a 4 MiB chain; 319 files of the whole disk, sectors stored apart or in read order.
+void WholeRunSharedChain16M(benchmark::State& state) {
+  runWholeTool(state, sharedChain16M().path, sharedChain16M().files);
+}
+void WholeRunStaggeredChain16M(benchmark::State& state) {
+  runWholeTool(state, staggeredChain16M().path, staggeredChain16M().files);
+}
+void WholeRunSharedDisks4M(benchmark::State& state) {
+  runWholeTool(state, sharedDisks4M().path, sharedDisks4M().files);
+}
+void WholeRunScattered(benchmark::State& state) {
+  runWholeTool(state, scattered().path, scattered().files);
+}
+void WholeRunInReadOrder(benchmark::State& state) {
+  runWholeTool(state, inReadOrder().path, inReadOrder().files);
+}
+
+// d88ls -a in-process on `image`, its report to /dev/null: every disk checked. Skips the
+// benchmark unless it finds every file of every disk good.
+void runListAll(benchmark::State& state, std::string image) {
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  if (devNull == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  std::string program = "d88ls";
+  std::string all = "-a";
+  char* argv[] = {program.data(), all.data(), image.data(), nullptr};
+  static d88extract::Lister lister;  // as the program's, one for the whole of a run
+  if (lister.run(3, argv, devNull, devNull, false) != 0) {
+    state.SkipWithError("d88ls found a fault");
+  } else {
+    for (auto _ : state) lister.run(3, argv, devNull, devNull, false);
+  }
+  std::fclose(devNull);
+}
+
+void ListAllSharedDisks4M(benchmark::State& state) { runListAll(state, sharedDisks4M().path); }
+void ListAllScattered64(benchmark::State& state) { runListAll(state, scattered64().path); }
+void ListAllInReadOrder64(benchmark::State& state) { runListAll(state, inReadOrder64().path); }
+
 bool writeWhole(const char* name, const uint8_t* data, std::size_t size) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -303,7 +418,7 @@ void SequentialStreamRead(benchmark::State& state) {
   const Images& made = images();
   std::FILE* in = std::fopen(made.fullDisk.c_str(), "rb");
   if (in == nullptr ||
-      std::setvbuf(in, nullptr, _IOFBF, d88extract::D88Image::kReadBufferSize) != 0) {
+      std::setvbuf(in, nullptr, _IOFBF, d88extract::BufferedFileReader::kBufferSize) != 0) {
     state.SkipWithError("cannot open the full disk");
     if (in != nullptr) std::fclose(in);
     return;
@@ -350,7 +465,7 @@ void BufferedCopyFloor(benchmark::State& state) {
       sectorOffsets.push_back(d88extract::bench::sectorDataOffset(t, r));
     }
   }
-  Bytes buffer(d88extract::D88Image::kReadBufferSize);
+  Bytes buffer(d88extract::BufferedFileReader::kBufferSize);
   Bytes track(kTrackBytes);
   for (auto _ : state) {
     std::size_t s = 0;  // next sector to copy
@@ -406,6 +521,14 @@ BENCHMARK(SequentialStreamRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BufferedCopyFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenFullDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(OpenHeaderOnlyDisks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(WholeRunSharedChain16M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunStaggeredChain16M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunSharedDisks4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListAllSharedDisks4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunScattered)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRunInReadOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListAllScattered64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListAllInReadOrder64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A measured benchmark, its baseline and the ratio of their times it should stay within (0:
 // shown for reference only).
@@ -425,6 +548,11 @@ constexpr Pair kPairs[] = {
     {"BufferedCopyFloor", "SequentialRead", 0},
     {"ReadSectorsWholeDisk", "BufferedCopyFloor", 0},
     {"OpenFullDisks", "OpenHeaderOnlyDisks", 1.2},
+    {"WholeRunSharedChain16M", "WholeRun", 25},
+    {"WholeRunStaggeredChain16M", "WholeRun", 25},
+    {"ListAllSharedDisks4M", "WholeRunSharedDisks4M", 3},
+    {"WholeRunScattered", "WholeRunInReadOrder", 3},
+    {"ListAllScattered64", "ListAllInReadOrder64", 3},
 };
 
 // The console report, followed by the ratio of each pair that ran.
@@ -456,13 +584,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!timeOf(pair.measured, &measured) || !timeOf(pair.baseline, &baseline)) continue;
       if (first) out << "\nratio of real times (median when repeated)\n";
       first = false;
-      char line[160];
+      char line[200];
       const double ratio = measured / baseline;
       if (pair.limit > 0) {
-        std::snprintf(line, sizeof line, "%-22s / %-20s %6.3f  (limit %.2f: %s)\n", pair.measured,
+        std::snprintf(line, sizeof line, "%-25s / %-21s %7.3f  (limit %.2f: %s)\n", pair.measured,
                       pair.baseline, ratio, pair.limit, ratio <= pair.limit ? "met" : "MISSED");
       } else {
-        std::snprintf(line, sizeof line, "%-22s / %-20s %6.3f\n", pair.measured, pair.baseline,
+        std::snprintf(line, sizeof line, "%-25s / %-21s %7.3f\n", pair.measured, pair.baseline,
                       ratio);
       }
       out << line;

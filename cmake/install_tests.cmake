@@ -22,10 +22,11 @@ foreach(page IN LISTS manual_pages)
 endforeach()
 add_test(NAME install_tree
          COMMAND ${script_tests}/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                 $<TARGET_FILE:make_sample_image> $<CONFIG>)
+                 $<TARGET_FILE:make_sample_image> "${D88EXTRACT_WEB_PAGE}" $<CONFIG>)
 add_test(NAME debian_package
          COMMAND ${script_tests}/package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
-                 $<TARGET_FILE:make_sample_image> ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+                 $<TARGET_FILE:make_sample_image> ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+                 "${D88EXTRACT_WEB_PAGE}")
 add_test(NAME extract_all_script
          COMMAND ${script_tests}/extract_all_test.sh ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
                  $<TARGET_FILE:d88extract> $<TARGET_FILE:d88ls> $<TARGET_FILE:make_sample_image>

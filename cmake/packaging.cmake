@@ -64,6 +64,20 @@ if(NOT WIN32)
   endforeach()
 endif()
 
+# The browser page, one self-contained HTML file. It needs emscripten, so the `web` preset
+# builds it in a build folder of its own; this build installs it from there, or from wherever
+# D88EXTRACT_WEB_PAGE points, when it is there at install time. A build on a machine without
+# emscripten installs and packages everything else as before.
+set(D88EXTRACT_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/web/d88extract.html
+    CACHE FILEPATH "The browser page to install when it exists (the web preset builds it)")
+if(D88EXTRACT_WEB_PAGE)
+  install(FILES ${D88EXTRACT_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/d88extract OPTIONAL)
+  if(NOT EXISTS ${D88EXTRACT_WEB_PAGE})
+    message(STATUS "The browser page is not built yet (cmake --workflow --preset web): it is "
+                   "installed once ${D88EXTRACT_WEB_PAGE} is there")
+  endif()
+endif()
+
 # Packages of what is installed: `cpack -G DEB` and `cpack -G TGZ` in the build folder.
 set(CPACK_PACKAGE_NAME d88extract)
 set(CPACK_PACKAGE_VENDOR "the d88extract authors")
@@ -81,6 +95,10 @@ only the files named, to standard output, without replacing files, and with
 Shift_JIS names in UTF-8; each file is renamed into place once complete.
 d88extract-all extracts every image below a folder, each into a folder of its
 own, several at once, and with d88ls names the files not extracted in full.]])
+# Read by cpack as it packages: the description names the browser page when the page is there.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")

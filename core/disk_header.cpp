@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "host/buffered_file_reader.h"
-#include "host/file_kind.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
@@ -46,30 +44,15 @@ bool trackIsUsable(const DiskHeader& header, int32_t track) {
   return offset != 0 && offset <= header.diskSize;
 }
 
-bool ImageHeaders::load(const char* path, const D88Image& reader) {
+bool ImageHeaders::load(const D88Image& reader) {
   headers.clear();
-  if (path == nullptr || !readsTheSameAgain(path)) return false;
-  // Only the headers are read, each straight from the file.
-  BufferedFileReader file{D88Image::kDiskHeaderSize, 0};
-  if (!file.open(path)) return false;
-  FileIdentity held;
-  FileIdentity opened;
-  if (reader.getFileIdentity(&held) && (!file.getIdentity(&opened) || !(opened == held))) {
-    return false;
-  }
   uint8_t bytes[D88Image::kDiskHeaderSize];
-  uint32_t offset = 0;  // wraps modulo 2^32, as the reader's does
-  while (headers.size() < static_cast<std::size_t>(D88Image::kMaxDisks)) {
-    if (!file.seek(offset) ||
-        file.readUnbuffered(bytes, D88Image::kDiskHeaderSize) < D88Image::kDiskHeaderSize) {
-      break;
+  for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
+    if (!reader.readDiskHeader(disk, bytes)) {
+      headers.clear();
+      return false;
     }
     headers.push_back(decodeDiskHeader(bytes));
-    offset += headers.back().diskSize;
-  }
-  if (static_cast<int>(headers.size()) != reader.getDiskCount()) {
-    headers.clear();
-    return false;
   }
   return true;
 }

@@ -45,16 +45,12 @@ bool isD88Header(const DiskHeader& header);
 // 163 whose offset is neither 0 nor above the disk size.
 bool trackIsUsable(const DiskHeader& header, int32_t track);
 
-// The headers of the disks of an image file, found as D88Image::open finds them (from offset 0,
-// each complete header's disk size on to the next, at most 64), read by opening the file a
-// second time.
+// The headers of the disks of the image a reader holds, decoded.
 class ImageHeaders {
  public:
-  // Reads the headers of the image at path, which reader holds open from that path. Returns
-  // false, holding none, when path is not a file that reads the same again (a regular file or
-  // a block device: not a pipe or a character device), is no longer the file reader holds,
-  // cannot be read, or holds another count of disks than reader found.
-  bool load(const char* path, const D88Image& reader);
+  // Reads the header of every disk reader found. Returns false, holding none, when one can no
+  // longer be read in full.
+  bool load(const D88Image& reader);
   // Drops the headers held.
   void clear() { headers.clear(); }
   // The header of disk `disk`; null when none is held for it.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/check_messages.h"
 #include "core/disk_header.h"
 #include "core/extract.h"
 #include "core/layout_check.h"
@@ -55,14 +56,6 @@ std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Returns folder joined with part by a slash, which every host takes for a separator, unless
-// folder is empty or ends in one.
-std::string joinPath(const std::string& folder, const std::string& part) {
-  if (folder.empty()) return part;
-  if (folder.back() == '/') return folder + part;
-  return folder + '/' + part;
-}
-
 // The words for why a file was not placed.
 std::string placeReason(const PlaceResult& result) {
   switch (result.outcome) {
@@ -94,6 +87,18 @@ void Getter::tell(int32_t disk, const std::string& what) {
   }
 }
 
+namespace {
+
+// Returns folder joined with part by a slash, which every host takes for a separator, unless
+// folder is empty or ends in one.
+std::string joinPath(const std::string& folder, const std::string& part) {
+  if (folder.empty()) return part;
+  if (folder.back() == '/') return folder + part;
+  return folder + '/' + part;
+}
+
+}  // namespace
+
 std::string Getter::shownFolder(int32_t disk) const {
   const std::string base = pathText(options.folder);
   if (!options.allDisks) return base.empty() ? "." : base;
@@ -107,44 +112,27 @@ std::string Getter::shownPath(int32_t disk, const std::string& name) const {
 }
 
 bool Getter::passOnImageVerdict() {
-  // d88ls's check of the image as a whole: a first disk header that is not what a D88 writer
-  // gives. Without the headers read on their own (an image from a pipe), only the media type
-  // byte, as the reader has it, is known; a header that cannot be read is told with its disk.
-  headers.load(options.image.c_str(), reader);
-  bool isD88 = true;
-  if (const DiskHeader* header = headers.disk(0)) {
-    isD88 = isD88Header(*header);
-  } else if (reader.selectDisk(0)) {
-    isD88 = isD88MediaType(reader.getMediaType());
-  }
+  // d88ls's check of the image as a whole, in its words.
+  headers.load(reader);
+  const ImageStanding standing = imageStanding(true, reader, headers.disk(0));
   headers.clear();
-  if (isD88) return true;
-  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), kNotD88ImageText);
+  if (standing != ImageStanding::kNotD88Image) return true;
+  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), standingText(standing).c_str());
   status = std::max(status, kGetNotAll);
   return false;
 }
 
-bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes) {
-  // A disk d88ls finds fault with is still written as far as its directory reads, as
-  // d88extract writes it.
-  bool fault = false;
-  const std::string diskText = "d88get: " + shownImage + ": disk " + std::to_string(disk) + ": ";
-  const LayoutCheck layout = checkLayout(reader);
-  const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
-  if (otherLayout) {
+bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
+  // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
+  // written as far as its directory reads, as d88extract writes it.
+  const std::vector<std::string> messages = diskMessages(true, checkLayout(reader), directoryBytes);
+  *fault = !messages.empty();
+  for (const std::string& text : messages) {
     std::fflush(out);
-    std::fprintf(err, "%s%s\n", diskText.c_str(), layoutVerdictText(layout).c_str());
-    fault = true;
+    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
+                 text.c_str());
   }
-  // On a disk of another layout, a directory that reads nothing is what the verdict says.
-  if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
-      !(otherLayout && directoryBytes == 0)) {
-    std::fflush(out);
-    std::fprintf(err, "%sthe directory track read only %d of %d bytes\n", diskText.c_str(),
-                 static_cast<int>(directoryBytes), static_cast<int>(kDirectorySize));
-    fault = true;
-  }
-  return fault;
+  return true;
 }
 
 int32_t Getter::damagedSectors(const FileExtent& extent, int32_t readBytes) {
@@ -247,12 +235,15 @@ bool Getter::getDisk(int32_t disk) {
   const int32_t directoryBytes = readDirectory(reader, disk, directoryBuffer);
   if (reader.getCurrentDisk() != disk) {
     std::fflush(out);
-    std::fprintf(err, "d88get: %s: disk %d: its header cannot be read\n", shownImage.c_str(),
-                 static_cast<int>(disk));
+    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
+                 kHeaderUnreadText);
     status = std::max(status, kGetNotAll);
     return true;
   }
-  if (passOnDiskVerdict(disk, directoryBytes)) status = std::max(status, kGetNotAll);
+  bool fault = false;
+  const bool writeFiles = passOnDiskVerdict(disk, directoryBytes, &fault);
+  if (fault) status = std::max(status, kGetNotAll);
+  if (!writeFiles) return true;
   if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
   bool outputLost = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {

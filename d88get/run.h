@@ -57,9 +57,9 @@ class Getter {
   // is written).
   bool passOnImageVerdict();
   // On disk `disk`, once its directory is read (directoryBytes of it): tells err what d88ls
-  // finds wrong with the disk (another layout, a directory cut short). Returns whether it
-  // finds anything.
-  bool passOnDiskVerdict(int32_t disk, int32_t directoryBytes);
+  // finds wrong with the disk (another layout, a directory cut short). Returns whether the
+  // disk's files are written, and sets *fault when d88ls would find fault with the disk.
+  bool passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault);
   // On a file: the sectors behind the first readBytes bytes of extent's read that the image
   // marks as read with an error.
   int32_t damagedSectors(const FileExtent& extent, int32_t readBytes);

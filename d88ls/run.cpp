@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/check_messages.h"
 #include "core/disk_check.h"
 #include "core/disk_header.h"
 #include "core/layout.h"
@@ -44,14 +45,6 @@ constexpr char kHelp[] =
     "  2  a usage error, an image that cannot be opened (the other images are still\n"
     "     checked), or output that could not be written\n";
 
-// Whether the first disk's header is what a D88 writer gives. Without the headers read on
-// their own (an image from a pipe), only its media type byte, as the reader has it, is known.
-bool firstHeaderIsD88(D88Image& reader, const ImageHeaders& headers) {
-  if (const DiskHeader* header = headers.disk(0)) return isD88Header(*header);
-  if (!reader.selectDisk(0)) return true;  // reported when the disk is checked
-  return isD88MediaType(reader.getMediaType());
-}
-
 }  // namespace
 
 void Lister::message(std::FILE* out, std::FILE* err, const std::string& image,
@@ -66,7 +59,7 @@ int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount
                        bool* firstReport) {
   const std::string diskText = "disk " + std::to_string(disk) + ": ";
   if (!reader.selectDisk(disk)) {
-    message(out, err, image, diskText + "its header cannot be read");
+    message(out, err, image, diskText + kHeaderUnreadText);
     return kLsFoundFaults;
   }
   const LayoutCheck layout = checkLayout(reader);
@@ -94,55 +87,57 @@ int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount
 
 int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
                       std::FILE* err, bool utf8, bool* firstReport) {
-  const auto message = [&](const std::string& text) { this->message(out, err, image, text); };
-  if (!reader.open(image.c_str())) {
-    message("cannot open the image");
-    return kLsUsageOrOpen;
-  }
-  int status = kLsAllGood;
+  const bool opened = reader.open(image.c_str());
+  if (opened && reader.getDiskCount() > 0) headers.load(reader);
+  const ImageStanding standing = imageStanding(opened, reader, headers.disk(0));
   const int32_t diskCount = reader.getDiskCount();
-  if (diskCount == 0) {
-    message("no disk in the image");
-    status = kLsFoundFaults;
-  } else {
-    headers.load(image.c_str(), reader);
-    if (!firstHeaderIsD88(reader, headers)) {
-      message(kNotD88ImageText);
-      headers.clear();
-      reader.close();
-      return kLsFoundFaults;
+  const int32_t disks = standing != ImageStanding::kDisks ? 0
+                        : options.allDisks                ? diskCount
+                                                          : std::min<int32_t>(diskCount, 1);
+  std::vector<DiskCheck> checks;
+  if (!options.tracks) {
+    for (int32_t disk = 0; disk < disks; ++disk) {
+      checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
     }
   }
-  const int32_t disks = options.allDisks ? diskCount : std::min<int32_t>(diskCount, 1);
+  // Each disk's messages follow its rows; those about the image come first.
+  const std::vector<CheckMessage> messages = checkMessages(standing, checks);
+  const auto tell = [&](int32_t disk) {
+    for (const CheckMessage& said : messages) {
+      if (said.disk == disk) message(out, err, image, said.text);
+    }
+  };
+  tell(kWholeImage);
+  int status = kLsAllGood;
+  switch (standing) {
+    case ImageStanding::kCannotOpen:
+      return kLsUsageOrOpen;
+    case ImageStanding::kNoDisk:
+    case ImageStanding::kNotD88Image:
+      status = kLsFoundFaults;
+      break;
+    case ImageStanding::kDisks:
+      break;
+  }
   for (int32_t disk = 0; disk < disks; ++disk) {
     if (options.tracks) {
       status = std::max(status,
                         listTracks(image, disk, diskCount, options, out, err, utf8, firstReport));
       continue;
     }
-    const std::string diskText = "disk " + std::to_string(disk) + ": ";
-    const DiskCheck check = checkDisk(reader, disk, directoryBuffer, fileBuffer);
+    const DiskCheck& check = checks[disk];
     if (!diskIsGood(check)) status = kLsFoundFaults;
-    if (!check.selected) {
-      message(diskText + "its header cannot be read");
-      continue;
+    if (check.selected) {
+      if (options.tsv) {
+        printTsvLines(out, image, disk, check);
+      } else {
+        if (!*firstReport) std::fputc('\n', out);
+        *firstReport = false;
+        printDiskReport(out, image, disk, diskCount, check, utf8);
+      }
+      noteOutputFailure(out, &outputError);
     }
-    if (options.tsv) {
-      printTsvLines(out, image, disk, check);
-    } else {
-      if (!*firstReport) std::fputc('\n', out);
-      *firstReport = false;
-      printDiskReport(out, image, disk, diskCount, check, utf8);
-    }
-    noteOutputFailure(out, &outputError);
-    const bool otherLayout = check.layout.verdict != LayoutVerdict::kThisLayout;
-    if (otherLayout) message(diskText + layoutVerdictText(check.layout));
-    // On a disk of another layout, a directory that reads nothing is what the verdict says.
-    if (check.directoryBytes != static_cast<int32_t>(kDirectorySize) &&
-        !(otherLayout && check.directoryBytes == 0)) {
-      message(diskText + "the directory track read only " + std::to_string(check.directoryBytes) +
-              " of " + std::to_string(kDirectorySize) + " bytes");
-    }
+    tell(disk);
   }
   headers.clear();
   reader.close();

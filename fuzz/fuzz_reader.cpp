@@ -1,11 +1,10 @@
-// Fuzzes the D88 reader: the input bytes are an image file. The target opens it, selects every
-// disk found and reads from every track with IDs, lengths and sector ranges taken from what the
-// track lists and from the input itself, out-of-range values included, and aborts when a result
-// breaks the reader's contract.
+// Fuzzes the D88 reader: the input bytes are an image, read from memory. The target opens it,
+// selects every disk found and reads from every track, in an order the input picks, with IDs,
+// lengths and sector ranges taken from what the track lists and from the input itself,
+// out-of-range values included, and aborts when a result breaks the reader's contract or
+// differs from the reference reader's, which walks every track record by record.
 
-#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +18,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "image/d88_image.h"
+#include "image/memory_source.h"
 #include "tests/support/reference_reader.h"
 
 namespace {
@@ -33,17 +33,9 @@ constexpr int32_t kMaxBufferLength = 2 << 20;
 // Per track, the IDs that readTrackIds lists are read back by readSector up to this many.
 constexpr int kIdsReadBackPerTrack = 8;
 
-std::string imagePath;
-int imageFd = -1;
-
-void writeImage(const uint8_t* data, std::size_t size) {
-  FUZZ_CHECK(ftruncate(imageFd, 0) == 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t written = pwrite(imageFd, data + done, size - done, static_cast<off_t>(done));
-    FUZZ_CHECK(written > 0);
-    done += static_cast<std::size_t>(written);
-  }
+bool openImage(D88Image& image, const uint8_t* data, std::size_t size) {
+  return image.open(
+      std::make_unique<d88extract::MemoryByteSource>(std::vector<uint8_t>(data, data + size)));
 }
 
 // The last `length` bytes (none for a length of 0 or less) of one buffer of kMaxBufferLength
@@ -100,6 +92,12 @@ int readSectorChecked(D88Image& image, const Model* model, int32_t track, int32_
     std::vector<uint8_t> expected;
     FUZZ_CHECK(model->readSector(track, c, h, r, n, maxLen, &expected) == got);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), dest));
+    D88Image::SectorMarks marks{0x5A, 0xA5};
+    D88Image::SectorMarks expectedMarks{0x5A, 0xA5};
+    const bool found = image.readSectorMarks(track, c, h, r, n, &marks);
+    FUZZ_CHECK(model->readSectorMarks(track, c, h, r, n, &expectedMarks) == found);
+    FUZZ_CHECK(marks.deletedMark == expectedMarks.deletedMark &&
+               marks.status == expectedMarks.status);
   }
   FUZZ_CHECK(got >= 0 && got <= kSectorHeaderDataSizeMax);
   FUZZ_CHECK(maxLen >= 0 ? got <= maxLen : got == 0);
@@ -146,6 +144,20 @@ int readTrackIdsChecked(D88Image& image, const Model* model, int32_t track, int3
   return got;
 }
 
+void readTrackRecordsChecked(D88Image& image, const Model& model, int32_t track,
+                             int32_t maxRecords) {
+  std::vector<D88Image::TrackRecord> got(static_cast<std::size_t>(std::max(maxRecords, 0)));
+  std::vector<D88Image::TrackRecord> expected;
+  const int count = image.readTrackRecords(track, got.data(), maxRecords);
+  FUZZ_CHECK(model.readTrackRecords(track, maxRecords, &expected) == count);
+  for (int i = 0; i < count; ++i) {
+    const D88Image::TrackRecord& a = got[static_cast<std::size_t>(i)];
+    const D88Image::TrackRecord& b = expected[static_cast<std::size_t>(i)];
+    FUZZ_CHECK(a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n &&
+               a.marks.deletedMark == b.marks.deletedMark && a.marks.status == b.marks.status);
+  }
+}
+
 void checkNothingSelected(D88Image& image) {
   FUZZ_CHECK(image.getCurrentDisk() == -1);
   FUZZ_CHECK(image.getMediaType() == -1);
@@ -162,8 +174,18 @@ void walkDisk(D88Image& image, const Model& model, FuzzedDataProvider& in) {
   for (int32_t track : tracks) {
     FUZZ_CHECK(readTrackIdsChecked(image, &model, track, 64, nullptr) == 0);
   }
+  // Tracks in stored order, backwards or by a stride, so that walks meet the records other walks
+  // read in every order.
+  const int32_t stride = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange(1, 163);
+  const bool backwards = in.ConsumeBool();
   std::vector<uint8_t> ids;
-  for (int32_t track = 0; track < D88Image::kTrackCount; ++track) {
+  for (int32_t step = 0; step < D88Image::kTrackCount; ++step) {
+    const int32_t forward =
+        static_cast<int32_t>(static_cast<int64_t>(step) * stride % D88Image::kTrackCount);
+    const int32_t track = backwards ? D88Image::kTrackCount - 1 - forward : forward;
+    if (in.ConsumeIntegralInRange(0, 7) == 0) {
+      readTrackRecordsChecked(image, model, track, in.ConsumeIntegralInRange<int32_t>(-1, 20));
+    }
     const int32_t idLength = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-4, 70) : 256;
     if (readTrackIdsChecked(image, &model, track, idLength, &ids) == 0) continue;
     for (std::size_t i = 0; i + D88Image::kTrackIdSize <= ids.size() &&
@@ -204,9 +226,10 @@ void walkDisk(D88Image& image, const Model& model, FuzzedDataProvider& in) {
 
 // Reads one sector with a reader that has done nothing else, and again with `used`, whose
 // stream buffer holds whatever the walk left in it: the bytes must agree.
-void compareWithFreshReader(D88Image& used, int32_t disk, FuzzedDataProvider& in) {
+void compareWithFreshReader(D88Image& used, const uint8_t* data, std::size_t size, int32_t disk,
+                            FuzzedDataProvider& in) {
   D88Image fresh;
-  FUZZ_CHECK(fresh.open(imagePath.c_str()));
+  FUZZ_CHECK(openImage(fresh, data, size));
   FUZZ_CHECK(fresh.selectDisk(disk));
   FUZZ_CHECK(used.selectDisk(disk));
   const int32_t first = in.ConsumeIntegralInRange(0, 6);
@@ -228,23 +251,11 @@ void compareWithFreshReader(D88Image& used, int32_t disk, FuzzedDataProvider& in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/d88fuzz-reader-XXXXXX";
-  imageFd = mkstemp(pattern.data());
-  FUZZ_CHECK(imageFd >= 0);
-  imagePath = pattern;
-  std::atexit([] { unlink(imagePath.c_str()); });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  writeImage(data, size);
   FuzzedDataProvider in(data, size);
 
   D88Image image;
-  FUZZ_CHECK(image.open(imagePath.c_str()));
+  FUZZ_CHECK(openImage(image, data, size));
   const int diskCount = image.getDiskCount();
   FUZZ_CHECK(diskCount >= 0 && diskCount <= D88Image::kMaxDisks);
   FUZZ_CHECK((diskCount > 0) == (size >= D88Image::kDiskHeaderSize));
@@ -270,14 +281,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     model.setSectorRange(first, last);
     walkDisk(image, model, in);
   }
-  if (diskCount > 0) compareWithFreshReader(image, in.ConsumeIntegralInRange(0, diskCount - 1), in);
+  if (diskCount > 0) {
+    compareWithFreshReader(image, data, size, in.ConsumeIntegralInRange(0, diskCount - 1), in);
+  }
 
   // Without a file nothing reads; the same file opens again to the same disks.
   FUZZ_CHECK(image.open(nullptr));
   FUZZ_CHECK(image.getDiskCount() == 0);
   FUZZ_CHECK(!image.selectDisk(0));
   checkNothingSelected(image);
-  FUZZ_CHECK(image.open(imagePath.c_str()));
+  FUZZ_CHECK(openImage(image, data, size));
   FUZZ_CHECK(image.getDiskCount() == diskCount);
+  image.close();
+  FUZZ_CHECK(image.getDiskCount() == 0);
+  checkNothingSelected(image);
   return 0;
 }

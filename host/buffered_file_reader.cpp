@@ -28,21 +28,33 @@ bool seekStream(std::FILE* file, uint64_t offset) {
 #endif
 }
 
-// Whether the file open on fd is a pipe or a socket, which cannot seek back.
+// Whether the file open on fd cannot be read by position: a pipe, a socket or a character
+// device (a terminal, /dev/urandom), whose reads would not come back the same.
 bool cannotSeek(int fd, const struct stat& info) {
 #ifdef _WIN32
   (void)info;
-  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_PIPE;
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
 #else
   (void)fd;
-  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode);
 #endif
 }
 
 // The piece a file that cannot seek is read in.
 constexpr std::size_t kWholeReadStep = 64 * 1024;
+// The part of a side window a slide keeps.
+constexpr std::size_t kSideKeptDivisor = 4;
 
 }  // namespace
+
+BufferedFileReader::BufferedFileReader(std::size_t bufferSize, std::size_t keptBytes,
+                                       std::size_t unseekableCap)
+    : bufferSize(bufferSize),
+      keptBytes(keptBytes),
+      sideSize(bufferSize / kSideWindowDivisor),
+      sideKept(bufferSize / kSideWindowDivisor / kSideKeptDivisor),
+      unseekableCap(unseekableCap) {}
 
 BufferedFileReader::~BufferedFileReader() { close(); }
 
@@ -52,6 +64,7 @@ void BufferedFileReader::readWhole() {
     const std::size_t step = std::min(kWholeReadStep, unseekableCap - have);
     whole.resize(have + step);
     const std::size_t got = std::fread(whole.data() + have, 1, step, file);
+    ++fileReads;
     whole.resize(have + got);
     if (got < step) break;  // the end of the stream, or an error
   }
@@ -78,12 +91,10 @@ bool BufferedFileReader::open(const char* path) {
   inMemory = cannotSeek(fileno(opened), info);
   whole.clear();
   if (inMemory) readWhole();
-  if (!buffer) buffer.reset(new uint8_t[bufferSize]);
-  position = 0;
-  fileOffset = 0;
-  bufferStart = 0;
-  bufferLength = 0;
-  bufferReachesEnd = false;
+  hasSize = inMemory || S_ISREG(info.st_mode);
+  size = inMemory ? whole.size() : static_cast<uint64_t>(info.st_size);
+  streamOffset = 0;
+  endSeen = kUnknownOffset;
   return true;
 }
 
@@ -91,43 +102,17 @@ void BufferedFileReader::close() {
   if (file != nullptr) std::fclose(file);
   file = nullptr;
   hasIdentity = false;
+  hasSize = false;
   inMemory = false;
   std::vector<uint8_t>().swap(whole);
-  bufferLength = 0;
-  bufferReachesEnd = false;
+  main.length = 0;
+  for (Window& side : sides) side.length = 0;
 }
 
-std::size_t BufferedFileReader::readThroughBuffer(uint8_t* dest, std::size_t count) {
-  if (file == nullptr) return 0;
-  std::size_t done = 0;
-  while (done < count) {
-    const uint64_t bufferEnd = bufferStart + bufferLength;
-    if (position >= bufferStart && position < bufferEnd) {
-      const std::size_t offset = static_cast<std::size_t>(position - bufferStart);
-      const std::size_t n = std::min(count - done, bufferLength - offset);
-      std::memcpy(dest + done, buffer.get() + offset, n);
-      done += n;
-      position += n;
-      continue;
-    }
-    if (bufferReachesEnd && position >= bufferEnd) break;  // nothing lies beyond
-    if (count - done >= bufferSize) {
-      // A read as large as the buffer gains nothing from passing through it.
-      const std::size_t got = readAt(position, dest + done, count - done);
-      done += got;
-      position += got;
-      break;
-    }
-    if (!fill()) break;
-  }
-  return done;
-}
-
-std::size_t BufferedFileReader::readUnbuffered(uint8_t* dest, std::size_t count) {
-  if (file == nullptr) return 0;
-  const std::size_t got = readAt(position, dest, count);
-  position += got;
-  return got;
+bool BufferedFileReader::getSize(uint64_t* out) const {
+  if (file == nullptr || !hasSize) return false;
+  *out = size;
+  return true;
 }
 
 bool BufferedFileReader::getIdentity(FileIdentity* out) const {
@@ -136,14 +121,105 @@ bool BufferedFileReader::getIdentity(FileIdentity* out) const {
   return true;
 }
 
-std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t count) {
-  if (count == 0) return 0;
+BufferedFileReader::Window* BufferedFileReader::windowHolding(uint64_t at) {
+  if (main.holds(at)) return &main;
+  for (Window& side : sides) {
+    if (side.holds(at)) {
+      side.lastUse = ++uses;
+      return &side;
+    }
+  }
+  return nullptr;
+}
+
+bool BufferedFileReader::followsOn(const Window& window, std::size_t windowSize, std::size_t kept,
+                                   uint64_t at) {
+  return window.length == windowSize && at >= window.end() && at - window.end() < windowSize - kept;
+}
+
+bool BufferedFileReader::nearMain(uint64_t at) const {
+  return main.length == 0 || followsOn(main, bufferSize, keptBytes, at);
+}
+
+std::size_t BufferedFileReader::readAt(uint64_t offset, uint8_t* dest, std::size_t count) {
+  if (file == nullptr) return 0;
   if (inMemory) {
-    if (at >= whole.size()) return 0;
-    const std::size_t n = std::min(count, whole.size() - static_cast<std::size_t>(at));
-    std::memcpy(dest, whole.data() + at, n);
+    if (offset >= whole.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(count, whole.size() - offset);
+    if (n > 0) std::memcpy(dest, whole.data() + offset, n);
     return n;
   }
+  std::size_t done = 0;
+  while (done < count) {
+    if (offset > UINT64_MAX - done) break;
+    const uint64_t at = offset + done;
+    const std::size_t want = count - done;
+    if (const Window* window = windowHolding(at)) {
+      const std::size_t n = std::min<std::size_t>(want, window->end() - at);
+      std::memcpy(dest + done, window->bytes.get() + (at - window->start), n);
+      done += n;
+      continue;
+    }
+    if (at >= endSeen) break;  // nothing lies beyond
+    const bool inMainWindow = nearMain(at);
+    // A read as large as the window it would pass through gains nothing from it.
+    if (want >= (inMainWindow ? bufferSize : sideSize)) {
+      done += readFile(at, dest + done, want);
+      break;
+    }
+    if (inMainWindow) {
+      if (!main.bytes) main.bytes.reset(new uint8_t[bufferSize]);
+      if (!fill(&main, bufferSize, keptBytes, at)) break;
+      continue;
+    }
+    // Far from the main window, which stays where it is for the sequential reader it serves:
+    // the side window this read follows on from, or else the one used least lately.
+    Window* side = &sides[0];
+    for (Window& candidate : sides) {
+      if (followsOn(candidate, sideSize, sideKept, at)) {
+        side = &candidate;
+        break;
+      }
+      if (candidate.lastUse < side->lastUse) side = &candidate;
+    }
+    if (!side->bytes) side->bytes.reset(new uint8_t[sideSize]);
+    side->lastUse = ++uses;
+    if (!fill(side, sideSize, sideKept, at)) break;
+  }
+  return done;
+}
+
+std::size_t BufferedFileReader::readOnce(uint64_t offset, uint8_t* dest, std::size_t count) {
+  if (file == nullptr) return 0;
+  if (inMemory) return readAt(offset, dest, count);
+  return readFile(offset, dest, count);
+}
+
+bool BufferedFileReader::fill(Window* w, std::size_t windowSize, std::size_t kept, uint64_t at) {
+  const uint64_t end = w->end();
+  std::size_t asked = 0;
+  std::size_t got = 0;
+  if (followsOn(*w, windowSize, kept, at)) {
+    // A read just past the end of a full window is often followed by a read back a little way
+    // (a walk over records returning to their data): slide the window forward, keeping its
+    // tail, so that the read back lands inside it and the file is read straight on.
+    std::memmove(w->bytes.get(), w->bytes.get() + windowSize - kept, kept);
+    asked = windowSize - kept;
+    got = readFile(end, w->bytes.get() + kept, asked);
+    w->start = end - kept;
+    w->length = kept + got;
+  } else {
+    asked = windowSize;
+    got = readFile(at, w->bytes.get(), asked);
+    w->start = at;
+    w->length = got;
+  }
+  endSeen = got < asked ? w->end() : kUnknownOffset;
+  return w->holds(at);
+}
+
+std::size_t BufferedFileReader::readFile(uint64_t at, uint8_t* dest, std::size_t count) {
+  if (count == 0) return 0;
 #ifndef _WIN32
   if (readsByOffset) {
     // One call a read, where a seek and a read would take two, and the stream's own offset
@@ -151,6 +227,7 @@ std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t c
     std::size_t done = 0;
     while (done < count) {
       if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
+      ++fileReads;
       const ssize_t got =
           ::pread(fileno(file), dest + done, count - done, static_cast<off_t>(at + done));
       if (got < 0 && errno == EINTR) continue;
@@ -162,43 +239,23 @@ std::size_t BufferedFileReader::readAt(uint64_t at, uint8_t* dest, std::size_t c
 #endif
   // Other files, which may not seek, are read through the stream; a read that follows on from
   // the last one needs no seek of its own.
-  if (at != fileOffset) {
+  if (at != streamOffset) {
     if (!seekStream(file, at)) {
-      fileOffset = kUnknownOffset;
+      streamOffset = kUnknownOffset;
       return 0;
     }
-    fileOffset = at;
+    streamOffset = at;
   }
+  ++fileReads;
   const std::size_t got = std::fread(dest, 1, count, file);
   if (got < count) {
     // Let a later read try again rather than stop at a remembered end of file or error.
     std::clearerr(file);
-    fileOffset = kUnknownOffset;
+    streamOffset = kUnknownOffset;
   } else {
-    fileOffset = at + got;
+    streamOffset = at + got;
   }
   return got;
-}
-
-bool BufferedFileReader::fill() {
-  const uint64_t bufferEnd = bufferStart + bufferLength;
-  if (bufferLength == bufferSize && position >= bufferEnd &&
-      position - bufferEnd < bufferSize - keptBytes) {
-    // A read just past the end of a full buffer is often followed by a seek back a little way
-    // (a walk over records returning to where it began): slide the buffer forward, keeping its
-    // tail, so that the seek back lands inside it and the file is read straight on from where
-    // the last fill ended.
-    std::memmove(buffer.get(), buffer.get() + bufferSize - keptBytes, keptBytes);
-    const std::size_t got = readAt(bufferEnd, buffer.get() + keptBytes, bufferSize - keptBytes);
-    bufferStart = bufferEnd - keptBytes;
-    bufferLength = keptBytes + got;
-    bufferReachesEnd = got < bufferSize - keptBytes;
-    return position < bufferStart + bufferLength;
-  }
-  bufferStart = position;
-  bufferLength = readAt(position, buffer.get(), bufferSize);
-  bufferReachesEnd = bufferLength < bufferSize;
-  return bufferLength > 0;
 }
 
 }  // namespace d88extract

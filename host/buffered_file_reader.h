@@ -4,96 +4,90 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "host/file_identity.h"
+#include "image/byte_source.h"
 
 namespace d88extract {
 
-// Reads one file in binary by position, through a buffer of its own: seeks only move the read
-// position, and only a read that the buffer cannot serve reaches the file. A file that cannot
-// seek (a pipe or a socket) is read whole into memory when opened, and every read is served
-// from there.
-class BufferedFileReader {
+// Reads one file in binary by position, as the reader's byte source. Reads go through a main
+// window that follows a sequential reader, and small side windows for reads far from it; only a
+// read no window can serve reaches the file. A file that cannot seek (a pipe, a socket, a
+// character device) is read whole into memory when opened, and every read is served from there.
+class BufferedFileReader : public ByteSource {
  public:
+  // The main window's size, and the bytes a slide keeps of it: a walk over a track's records
+  // goes back to read their data, up to seven 1,024-byte sectors behind.
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  static constexpr std::size_t kKeptBytes = 8 * 1024;
+  // Side windows: how many, and their size as a part of the main window's.
+  static constexpr std::size_t kSideWindowCount = 4;
+  static constexpr std::size_t kSideWindowDivisor = 8;
   // The most bytes kept of a file that cannot seek; those beyond are taken for past its end.
   // 256 MiB: well above 64 disks of the largest real format (about 1.6 MB each).
   static constexpr std::size_t kUnseekableFileCap = 256u << 20;
 
-  // A reader with a buffer of bufferSize bytes. A fill that follows on from a full buffer keeps
-  // its last keptBytes, so that a seek back by up to that many bytes stays inside it. A file
-  // that cannot seek is kept up to unseekableCap bytes. Requires keptBytes < bufferSize.
-  BufferedFileReader(std::size_t bufferSize, std::size_t keptBytes,
-                     std::size_t unseekableCap = kUnseekableFileCap)
-      : bufferSize(bufferSize), keptBytes(keptBytes), unseekableCap(unseekableCap) {}
-  ~BufferedFileReader();
+  // A reader whose main window holds bufferSize bytes, keeping keptBytes when it slides on to
+  // the bytes that follow it; a file that cannot seek is kept up to unseekableCap bytes.
+  // Requires keptBytes < bufferSize and bufferSize >= kSideWindowDivisor * 2.
+  explicit BufferedFileReader(std::size_t bufferSize = kBufferSize,
+                              std::size_t keptBytes = kKeptBytes,
+                              std::size_t unseekableCap = kUnseekableFileCap);
+  ~BufferedFileReader() override;
   BufferedFileReader(const BufferedFileReader&) = delete;
   BufferedFileReader& operator=(const BufferedFileReader&) = delete;
 
-  // Closes any file held, then opens path for binary reading at position 0. Returns false, and
-  // holds no file, when it cannot be opened or names a directory. A pipe or socket is read to
-  // its end, or to unseekableCap bytes, before open returns; a read error ends it early, as the
-  // end would.
+  // Closes any file held, then opens path for binary reading. Returns false, and holds no file,
+  // when it cannot be opened or names a directory. A file that cannot seek is read to its end,
+  // or to unseekableCap bytes, before open returns; a read error ends it early, as the end would.
   bool open(const char* path);
-
   // Closes the file, if one is open.
   void close();
-
   bool isOpen() const { return file != nullptr; }
 
-  // Sets the read position to offset bytes from the start of the file; a position past the end
-  // of the file is allowed and reads nothing. Returns false only when no file is open.
-  bool seek(uint64_t offset) {
-    if (file == nullptr) return false;
-    position = offset;
-    return true;
-  }
+  // ByteSource: 0 bytes when no file is open. readOnce always reads the file itself.
+  std::size_t readAt(uint64_t offset, uint8_t* dest, std::size_t count) override;
+  std::size_t readOnce(uint64_t offset, uint8_t* dest, std::size_t count) override;
+  // The size of a regular file when it was opened, or of what was read of one that cannot seek.
+  bool getSize(uint64_t* out) const override;
+  bool getIdentity(FileIdentity* out) const override;
 
-  // The read position.
-  uint64_t tell() const { return position; }
-
-  // Moves the read position forward by count bytes. Returns false only when no file is open.
-  bool skip(uint64_t count) {
-    if (file == nullptr) return false;
-    position = count > UINT64_MAX - position ? UINT64_MAX : position + count;
-    return true;
-  }
-
-  // Reads up to count bytes at the read position into dest and advances the position by the
-  // bytes delivered. Returns their number: fewer than count at the end of the file or on a
-  // read error, 0 when no file is open.
-  std::size_t read(uint8_t* dest, std::size_t count) {
-    if (count > 0 && count <= bufferLength && position >= bufferStart &&
-        position - bufferStart <= bufferLength - count) {
-      std::memcpy(dest, buffer.get() + (position - bufferStart), count);
-      position += count;
-      return count;
-    }
-    return readThroughBuffer(dest, count);
-  }
-
-  // As read(), but unbuffered: straight from the file, leaving the buffer as it is. For small
-  // scattered reads that would waste a buffer fill each.
-  std::size_t readUnbuffered(uint8_t* dest, std::size_t count);
-
-  // Stores the identity of the open file in *out. Returns false when no file is open or the
-  // host gives files no identity (then *out is unchanged).
-  bool getIdentity(FileIdentity* out) const;
+  // How many reads of the file itself (system calls) this reader has made since it was made.
+  uint64_t getFileReadCount() const { return fileReads; }
 
  private:
-  // read() for a range not wholly inside the buffer.
-  std::size_t readThroughBuffer(uint8_t* dest, std::size_t count);
+  struct Window {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint64_t start = 0;
+    std::size_t length = 0;  // valid bytes
+    uint64_t lastUse = 0;    // for choosing the side window to refill
+    bool holds(uint64_t at) const { return length > 0 && at >= start && at - start < length; }
+    uint64_t end() const { return start + length; }
+  };
+
+  // The window that holds byte `at`, or null.
+  Window* windowHolding(uint64_t at);
+  // Whether a read at `at`, outside the full window, lies within the reach of a slide: past its
+  // end by less than what a slide reads.
+  static bool followsOn(const Window& window, std::size_t windowSize, std::size_t kept,
+                        uint64_t at);
+  // Whether a read at `at` outside every window goes to the main window: it holds nothing yet,
+  // or the read follows on from it.
+  bool nearMain(uint64_t at) const;
+  // Fills window w (of size `size`, keeping `kept` when it slides) with the bytes at `at`.
+  // Returns whether it then holds `at`.
+  bool fill(Window* w, std::size_t size, std::size_t kept, uint64_t at);
   // Reads count bytes at file offset `at` straight into dest; returns the bytes read.
-  std::size_t readAt(uint64_t at, uint8_t* dest, std::size_t count);
-  // Refills the buffer with the bytes at the read position; returns false if none arrive.
-  bool fill();
+  std::size_t readFile(uint64_t at, uint8_t* dest, std::size_t count);
   // Reads the stream from where it stands into `whole`, up to unseekableCap bytes.
   void readWhole();
 
   const std::size_t bufferSize;
   const std::size_t keptBytes;
+  const std::size_t sideSize;
+  const std::size_t sideKept;
   const std::size_t unseekableCap;
   std::FILE* file = nullptr;
   bool readsByOffset = false;  // a regular file, read with pread; others through the stream
@@ -101,13 +95,15 @@ class BufferedFileReader {
   std::vector<uint8_t> whole;
   bool hasIdentity = false;
   FileIdentity identity;
-  uint64_t position = 0;  // read position, as set by seek, skip and read
+  bool hasSize = false;
+  uint64_t size = 0;
   static constexpr uint64_t kUnknownOffset = UINT64_MAX;
-  uint64_t fileOffset = kUnknownOffset;  // where the stream stands; kUnknownOffset after a failure
-  std::unique_ptr<uint8_t[]> buffer;
-  uint64_t bufferStart = 0;       // file offset of buffer[0]
-  std::size_t bufferLength = 0;   // valid bytes in buffer
-  bool bufferReachesEnd = false;  // the fill that made the buffer stopped at the end of the file
+  uint64_t streamOffset = kUnknownOffset;  // where the stream stands; unknown after a failure
+  uint64_t endSeen = kUnknownOffset;       // where the last short fill found the file's end
+  Window main;
+  Window sides[kSideWindowCount];
+  uint64_t uses = 0;
+  uint64_t fileReads = 0;
 };
 
 }  // namespace d88extract

@@ -4,17 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace d88extract {
+#include "image/byte_source.h"  // FileIdentity, which the reader reports too
 
-// Which file an open descriptor refers to, as the host tells files apart: device and inode
-// (volume and file index on Windows).
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
+namespace d88extract {
 
 // Stores the identity of the file open on descriptor fd in *out. Returns false when the host
 // cannot tell it.

@@ -1,9 +1,11 @@
 #include "image/d88_image.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "image/chain_index.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
@@ -15,26 +17,17 @@ constexpr std::size_t kDiskSizeOffset = 28;
 constexpr std::size_t kTrackTableOffset = 32;
 constexpr std::size_t kTrackOffsetSize = 4;
 
-// Sector header layout: the sector ID C, H, R, N in bytes 0 to 3.
-constexpr std::size_t kCylinderOffset = 0;
-constexpr std::size_t kHeadOffset = 1;
-constexpr std::size_t kRecordOffset = 2;
-constexpr std::size_t kSizeCodeOffset = 3;
-constexpr std::size_t kSectorCountOffset = 4;
-constexpr std::size_t kDeletedMarkOffset = 7;
-constexpr std::size_t kStatusOffset = 8;
-constexpr std::size_t kDataSizeOffset = 14;
-
 // The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
 // positive 32-bit length.
 constexpr int32_t kBaseSectorLength = 128;
 constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
+constexpr uint32_t kNoPlace = UINT32_MAX;
 
 bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
 
-// A track table's key: the track's file offset and the C, H and N it holds the places of.
+// A lookup table's key: the track's file offset and the C, H and N it holds the places of.
 uint64_t tableKey(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
   return (static_cast<uint64_t>(start) << 24) | (static_cast<uint64_t>(c) << 16) |
          (static_cast<uint64_t>(h) << 8) | n;
@@ -42,13 +35,43 @@ uint64_t tableKey(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
 
 }  // namespace
 
-D88Image::D88Image() { tables.reserve(kMaxTrackTables); }
+// Where readSector finds sector r of a track and (C, H, N): the file offset of its data and
+// its size, or nothing (found false).
+struct D88Image::SectorPlace {
+  uint64_t dataStart;
+  uint16_t dataSize;
+  uint8_t r;
+  bool found;
+  SectorMarks marks;
+  uint32_t next;  // the table's next place, or kNoPlace
+};
+
+// What reads have looked up, so that the reads of a track's sectors one after another cost a
+// few comparisons each: a table for each track start and (C, H, N), listing the sector numbers
+// asked for. They hold only what the index gives, so dropping them loses nothing but time.
+struct D88Image::Lookups {
+  struct Table {
+    uint64_t key;
+    uint32_t firstPlace;
+  };
+  std::vector<Table> tables;
+  std::vector<SectorPlace> places;
+  // The table each track index was read through last: tried first, good only if its key fits.
+  std::size_t lastTableOfTrack[kTrackCount] = {};
+
+  void clear() {
+    tables.clear();
+    places.clear();
+  }
+};
+
+D88Image::D88Image() : index(std::make_unique<ChainIndex>()), lookups(std::make_unique<Lookups>()) {
+  lookups->tables.reserve(kMaxTrackTables);
+}
 
 D88Image::~D88Image() = default;
 
 void D88Image::clearSelection() {
-  tables.clear();
-  places.clear();
   currentDisk = -1;
   mediaType = -1;
   diskSize = 0;
@@ -58,23 +81,28 @@ void D88Image::clearSelection() {
 void D88Image::close() {
   clearSelection();
   diskCount = 0;
-  file.close();
+  index->reset(nullptr);
+  lookups->clear();
+  source.reset();
 }
 
 bool D88Image::open(const char* path) {
-  if (path == nullptr) {
-    close();
-    return true;
-  }
-  clearSelection();
-  diskCount = 0;
-  if (!file.open(path)) return false;
+  close();
+  if (path == nullptr) return true;
+  return open(openFileSource(path));
+}
+
+bool D88Image::open(std::unique_ptr<ByteSource> newSource) {
+  close();
+  if (!newSource) return false;
+  source = std::move(newSource);
+  index->reset(source.get());
 
   uint8_t header[kDiskHeaderSize];
   uint32_t offset = 0;  // wraps modulo 2^32, as the disk sizes that make it do
   while (diskCount < kMaxDisks) {
     diskOffsets[diskCount] = offset;
-    if (!file.seek(offset) || file.readUnbuffered(header, kDiskHeaderSize) < kDiskHeaderSize) break;
+    if (source->readOnce(offset, header, kDiskHeaderSize) < kDiskHeaderSize) break;
     offset += decodeLe32(header + kDiskSizeOffset);
     ++diskCount;
   }
@@ -82,14 +110,14 @@ bool D88Image::open(const char* path) {
 }
 
 bool D88Image::selectDisk(int32_t index) {
-  if (!file.isOpen()) return false;
+  if (!source) return false;
   clearSelection();
   if (index < 0 || index >= diskCount) return false;
 
   diskStart = diskOffsets[index];
   uint8_t header[kDiskHeaderSize];
-  if (!file.seek(diskStart) || file.readUnbuffered(header, kDiskHeaderSize) < kDiskHeaderSize) {
-    return false;  // the file has changed since open
+  if (source->readOnce(diskStart, header, kDiskHeaderSize) < kDiskHeaderSize) {
+    return false;  // the image has changed since open
   }
   for (int t = 0; t < kTrackCount; ++t) {
     trackOffsets[t] = decodeLe32(header + kTrackTableOffset + kTrackOffsetSize * t);
@@ -104,13 +132,27 @@ bool D88Image::selectDisk(int32_t index) {
   return true;
 }
 
+bool D88Image::readDiskHeader(int32_t index, uint8_t* dest) const {
+  if (!source || index < 0 || index >= diskCount) return false;
+  uint8_t header[kDiskHeaderSize];
+  if (source->readOnce(diskOffsets[index], header, kDiskHeaderSize) < kDiskHeaderSize) {
+    return false;
+  }
+  std::memcpy(dest, header, kDiskHeaderSize);
+  return true;
+}
+
+bool D88Image::getFileIdentity(FileIdentity* out) const {
+  return source && source->getIdentity(out);
+}
+
 void D88Image::setSectorRange(int32_t first, int32_t last) {
   firstSector = first;
   lastSector = last;
 }
 
 bool D88Image::findTrack(int32_t track, uint32_t* start) const {
-  if (!file.isOpen() || track < 0 || track >= kTrackCount) return false;
+  if (!source || track < 0 || track >= kTrackCount) return false;
   const uint32_t offset = trackOffsets[track];
   // While no disk is selected diskSize is 0, so no offset passes.
   if (offset == 0 || offset > diskSize) return false;
@@ -118,79 +160,63 @@ bool D88Image::findTrack(int32_t track, uint32_t* start) const {
   return true;
 }
 
-std::size_t D88Image::walkTrack(uint32_t start, uint8_t c, uint8_t h, uint8_t n) {
-  if (tables.size() == kMaxTrackTables) {
-    tables.clear();
-    places.clear();
-  }
-  TrackTable table{tableKey(start, c, h, n), static_cast<uint32_t>(places.size()), 0};
-  std::bitset<kByteLimit> seen;
-  file.seek(start);
-  uint8_t header[kSectorHeaderSize];
-  // Each record carries the track's sector count; the walk ends after the record whose own
-  // count says it is the last. A count of 0 ends it at once, before its ID is looked at. Once
-  // every sector number has its first place, nothing further can change the table.
-  for (int64_t i = 0; table.count < kByteLimit; ++i) {
-    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
-    const uint16_t sectorCount = decodeLe16(header + kSectorCountOffset);
-    if (sectorCount == 0) break;
-    const uint16_t dataSize = decodeLe16(header + kDataSizeOffset);
-    const uint8_t r = header[kRecordOffset];
-    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n &&
-        !seen[r]) {
-      seen.set(r);
-      places.push_back(
-          {file.tell(), dataSize, r, {header[kDeletedMarkOffset], header[kStatusOffset]}});
-      ++table.count;
-    }
-    file.skip(dataSize);
-    if (i == static_cast<int64_t>(sectorCount) - 1) break;
-  }
-  tables.push_back(table);
-  return tables.size() - 1;
-}
-
-const D88Image::SectorPlace* D88Image::findSector(int32_t track, uint32_t start, uint8_t c,
-                                                  uint8_t h, uint8_t r, uint8_t n) {
-  const uint64_t key = tableKey(start, c, h, n);
-  std::size_t& last = lastTableOfTrack[track];
+const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                                                  int32_t n) {
+  uint32_t start = 0;
+  if (!findTrack(track, &start)) return nullptr;
+  // A record's ID fields are bytes: an ID outside them matches none.
+  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return nullptr;
+  const uint64_t key =
+      tableKey(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n));
+  std::vector<Lookups::Table>& tables = lookups->tables;
+  std::vector<SectorPlace>& places = lookups->places;
+  std::size_t& last = lookups->lastTableOfTrack[track];
   if (last >= tables.size() || tables[last].key != key) {
-    const auto known = std::find_if(tables.begin(), tables.end(),
-                                    [key](const TrackTable& table) { return table.key == key; });
-    last = known != tables.end() ? static_cast<std::size_t>(known - tables.begin())
-                                 : walkTrack(start, c, h, n);
+    const auto known =
+        std::find_if(tables.begin(), tables.end(),
+                     [key](const Lookups::Table& table) { return table.key == key; });
+    if (known != tables.end()) {
+      last = static_cast<std::size_t>(known - tables.begin());
+    } else {
+      if (tables.size() == kMaxTrackTables) lookups->clear();
+      tables.push_back({key, kNoPlace});
+      last = tables.size() - 1;
+    }
   }
-  const TrackTable& table = tables[last];
-  for (uint32_t i = table.first; i < table.first + table.count; ++i) {
-    if (places[i].r == r) return &places[i];
+  Lookups::Table& table = tables[last];
+  for (uint32_t i = table.firstPlace; i != kNoPlace; i = places[i].next) {
+    if (places[i].r == r) return places[i].found ? &places[i] : nullptr;
   }
-  return nullptr;
+  IndexedRecord record{};
+  const int64_t walkEnd = index->sectorWalkEnd(start);
+  const bool found =
+      index->findFirst(start,
+                       packSectorId(static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                                    static_cast<uint8_t>(r), static_cast<uint8_t>(n)),
+                       walkEnd, &record);
+  places.push_back({record.offset + kSectorHeaderSize,
+                    record.dataSize,
+                    static_cast<uint8_t>(r),
+                    found,
+                    {record.deletedMark, record.status},
+                    table.firstPlace});
+  table.firstPlace = static_cast<uint32_t>(places.size() - 1);
+  return found ? &places.back() : nullptr;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                          int32_t maxLen) {
-  uint32_t start = 0;
-  if (maxLen < 0 || !findTrack(track, &start)) return 0;
-  // A record's ID fields are bytes: an ID outside them matches none.
-  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return 0;
-  const SectorPlace* place =
-      findSector(track, start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                 static_cast<uint8_t>(r), static_cast<uint8_t>(n));
+  if (maxLen < 0) return 0;
+  const SectorPlace* place = findSector(track, c, h, r, n);
   if (place == nullptr) return 0;
-  file.seek(place->dataStart);
   const std::size_t length =
       std::min<std::size_t>(place->dataSize, static_cast<std::size_t>(maxLen));
-  return static_cast<int>(file.read(dest, length));
+  return static_cast<int>(source->readAt(place->dataStart, dest, length));
 }
 
 bool D88Image::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                SectorMarks* out) {
-  uint32_t start = 0;
-  if (!findTrack(track, &start)) return false;
-  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) return false;
-  const SectorPlace* place =
-      findSector(track, start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                 static_cast<uint8_t>(r), static_cast<uint8_t>(n));
+  const SectorPlace* place = findSector(track, c, h, r, n);
   if (place == nullptr) return false;
   *out = place->marks;
   return true;
@@ -225,40 +251,30 @@ int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_
 
 int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
   uint32_t start = 0;
-  if (!findTrack(track, &start)) return 0;
-  file.seek(start);
-  uint8_t header[kSectorHeaderSize];
-  int32_t result = 0;
-  // Unlike readSector, a count of 0 does not end the listing by itself: only a record whose
-  // count makes it the last, a full buffer or the end of the file does.
-  for (int64_t i = 0; static_cast<int64_t>(result) + static_cast<int64_t>(kTrackIdSize) <= len;
-       ++i) {
-    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
-    std::memcpy(dest + result, header, kTrackIdSize);
-    result += static_cast<int32_t>(kTrackIdSize);
-    file.skip(decodeLe16(header + kDataSizeOffset));
-    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
-  }
-  return result;
+  if (len < static_cast<int32_t>(kTrackIdSize) || !findTrack(track, &start)) return 0;
+  // Unlike readSector's, this walk is not ended by a count of 0: only by a record whose count
+  // makes it the last, a full buffer or the end of the image.
+  std::size_t written = 0;
+  index->forEachTrackRecord(start, len / static_cast<int32_t>(kTrackIdSize),
+                            [&](const IndexedRecord& record) {
+                              for (std::size_t i = 0; i < kTrackIdSize; ++i) {
+                                dest[written++] = static_cast<uint8_t>(record.id >> (8 * i));
+                              }
+                            });
+  return static_cast<int>(written);
 }
 
 int D88Image::readTrackRecords(int32_t track, TrackRecord* dest, int32_t maxRecords) {
   uint32_t start = 0;
   if (maxRecords < 1 || !findTrack(track, &start)) return 0;
-  file.seek(start);
-  uint8_t header[kSectorHeaderSize];
-  int32_t count = 0;
-  // The walk of readTrackIds, record for record.
-  for (int64_t i = 0; count < maxRecords; ++i) {
-    if (file.read(header, kSectorHeaderSize) < kSectorHeaderSize) break;
-    dest[count++] = {header[kCylinderOffset],
-                     header[kHeadOffset],
-                     header[kRecordOffset],
-                     header[kSizeCodeOffset],
-                     {header[kDeletedMarkOffset], header[kStatusOffset]}};
-    file.skip(decodeLe16(header + kDataSizeOffset));
-    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
-  }
+  int count = 0;
+  index->forEachTrackRecord(start, maxRecords, [&](const IndexedRecord& record) {
+    dest[count++] = {static_cast<uint8_t>(record.id),
+                     static_cast<uint8_t>(record.id >> 8),
+                     static_cast<uint8_t>(record.id >> 16),
+                     static_cast<uint8_t>(record.id >> 24),
+                     {record.deletedMark, record.status}};
+  });
   return count;
 }
 

@@ -1,5 +1,6 @@
-// The reader's buffered stream over files larger than its buffer: reads that cross the end of
-// the buffer, seeks back into what it kept, skips past it, and the end of the file.
+// The reader's file source: reads that cross the end of the main window, reads back into what a
+// slide kept, reads far from it in side windows, the edges between the two, the end of the file,
+// and files that cannot seek (a FIFO, a character device) read whole up to a cap.
 
 #include "host/buffered_file_reader.h"
 
@@ -24,59 +25,139 @@ namespace {
 
 using BufferedFileReaderTest = InProcessTest;
 
-constexpr uint64_t kBuffer = d88extract::D88Image::kReadBufferSize;
-constexpr uint64_t kKept = d88extract::D88Image::kReadBackBytes;
-constexpr uint64_t kFileSize = 3 * kBuffer + 1234;
+// A byte that depends on every bit of its offset, so that bytes read from a wrong place show.
+uint8_t fileByte(uint64_t at) {
+  const uint64_t mixed = (at + 1) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint8_t>(mixed >> 56);
+}
 
-uint8_t fileByte(uint64_t at) { return static_cast<uint8_t>(at * 7 + (at >> 9)); }
+Bytes fileBytes(uint64_t size) {
+  Bytes content(size);
+  for (uint64_t i = 0; i < size; ++i) content[i] = fileByte(i);
+  return content;
+}
+
+// Reads count bytes at `at` and expects the file's bytes there, cut at its end.
+void expectRead(BufferedFileReader& reader, uint64_t at, std::size_t count, uint64_t fileSize) {
+  Bytes got(count, 0);
+  got.resize(reader.readAt(at, got.data(), count));
+  const uint64_t end = std::min(fileSize, at + count);
+  Bytes want;
+  for (uint64_t i = at; i < end; ++i) want.push_back(fileByte(i));
+  EXPECT_EQ(got, want) << count << " bytes at " << at;
+}
 
 TEST_F(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {
+  constexpr uint64_t kBuffer = BufferedFileReader::kBufferSize;
+  constexpr uint64_t kKept = BufferedFileReader::kKeptBytes;
+  constexpr uint64_t kSide = kBuffer / BufferedFileReader::kSideWindowDivisor;
+  constexpr uint64_t kFileSize = 3 * kBuffer + 1234;
   ScratchDir dir;
-  Bytes content(kFileSize);
-  for (uint64_t i = 0; i < kFileSize; ++i) content[i] = fileByte(i);
-  writeFile(dir.file("big"), content);
-
+  writeFile(dir.file("big"), fileBytes(kFileSize));
   struct Step {
     const char* what;
-    bool skip;  // move forward by `at` instead of seeking to it
     uint64_t at;
     std::size_t count;
   };
-  // One stream takes the steps in order, so each starts from what the last left buffered.
+  // One reader takes the steps in order, so each starts from what the last left in its windows.
   const std::vector<Step> steps = {
-      {"the first header", false, 0, 16},
-      {"across the end of the first fill", false, kBuffer - 8, 16},
-      {"back into the bytes kept from the first fill", false, kBuffer - kKept + 4, 100},
-      {"back before what was kept", false, 100, 16},
-      {"a skip beyond the buffer", true, kBuffer, 40},
-      {"a skip just past the buffer's end", true, kBuffer - 40 - 16 - 100 - 8, 16},
-      {"far ahead", false, 2 * kBuffer + 500, 5000},
-      {"larger than the buffer", false, 10, kBuffer + 50},
-      {"across the end of the file", false, kFileSize - 10, 100},
-      {"past the end of the file", false, kFileSize + 5, 10},
-      {"the last byte after the end was seen", false, kFileSize - 1, 1},
-      {"from the start again", false, 0, 4},
+      {"the first header", 0, 16},
+      {"across the end of the first fill", kBuffer - 8, 16},
+      {"back into the bytes kept from the first fill", kBuffer - kKept + 4, 100},
+      {"back before what was kept", 100, 16},
+      {"on from there, past its side window", 100 + 16, kSide},
+      {"just past the main window", 2 * kBuffer - kKept + 3, 16},
+      {"far ahead", 2 * kBuffer + 500, 5000},
+      {"larger than the main window", 10, kBuffer + 50},
+      {"across the end of the file", kFileSize - 10, 100},
+      {"past the end of the file", kFileSize + 5, 10},
+      {"the last byte after the end was seen", kFileSize - 1, 1},
+      {"from the start again", 0, 4},
   };
-  BufferedFileReader file(D88Image::kReadBufferSize, D88Image::kReadBackBytes);
-  ASSERT_TRUE(file.open(dir.file("big").c_str()));
-  uint64_t position = 0;
+  BufferedFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("big").c_str()));
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    if (step.skip) {
-      ASSERT_TRUE(file.skip(step.at));
-      position += step.at;
-    } else {
-      ASSERT_TRUE(file.seek(step.at));
-      position = step.at;
-    }
-    const uint64_t end = std::min(kFileSize, position + step.count);
-    const Bytes expected(content.begin() + static_cast<std::ptrdiff_t>(std::min(position, end)),
-                         content.begin() + static_cast<std::ptrdiff_t>(end));
-    Bytes got(step.count, 0);
-    got.resize(file.read(got.data(), got.size()));
-    EXPECT_EQ(got, expected);
-    position += got.size();
+    expectRead(reader, step.at, step.count, kFileSize);
   }
+  uint64_t size = 0;
+  ASSERT_TRUE(reader.getSize(&size));
+  EXPECT_EQ(size, kFileSize);
+}
+
+// The windows' edges, in a reader of small windows: main 1,024 bytes keeping 256 when it
+// slides, side windows of 128 keeping 32. Each case starts with the main window full at
+// [768, 1792) and a side window full at [4096, 4224), and counts the reads of the file.
+TEST_F(BufferedFileReaderTest, ReadsJustWithinAndJustPastASlideGoWhereTheyShould) {
+  constexpr std::size_t kMain = 1024;
+  constexpr std::size_t kMainKept = 256;
+  constexpr uint64_t kMainEnd = 1792;
+  constexpr uint64_t kMainReach = kMainEnd + kMain - kMainKept;  // first offset no slide reaches
+  constexpr uint64_t kSideStart = 4096;
+  constexpr uint64_t kSideEnd = kSideStart + 128;
+  constexpr uint64_t kSideReach = kSideEnd + 128 - 32;
+  constexpr uint64_t kFileSize = 16384;
+  ScratchDir dir;
+  writeFile(dir.file("file"), fileBytes(kFileSize));
+
+  struct Case {
+    const char* what;
+    uint64_t at;
+    uint64_t reads;  // of the file, for this read
+    bool mainKept;   // the main window still holds [768, 1792) after it
+    bool sideKept;   // the side window still holds [4096, 4224) after it
+  };
+  const Case cases[] = {
+      {"the last byte a main slide reaches", kMainReach - 1, 1, false, true},
+      {"the first byte past it: a side window", kMainReach, 1, true, true},
+      {"inside the main window", kMainEnd - 1, 0, true, true},
+      {"the first byte after the main window", kMainEnd, 1, false, true},
+      {"the last byte a side slide reaches", kSideReach - 1, 1, true, false},
+      {"the first byte past it: another side window", kSideReach, 1, true, true},
+      {"the last byte of the side window", kSideEnd - 1, 0, true, true},
+      {"behind the main window", 767, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BufferedFileReader reader(kMain, kMainKept);
+    ASSERT_TRUE(reader.open(dir.file("file").c_str()));
+    uint8_t byte = 0;
+    ASSERT_EQ(reader.readAt(0, &byte, 1), 1u);     // main at [0, 1024)
+    ASSERT_EQ(reader.readAt(1024, &byte, 1), 1u);  // slides to [768, 1792)
+    ASSERT_EQ(reader.readAt(kSideStart, &byte, 1), 1u);
+    ASSERT_EQ(reader.getFileReadCount(), 3u);
+    expectRead(reader, c.at, 1, kFileSize);
+    EXPECT_EQ(reader.getFileReadCount(), 3 + c.reads);
+    const uint64_t before = reader.getFileReadCount();
+    expectRead(reader, 768, 16, kFileSize);
+    expectRead(reader, kSideStart, 16, kFileSize);
+    EXPECT_EQ(reader.getFileReadCount() == before, c.mainKept && c.sideKept);
+    EXPECT_EQ(reader.getFileReadCount() - before,
+              static_cast<uint64_t>(!c.mainKept) + static_cast<uint64_t>(!c.sideKept));
+  }
+}
+
+TEST_F(BufferedFileReaderTest, FarReadsDoNotRefillTheMainWindow) {
+  // Sectors read turn about from two places far apart, each advancing: each place keeps a side
+  // window of its own, and neither refills the main window.
+  constexpr uint64_t kFileSize = 900 * 1024;
+  ScratchDir dir;
+  writeFile(dir.file("file"), fileBytes(kFileSize));
+  BufferedFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("file").c_str()));
+  expectRead(reader, 0, 16, kFileSize);
+  constexpr uint64_t kSector = 1024;
+  constexpr uint64_t kSectors = 200;
+  for (uint64_t s = 0; s < kSectors; ++s) {
+    expectRead(reader, 300 * 1024 + s * kSector, kSector - 16, kFileSize);
+    expectRead(reader, 700 * 1024 + s * kSector, kSector - 16, kFileSize);
+  }
+  // Each side window of 16 KiB slides on by 12 KiB: about 17 reads a place, against the 400 a
+  // read a sector would take or the 400 refills of 128 KiB a single window would.
+  EXPECT_LE(reader.getFileReadCount(), 1 + 2 * (kSectors * kSector / (12 * 1024) + 2));
+  const uint64_t before = reader.getFileReadCount();
+  expectRead(reader, 100, 16, kFileSize);
+  EXPECT_EQ(reader.getFileReadCount(), before);
 }
 
 TEST_F(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
@@ -105,15 +186,26 @@ TEST_F(BufferedFileReaderTest, TracksOfAFullDiskReadTheSameInAnyOrder) {
   }
 }
 
+// Bytes read from a file that cannot seek are those it gave first, every time they are read.
+void expectKept(BufferedFileReader& reader, const Bytes& content, std::size_t kept) {
+  uint64_t size = 0;
+  ASSERT_TRUE(reader.getSize(&size));
+  EXPECT_EQ(size, kept);
+  Bytes got(content.size() + 1, 0);
+  ASSERT_EQ(reader.readAt(kept / 2, got.data(), got.size()), kept - kept / 2);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + (kept - kept / 2), content.begin() + kept / 2));
+  ASSERT_EQ(reader.readAt(10, got.data(), 100), 100u);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, content.begin() + 10));
+  EXPECT_EQ(reader.readAt(kept, got.data(), 1), 0u);
+}
+
 TEST_F(BufferedFileReaderTest, FifoIsReadWholeUpToTheCap) {
   // 3,000 bytes through a FIFO: with a cap of 2,000 the file ends after 2,000 of them, with a
-  // cap above them all are there; either way, reads that go back find their bytes.
+  // cap above them all are there.
   constexpr std::size_t kPiped = 3000;
-  Bytes content(kPiped);
-  for (std::size_t i = 0; i < kPiped; ++i) content[i] = fileByte(i);
+  const Bytes content = fileBytes(kPiped);
   for (const std::size_t cap : {std::size_t{2000}, std::size_t{4096}}) {
     SCOPED_TRACE("cap " + std::to_string(cap));
-    const std::size_t kept = std::min(cap, kPiped);
     ScratchDir dir;
     const std::string path = dir.file("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -129,16 +221,26 @@ TEST_F(BufferedFileReaderTest, FifoIsReadWholeUpToTheCap) {
     const bool opened = reader.open(path.c_str());
     writer.join();
     ASSERT_TRUE(opened);
-    Bytes got(kPiped, 0);
-    ASSERT_TRUE(reader.seek(1500));
-    ASSERT_EQ(reader.read(got.data(), kPiped), kept - 1500);
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + (kept - 1500), content.begin() + 1500));
-    ASSERT_TRUE(reader.seek(10));
-    ASSERT_EQ(reader.read(got.data(), 100), 100u);
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100, content.begin() + 10));
-    ASSERT_TRUE(reader.seek(kept));
-    EXPECT_EQ(reader.read(got.data(), 1), 0u);
+    expectKept(reader, content, std::min(cap, kPiped));
   }
+}
+
+TEST_F(BufferedFileReaderTest, CharacterDeviceIsReadWholeUpToTheCap) {
+  // /dev/urandom gives other bytes at every read: what was read at open is all there is.
+  constexpr std::size_t kCap = 5000;
+  BufferedFileReader reader(1024, 256, kCap);
+  if (!reader.open("/dev/urandom")) GTEST_SKIP() << "no /dev/urandom";
+  const uint64_t readsAtOpen = reader.getFileReadCount();
+  Bytes first(kCap, 0);
+  ASSERT_EQ(reader.readAt(0, first.data(), kCap + 10), kCap);
+  expectKept(reader, first, kCap);
+  EXPECT_EQ(reader.getFileReadCount(), readsAtOpen);
+  // The reader reads it as an image of that size.
+  D88Image image;
+  auto source = std::make_unique<BufferedFileReader>(1024, 256, kCap);
+  ASSERT_TRUE(source->open("/dev/urandom"));
+  ASSERT_TRUE(image.open(std::move(source)));
+  EXPECT_EQ(image.getDiskCount() > 0, true);
 }
 
 }  // namespace

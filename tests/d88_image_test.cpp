@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "image/memory_source.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/logging_source.h"
 #include "tests/support/reference_reader.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
@@ -75,10 +78,9 @@ Disk standardDisk(int trackCount) {
 
 class D88ImageTest : public InProcessTest {
  protected:
-  // Writes bytes as the image file `name` and opens it; returns what open returned.
-  bool openImage(const Bytes& bytes, const std::string& name = "disk.d88") {
-    writeFile(dir.file(name), bytes);
-    return image.open(dir.file(name).c_str());
+  // Opens bytes as the image; returns what open returned.
+  bool openImage(const Bytes& bytes) {
+    return image.open(std::make_unique<MemoryByteSource>(bytes));
   }
   // Opens an image of this one disk and selects it.
   bool openDisk(const Disk& disk) { return openImage(buildImage({disk})) && image.selectDisk(0); }
@@ -94,7 +96,6 @@ class D88ImageTest : public InProcessTest {
     EXPECT_EQ(image.readTrackIds(0, dest, kSectorSize), 0);
   }
 
-  ScratchDir dir;  // outlives the reader, which holds a file in it
   D88Image image;
 };
 
@@ -296,9 +297,9 @@ TEST_F(D88ImageTest, OpeningAnotherFileLeavesNoDiskSelected) {
   Disk first = standardDisk(1);
   Disk second;
   second.tracks[0] = {makeRecord(0, 0, 1, kSizeCode, 1, kSectorSize, 5)};
-  ASSERT_TRUE(openImage(buildImage({first}), "first.d88"));
+  ASSERT_TRUE(openImage(buildImage({first})));
   ASSERT_TRUE(image.selectDisk(0));
-  ASSERT_TRUE(openImage(buildImage({second, second}), "second.d88"));
+  ASSERT_TRUE(openImage(buildImage({second, second})));
   EXPECT_EQ(image.getDiskCount(), 2);
   // Track 0 of the new file lies where the old disk's table says; it must not be read.
   expectNothingSelected();
@@ -308,27 +309,48 @@ TEST_F(D88ImageTest, OpeningAnotherFileLeavesNoDiskSelected) {
   EXPECT_TRUE(sameBytes(dest, second.tracks[0][0].data));
 }
 
-TEST_F(D88ImageTest, OpenWithNullPathClosesTheFile) {
-  ASSERT_TRUE(openDisk(standardDisk(1)));
-  ASSERT_TRUE(image.open(nullptr));
-  EXPECT_EQ(image.getDiskCount(), 0);
-  FileIdentity identity;
-  EXPECT_FALSE(image.getFileIdentity(&identity));
-  EXPECT_FALSE(image.selectDisk(0));
-  expectNothingSelected();
-}
-
-TEST_F(D88ImageTest, UnopenablePathLeavesNoFile) {
-  for (const std::string& path : {dir.file("missing.d88"), dir.path()}) {
-    ASSERT_TRUE(openDisk(standardDisk(1)));
+TEST_F(D88ImageTest, CloseAndOpenWithNullPathLeaveNoImage) {
+  ScratchDir dir;
+  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  for (const bool byClose : {true, false}) {
+    ASSERT_TRUE(image.open(dir.file("disk.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
     FileIdentity identity;
     ASSERT_TRUE(image.getFileIdentity(&identity));
-    EXPECT_FALSE(image.open(path.c_str())) << path;
+    if (byClose) {
+      image.close();
+    } else {
+      ASSERT_TRUE(image.open(nullptr));
+    }
+    EXPECT_EQ(image.getDiskCount(), 0);
+    EXPECT_FALSE(image.getFileIdentity(&identity));
+    EXPECT_FALSE(image.selectDisk(0));
+    expectNothingSelected();
+  }
+}
+
+TEST_F(D88ImageTest, UnopenablePathOrSourceLeavesNoImage) {
+  ScratchDir dir;
+  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  for (const std::string& path : {dir.file("missing.d88"), dir.path(), std::string()}) {
+    ASSERT_TRUE(image.open(dir.file("disk.d88").c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    FileIdentity identity;
+    ASSERT_TRUE(image.getFileIdentity(&identity));
+    const bool opened =
+        path.empty() ? image.open(std::unique_ptr<ByteSource>()) : image.open(path.c_str());
+    EXPECT_FALSE(opened) << path;
     EXPECT_EQ(image.getDiskCount(), 0) << path;
     EXPECT_FALSE(image.getFileIdentity(&identity)) << path;
     EXPECT_FALSE(image.selectDisk(0)) << path;
     expectNothingSelected();
   }
+}
+
+TEST_F(D88ImageTest, ImageFromMemoryHasNoIdentity) {
+  ASSERT_TRUE(openDisk(standardDisk(1)));
+  FileIdentity identity;
+  EXPECT_FALSE(image.getFileIdentity(&identity));
 }
 
 TEST_F(D88ImageTest, IndexOutsideTheDisksClearsTheSelection) {
@@ -343,11 +365,13 @@ TEST_F(D88ImageTest, IndexOutsideTheDisksClearsTheSelection) {
 }
 
 TEST_F(D88ImageTest, HeaderGoneSinceOpenFailsTheSelection) {
-  ASSERT_TRUE(openImage(buildImage({standardDisk(1), standardDisk(1)})));
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = buildImage({standardDisk(1), standardDisk(1)});
+  ASSERT_TRUE(image.open(loggingSource(log)));
   ASSERT_EQ(image.getDiskCount(), 2);
   ASSERT_TRUE(image.selectDisk(0));
-  // Cut the open file down to its first disk.
-  writeFile(dir.file("disk.d88"), buildImage({standardDisk(1)}));
+  // Cut the open image down to its first disk.
+  log->bytes = buildImage({standardDisk(1)});
   EXPECT_FALSE(image.selectDisk(1));
   expectNothingSelected();
   EXPECT_TRUE(image.selectDisk(0));
@@ -869,21 +893,155 @@ TEST_F(D88ImageTest, LaterReadsFindWhatAWalkFromTheFirstRecordFinds) {
   EXPECT_EQ(image.readSector(2, 1, 0, 3, 3, dest, 64), 0);
 }
 
-TEST_F(D88ImageTest, MoreTablesThanKeptStillReadExactly) {
-  // Each (C, N) read on one track is a table of its own: twice as many as are kept.
-  Disk disk;
-  for (int c = 0; c < static_cast<int>(D88Image::kMaxTrackTables) * 2; ++c) {
-    disk.tracks[0].push_back(
-        makeRecord(static_cast<uint8_t>(c / 2), 0, 1, static_cast<uint8_t>(c % 2), 0xFFFF, 16, c));
+// 16 data bytes that no other record of a test holds: its number i, then bytes that follow
+// from it.
+Bytes uniqueData(int i) {
+  Bytes data(16);
+  for (std::size_t j = 0; j < data.size(); ++j) {
+    data[j] = j < 4 ? static_cast<uint8_t>(i >> (8 * j)) : static_cast<uint8_t>(i * 7 + j);
   }
+  return data;
+}
+
+TEST_F(D88ImageTest, MoreLookupTablesThanKeptStillReadExactly) {
+  // Each (C, H, N) read on one track is a lookup table of its own: more than twice as many as are
+  // kept. Tracks 0 and 1 start at the same record, so they share tables; reading them in turn
+  // leaves each track's last table standing where a dropped one was.
+  constexpr int kTables = static_cast<int>(D88Image::kMaxTrackTables) * 2 + 37;
+  Disk disk;
+  for (int i = 0; i < kTables; ++i) {
+    SectorRecord record = makeRecord(static_cast<uint8_t>(i / 4), static_cast<uint8_t>(i / 2 % 2),
+                                     1, static_cast<uint8_t>(i % 2), 0xFFFF, 16, 0);
+    record.data = uniqueData(i);
+    record.deletedMark = static_cast<uint8_t>(i);
+    disk.tracks[0].push_back(record);
+  }
+  disk.trackOffsetOverrides[1] = static_cast<uint32_t>(kDiskHeaderSize);
   ASSERT_TRUE(openDisk(disk));
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int c = 0; c < static_cast<int>(D88Image::kMaxTrackTables) * 2; ++c) {
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int n = 0; n < kTables; ++n) {
+      const int i = pass == 1 ? kTables - 1 - n : n;
+      const int32_t track = n % 2;
       uint8_t dest[16];
-      ASSERT_EQ(image.readSector(0, c / 2, 0, 1, c % 2, dest, 16), 16) << c;
-      EXPECT_TRUE(sameBytes(dest, disk.tracks[0][c].data)) << c;
+      ASSERT_EQ(image.readSector(track, i / 4, i / 2 % 2, 1, i % 2, dest, 16), 16) << i;
+      EXPECT_TRUE(sameBytes(dest, uniqueData(i))) << i;
+      D88Image::SectorMarks marks{};
+      ASSERT_TRUE(image.readSectorMarks(1 - track, i / 4, i / 2 % 2, 1, i % 2, &marks)) << i;
+      EXPECT_EQ(marks.deletedMark, static_cast<uint8_t>(i)) << i;
     }
   }
+}
+
+// Every sector number 0 to 255 four times on one walk: from each track the first copy after its
+// start is read, never a later one, however the reader came to read the records. Track 1
+// starts at the third copies and track 2 at the second; in two cases track 1 is read first, so
+// the index holds its part before the first, and joins the two parts either way round: the
+// part read first is the larger one, or the smaller.
+TEST_F(D88ImageTest, FirstRecordOfEachIdAfterTheStartIsRead) {
+  constexpr int kNumbers = 256;
+  constexpr int kCopies = 4;
+  struct Case {
+    bool laterPartFirst;
+    int fillerBefore;  // records of no sector before the third copies
+    int fillerAfter;   // after the last
+  };
+  const Case cases[] = {{false, 0, 0}, {true, 30, 0}, {true, 0, 30}};
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.laterPartFirst) + " " +
+                              std::to_string(c.fillerBefore) + " " + std::to_string(c.fillerAfter);
+    Disk disk;
+    std::vector<SectorRecord>& records = disk.tracks[0];
+    std::size_t copyAt[kCopies] = {};
+    std::size_t at = kDiskHeaderSize;
+    for (int copy = 0; copy < kCopies; ++copy) {
+      if (copy == 2) {
+        for (int f = 0; f < c.fillerBefore; ++f) {
+          records.push_back(makeRecord(9, 9, 9, 9, 0xFFFF, 0, 0));
+          at += kSectorHeaderSize;
+        }
+      }
+      copyAt[copy] = at;
+      for (int r = 0; r < kNumbers; ++r) {
+        SectorRecord record = makeRecord(0, 0, static_cast<uint8_t>(r), 0, 0xFFFF, 16, 0);
+        record.data = uniqueData(copy * kNumbers + r);
+        records.push_back(record);
+        at += kSectorHeaderSize + 16;
+      }
+    }
+    for (int f = 0; f < c.fillerAfter; ++f) records.push_back(makeRecord(9, 9, 9, 9, 0xFFFF, 0, 0));
+    disk.trackOffsetOverrides[1] = static_cast<uint32_t>(copyAt[2]);
+    disk.trackOffsetOverrides[2] = static_cast<uint32_t>(copyAt[1]);
+    disk.diskSizeField = 0xFFFFFF;
+    ASSERT_TRUE(openDisk(disk));
+    uint8_t dest[16];
+    if (c.laterPartFirst) {
+      ASSERT_EQ(image.readSector(1, 0, 0, 200, 0, dest, 16), 16) << label;
+      EXPECT_TRUE(sameBytes(dest, uniqueData(2 * kNumbers + 200))) << label;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int n = 0; n < kNumbers; ++n) {
+        const int r = pass == 0 ? n : kNumbers - 1 - n;
+        const int firstCopy[] = {0, 2, 1};  // by track
+        for (int32_t track = 0; track < 3; ++track) {
+          ASSERT_EQ(image.readSector(track, 0, 0, r, 0, dest, 16), 16)
+              << label << " track " << track << " sector " << r;
+          EXPECT_TRUE(sameBytes(dest, uniqueData(firstCopy[track] * kNumbers + r)))
+              << label << " track " << track << " sector " << r;
+        }
+      }
+    }
+  }
+}
+
+// Records of one ID one after another, as filler is: a walk that starts among them reads the
+// one it starts at.
+TEST_F(D88ImageTest, WalkStartingInARunOfOneIdReadsItsFirstRecord) {
+  Disk disk;
+  for (int i = 0; i < 10; ++i) {
+    SectorRecord record = makeRecord(0, 0, 1, 0, 0xFFFF, 16, 0);
+    record.data = uniqueData(i);
+    disk.tracks[0].push_back(record);
+  }
+  disk.trackOffsetOverrides[1] = static_cast<uint32_t>(kDiskHeaderSize + 5 * (16 + 16));
+  ASSERT_TRUE(openDisk(disk));
+  uint8_t dest[16];
+  for (const int32_t track : {0, 1, 0}) {
+    ASSERT_EQ(image.readSector(track, 0, 0, 1, 0, dest, 16), 16) << track;
+    EXPECT_TRUE(sameBytes(dest, uniqueData(track == 0 ? 0 : 5))) << track;
+  }
+}
+
+// A walk ends at the first record whose count makes it the last, though the records before the
+// start of the chain that holds it were read later: a0 a1 a2 b0 b1 ..., with b0 read first (the
+// start of track 2), then a0 (track 0), which joins a0 to a2 in front of b0's chain. a2 (count 2)
+// and b0 (count 3) would both end a walk from a1 (track 1): a2 comes first.
+TEST_F(D88ImageTest, JoinedChainsEndEachWalkAtItsFirstStop) {
+  Disk disk;
+  const uint16_t counts[] = {100, 100, 2, 3, 100, 100, 100};
+  for (std::size_t i = 0; i < std::size(counts); ++i) {
+    disk.tracks[0].push_back(
+        makeRecord(0, 0, static_cast<uint8_t>(i + 1), 0, counts[i], 16, static_cast<int>(i)));
+  }
+  const auto recordAt = [](int i) {
+    return static_cast<uint32_t>(kDiskHeaderSize + i * (16 + 16));
+  };
+  disk.trackOffsetOverrides[1] = recordAt(1);
+  disk.trackOffsetOverrides[2] = recordAt(3);
+  ASSERT_TRUE(openDisk(disk));
+  Bytes all = buildImage({disk});
+  ReferenceReader reference(all.data(), all.size());
+  reference.select(0);
+  for (const int32_t track : {2, 0, 1}) {
+    for (int r = 1; r <= static_cast<int>(std::size(counts)); ++r) {
+      uint8_t dest[16];
+      std::vector<uint8_t> want;
+      EXPECT_EQ(image.readSector(track, 0, 0, r, 0, dest, 16),
+                reference.readSector(track, 0, 0, r, 0, 16, &want))
+          << "track " << track << " sector " << r;
+    }
+  }
+  uint8_t dest[16];
+  EXPECT_EQ(image.readSector(1, 0, 0, 4, 0, dest, 16), 0);  // b0: past a2, which ends the walk
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(DiskHeaderTest, TrackTableAndUsableTracks) {
   EXPECT_FALSE(trackIsUsable(header, 164));
 }
 
-TEST_F(DiskHeaderTest, HeadersAreReadAgainOnlyFromTheFileTheReaderHolds) {
+TEST_F(DiskHeaderTest, HeadersAreThoseOfTheDisksTheReaderFound) {
   Disk first = toolDisk({}, 2);
   first.mediaType = 0x20;
   Disk second = toolDisk({}, 3);
@@ -132,7 +132,7 @@ TEST_F(DiskHeaderTest, HeadersAreReadAgainOnlyFromTheFileTheReaderHolds) {
   const Bytes bytes = buildImage({first, second});
   OpenImage image(bytes);
   ImageHeaders headers;
-  ASSERT_TRUE(headers.load(image.path().c_str(), image.reader));
+  ASSERT_TRUE(headers.load(image.reader));
   ASSERT_NE(headers.disk(1), nullptr);
   EXPECT_EQ(headers.disk(0)->mediaType, 0x20);
   EXPECT_EQ(headers.disk(0)->diskSize, first.build().size());
@@ -142,24 +142,14 @@ TEST_F(DiskHeaderTest, HeadersAreReadAgainOnlyFromTheFileTheReaderHolds) {
   EXPECT_EQ(headers.disk(2), nullptr);
   EXPECT_EQ(headers.disk(-1), nullptr);
 
-  // The same file, rewritten since the reader found its disks: its count of disks no longer
-  // agrees.
-  writeFile(image.path(), buildImage({first, second, second}));
-  EXPECT_FALSE(headers.load(image.path().c_str(), image.reader));
-  writeFile(image.path(), bytes);
-
-  // Another file under the image's name now: not the one the reader holds.
-  const std::string moved = image.path() + ".old";
-  ASSERT_EQ(std::rename(image.path().c_str(), moved.c_str()), 0);
-  writeFile(image.path(), bytes);
-  EXPECT_FALSE(headers.load(image.path().c_str(), image.reader));
+  // A header cut short since the reader found it: none is held.
+  writeFile(image.path(), Bytes(bytes.begin(), bytes.begin() + first.build().size() + 100));
+  EXPECT_FALSE(headers.load(image.reader));
   EXPECT_EQ(headers.disk(0), nullptr);
 
-  // A FIFO is refused before it is opened (opening it would wait for a writer).
-  ScratchDir dir;
-  const std::string fifo = dir.file("fifo.d88");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(headers.load(fifo.c_str(), image.reader));
+  D88Image closed;
+  EXPECT_TRUE(headers.load(closed));  // no image: no disk, no header
+  EXPECT_EQ(headers.disk(0), nullptr);
 }
 
 TEST_F(LayoutCheckTest, VerdictsAndTheirTexts) {
@@ -383,7 +373,7 @@ TEST_F(TrackViewTest, UsableTracksWithTheirRecordsAndMarks) {
   disk.trackOffsetOverrides[163] = 688;       // track 0's records
   OpenImage image({disk});
   ImageHeaders headers;
-  ASSERT_TRUE(headers.load(image.path().c_str(), image.reader));
+  ASSERT_TRUE(headers.load(image.reader));
 
   const std::vector<TrackView> views = viewTracks(image.reader, headers.disk(0));
   std::vector<int32_t> tracks;

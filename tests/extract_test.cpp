@@ -304,12 +304,11 @@ TEST_F(ExtractTest, ReadOnlyDirectoryGetsNoFilesAndTheListingGoesOn) {
 }
 
 // extractFile's result, called in-process on a reader of the test's own, into a scratch folder.
-class ExtractFileTest : public ExtractTest {
+class ExtractFileTest : public InProcess<ExtractTest> {
  protected:
   void SetUp() override {
-    if (underWine()) {
-      GTEST_SKIP() << "in-process: checks the code of this build, not the binary run under Wine";
-    }
+    InProcess::SetUp();
+    if (IsSkipped()) return;
     disk = toolDisk({}, 6);
     writeFile(imagePath(), buildImage({disk}));
     ASSERT_TRUE(reader.open(imagePath().c_str()));

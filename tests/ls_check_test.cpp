@@ -337,24 +337,28 @@ TEST_F(LsCheckTest, TracksCutsAWalkThatDoesNotEnd) {
 
 TEST_F(LsCheckTest, AnImageFromAPipe) {
   if (underWine()) GTEST_SKIP() << "a pipe as the image is a POSIX case";
-  // Its headers cannot be read a second time: the media type is checked, offsets are unknown.
+  // Read whole into memory, it is checked as a file is: its header, and its tracks' offsets.
   Disk media = toolDisk(kFiles, 2);
   media.mediaType = 0x50;
+  Disk protect = toolDisk(kFiles, 2);
+  protect.writeProtect = 0x01;
   RunSetup setup;
   setup.inFromPipe = true;
-  setup.inBytes = buildImage({media});
-  const ToolResult refused = runLsWith({"/dev/stdin"}, work.path(), setup);
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "d88ls: /dev/stdin: not a D88 image\n");
+  for (const Disk& disk : {media, protect}) {
+    setup.inBytes = buildImage({disk});
+    const ToolResult refused = runLsWith({"/dev/stdin"}, work.path(), setup);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "d88ls: /dev/stdin: not a D88 image\n");
+  }
 
   setup.inBytes = buildImage({toolDisk(kFiles, 2)});
   const ToolResult tracks = runLsWith({"--tracks", "--tsv", "/dev/stdin"}, work.path(), setup);
   EXPECT_EQ(tracks.status, 0);
   EXPECT_EQ(tracks.out,
             kTrackTsvHeader +
-                "/dev/stdin\t0\t0\t-\t5\t0.0.1.3,0.0.2.3,0.0.3.3,0.0.4.3,0.0.5.3\t0\t0\n"
-                "/dev/stdin\t0\t1\t-\t5\t0.1.1.3,0.1.2.3,0.1.3.3,0.1.4.3,0.1.5.3\t0\t0\n");
+                "/dev/stdin\t0\t0\t688\t5\t0.0.1.3,0.0.2.3,0.0.3.3,0.0.4.3,0.0.5.3\t0\t0\n"
+                "/dev/stdin\t0\t1\t5888\t5\t0.1.1.3,0.1.2.3,0.1.3.3,0.1.4.3,0.1.5.3\t0\t0\n");
 }
 
 TEST_F(LsCheckTest, LostOutputIsAFailure) {

@@ -1,7 +1,10 @@
 // Writes the images the browser page's tests load into the folder given: two disks with
-// faults of every kind and two entries of one name, Shift_JIS names, a disk of another layout,
-// a file that is no image, an empty file, a tool disk with bytes changed at random, and every
-// seed image of the fuzzers (as seed-NAME.d88).
+// faults of every kind and two entries of one name, Shift_JIS names, sectors marked with errors
+// and deleted data, a disk of another layout, one disk of each layout verdict, headers no D88
+// writer gives and one that real writers give, a file that is no image, an empty file, a tool
+// disk with bytes changed at random, images made against the reader's time (long record chains
+// every track walks, disks on one chain, scattered sectors) and every seed image of the
+// fuzzers (as seed-NAME.d88).
 
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/seed_images.h"
 
@@ -17,6 +21,12 @@ namespace {
 using namespace d88extract::test;
 
 constexpr int kSmallDiskTracks = 40;
+constexpr int kChainOf1MiB = 65536;  // 16-byte records
+constexpr int kChainOf64KiB = 4096;
+constexpr int kChainDisks = 8;
+constexpr int kScatterTracks = 12;
+constexpr int kScatterEntries = 9;
+constexpr int kScatterCopies = 6;
 
 Disk twoDisksFirst() {
   Disk disk = toolDisk({{"README", 2, 1, 2, 1}, {"PROG", 2, 2, 3, 1}}, kSmallDiskTracks);
@@ -52,6 +62,88 @@ Disk sjisDisk() {
       },
       kSmallDiskTracks);
   disk.name = "\x83\x51\x81\x5B\x83\x80\x8F\x57";  // ゲーム集
+  return disk;
+}
+
+// Files read from sectors the image marks: an error status (0xB0, 0xA0; 0x10 is none), the
+// deleted-data mark, both, and an error before the file runs short.
+Disk marksDisk() {
+  constexpr uint8_t kStatusDataError = 0xB0;
+  constexpr uint8_t kStatusNoAddressMark = 0xA0;
+  constexpr uint8_t kStatusDeleted = 0x10;
+  constexpr uint8_t kDeletedMark = 0x10;
+  Disk disk = toolDisk(
+      {
+          {"GOOD", 2, 1, 2, 2},
+          {"DAMAGED", 2, 3, 3, 1},   // an error on track 2 sector 4
+          {"DELETED", 3, 2, 3, 3},   // deleted data, no error
+          {"BOTH", 3, 4, 4, 3},      // errors on track 4 sectors 1 and 3, deleted data on 2
+          {"SHORTERR", 5, 5, 7, 1},  // an error, then track 6 is missing
+      },
+      kSmallDiskTracks);
+  disk.name = "MARKS";
+  disk.tracks[2][3].status = kStatusDataError;
+  disk.tracks[3][1].deletedMark = kDeletedMark;
+  disk.tracks[3][1].status = kStatusDeleted;
+  disk.tracks[3][2].deletedMark = kDeletedMark;
+  disk.tracks[3][2].status = kStatusDeleted;
+  disk.tracks[4][0].status = kStatusNoAddressMark;
+  disk.tracks[4][1].deletedMark = kDeletedMark;
+  disk.tracks[4][2].status = kStatusDataError;
+  disk.tracks[5][4].status = kStatusDataError;
+  disk.tracks.erase(6);
+  return disk;
+}
+
+// One disk of each layout verdict: eight 1,024-byte sectors a track, whose first five read as
+// a directory; no track 1 but a track 0; no track at all; track 1 of three sectors only, so
+// the directory is cut short as well.
+std::vector<Disk> layoutDisks() {
+  constexpr int kTracks = 6;
+  constexpr int kEightSectors = 8;
+  constexpr int kCutSectors = 3;
+  Disk eight = toolDisk({{"JUNK", 2, 1, 2, 1}}, kTracks);
+  eight.name = "EIGHT";
+  for (auto& [track, records] : eight.tracks) {
+    for (SectorRecord& record : records) record.sectorCount = kEightSectors;
+    for (int r = kSectorsPerTrack + 1; r <= kEightSectors; ++r) {
+      SectorRecord extra = records.front();
+      extra.r = static_cast<uint8_t>(r);
+      records.push_back(extra);
+    }
+  }
+  Disk noTrackOne = toolDisk({{"LOST", 2, 1, 2, 1}}, kTracks);
+  noTrackOne.name = "NOTRACK1";
+  noTrackOne.tracks.erase(kDirectoryTrack);
+  Disk blank;
+  blank.name = "BLANK";
+  Disk cut = toolDisk({{"CUT", 2, 1, 2, 1}}, kTracks);
+  cut.name = "CUT";
+  std::vector<SectorRecord>& directory = cut.tracks[kDirectoryTrack];
+  directory.resize(kCutSectors);
+  for (SectorRecord& record : directory) record.sectorCount = kCutSectors;
+  return {eight, noTrackOne, blank, cut};
+}
+
+// A header that real writers give and that must still be read: write-protect on, a track table
+// of 160 entries, a name of 17 bytes running into the reserved bytes.
+Disk realVariantDisk() {
+  constexpr int kShortTrackTable = 160;
+  constexpr uint8_t kWriteProtectOn = 0x10;
+  constexpr std::size_t kNameSpill = 16;
+  Disk disk = toolDisk({{"KEPT", 2, 1, 2, 1}}, kSmallDiskTracks);
+  disk.name = "SEVENTEEN-BYTES-";
+  disk.headerBytes[kNameSpill] = 'X';
+  disk.writeProtect = kWriteProtectOn;
+  disk.trackTableEntries = kShortTrackTable;
+  return disk;
+}
+
+// A header no D88 writer gives: its write-protect byte is neither 0x00 nor 0x10.
+Disk badWriteProtectDisk() {
+  constexpr uint8_t kNoSuchWriteProtect = 0x01;
+  Disk disk = toolDisk({{"HIDDEN", 2, 1, 2, 1}}, kSmallDiskTracks);
+  disk.writeProtect = kNoSuchWriteProtect;
   return disk;
 }
 
@@ -119,10 +211,19 @@ int main(int argc, char** argv) {
   }
   writeFile((dir / "two-disks.d88").string(), buildImage({twoDisksFirst(), twoDisksSecond()}));
   writeFile((dir / "sjis-names.d88").string(), buildImage({sjisDisk()}));
+  writeFile((dir / "marks.d88").string(), buildImage({marksDisk()}));
   writeFile((dir / "other-layout.d88").string(), buildImage({otherLayoutDisk()}));
+  writeFile((dir / "layouts.d88").string(), buildImage(layoutDisks()));
+  writeFile((dir / "real-variant.d88").string(), buildImage({realVariantDisk()}));
+  writeFile((dir / "bad-write-protect.d88").string(), buildImage({badWriteProtectDisk()}));
   writeFile((dir / "not-an-image.gz").string(), notAnImage());
   writeFile((dir / "empty.d88").string(), Bytes());
   writeFile((dir / "fuzzed.d88").string(), fuzzedImage());
+  writeFile((dir / "chain-shared.d88").string(), sharedStartChain(kChainOf1MiB).bytes);
+  writeFile((dir / "chain-disks.d88").string(),
+            disksSharingAChain(kChainDisks, kChainOf64KiB).bytes);
+  writeFile((dir / "scattered.d88").string(),
+            repeatedDisks(scatteredSectors(kScatterTracks, kScatterEntries), kScatterCopies).bytes);
   for (const SeedImage& seed : seedImages()) {
     writeFile((dir / ("seed-" + seed.name + ".d88")).string(), seed.bytes);
   }

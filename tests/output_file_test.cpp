@@ -102,10 +102,11 @@ TEST_F(OutputFileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
 
 // A staged file's folder and what it leaves there, for a file with a temporary name and for an
 // unnamed one (where the host has them; elsewhere both are named).
-class StagedFileTest : public ::testing::TestWithParam<bool> {
+class StagedFileTest : public InProcess<::testing::TestWithParam<bool>> {
  protected:
   void SetUp() override {
-    if (underWine()) GTEST_SKIP() << "in-process: checks the code of this build, not the binary";
+    InProcess::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(folder.openCreating(dir.path(), &error));
   }
   bool mayBeUnnamed() const { return GetParam(); }

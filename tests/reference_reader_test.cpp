@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/d88_image.h"
+#include "image/memory_source.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
-#include "tests/support/scratch_dir.h"
 #include "tests/support/seed_images.h"
 
 namespace d88extract::test {
@@ -70,14 +71,11 @@ class Pair {
 TEST_F(ReferenceReaderTest, D88ImageReadsEverySeedImageAsTheReferenceDoes) {
   const std::vector<SeedImage> seeds = seedImages();
   ASSERT_FALSE(seeds.empty());
-  ScratchDir dir;
   int sectorsCompared = 0;
   for (const SeedImage& seed : seeds) {
     SCOPED_TRACE(seed.name);
-    const std::string path = dir.file(seed.name);
-    writeFile(path, seed.bytes);
     D88Image image;
-    ASSERT_TRUE(image.open(path.c_str()));
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(seed.bytes)));
     ReferenceReader reference(seed.bytes.data(), seed.bytes.size());
     ASSERT_EQ(image.getDiskCount(), reference.diskCount());
     Pair pair(image, reference);

@@ -12,6 +12,7 @@
 
 namespace {
 
+d88extract::PageSession session;  // with static lifetime, as a program's main owns its state
 std::string report;
 std::vector<uint8_t> result;
 
@@ -21,7 +22,7 @@ extern "C" {
 
 // Checks the size bytes at bytes as an image and returns the report.
 EMSCRIPTEN_KEEPALIVE const char* d88web_load(const uint8_t* bytes, std::size_t size) {
-  report = d88extract::loadImage(bytes, size);
+  report = session.load(bytes, size);
   result.clear();
   result.shrink_to_fit();
   return report.c_str();
@@ -29,13 +30,13 @@ EMSCRIPTEN_KEEPALIVE const char* d88web_load(const uint8_t* bytes, std::size_t s
 
 // Reads the entry in slot `slot` of disk `disk`; returns the bytes read, -1 when none.
 EMSCRIPTEN_KEEPALIVE int32_t d88web_entry(int32_t disk, int32_t slot) {
-  if (!d88extract::readEntryBytes(disk, slot, &result)) return -1;
+  if (!session.readEntry(disk, slot, &result)) return -1;
   return static_cast<int32_t>(result.size());
 }
 
 // Makes the zip of every file; returns its size.
 EMSCRIPTEN_KEEPALIVE int32_t d88web_zip() {
-  result = d88extract::zipAllFiles();
+  result = session.zipAll();
   return static_cast<int32_t>(result.size());
 }
 

@@ -195,7 +195,8 @@
       report.disks.every(function (disk) { return disk.good; });
     var verdict = element('p', 'verdict ' + (good ? 'good' : 'faults'),
       good ? 'Every file reads in full and would be written.'
-        : 'Faults found: see the messages and each file\'s status below.');
+        : report.diskCount === 0 ? 'No disk to show: see the message below.'
+          : 'Faults found: see the messages and each file\'s status below.');
     imageSection.appendChild(verdict);
     var imageMessages = report.messages.filter(function (m) { return m.disk < 0; });
     if (imageMessages.length > 0) imageSection.appendChild(messageList(imageMessages));

@@ -1,8 +1,12 @@
 #include "web/page_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
+#include "core/check_messages.h"
+#include "core/disk_header.h"
 #include "core/extent.h"
 #include "core/extract.h"
 #include "core/file_name.h"
@@ -11,33 +15,10 @@
 #include "core/sjis.h"
 #include "core/zip_writer.h"
 #include "image/d88_image.h"
+#include "image/memory_source.h"
 
 namespace d88extract {
 namespace {
-
-// The in-memory file the image is written to, for the reader to open.
-constexpr char kImagePath[] = "/image.d88";
-constexpr std::size_t kUtf8MaxLength = 4;
-constexpr int32_t kNoDisk = -1;  // a message about the image as a whole
-
-D88Image reader;
-uint8_t directoryBuffer[kDirectorySize];
-uint8_t fileBuffer[kFileBufferSize];
-bool imageOpen = false;
-std::vector<DiskCheck> checks;  // by disk index, for the image last loaded
-
-struct Message {
-  int32_t disk;
-  std::string text;
-};
-
-// The errors and deleted-data sectors of an entry's read. The disk check does not count them
-// yet; once CheckedEntry carries them, they come from there.
-struct SectorMarkCounts {
-  int32_t errors = 0;
-  int32_t deleted = 0;
-};
-SectorMarkCounts markCounts(const CheckedEntry&) { return SectorMarkCounts{}; }
 
 void appendJsonString(std::string& out, const std::string& text) {
   out.push_back('"');
@@ -87,11 +68,12 @@ void close(std::string& out, char bracket) {
   out.push_back(bracket);
 }
 
-std::string reportJson(const std::vector<Message>& messages) {
+std::string reportJson(const std::vector<DiskCheck>& checks,
+                       const std::vector<CheckMessage>& messages) {
   std::string out = "{";
   appendField(out, "diskCount", static_cast<long long>(checks.size()));
   out += "\"messages\":[";
-  for (const Message& message : messages) {
+  for (const CheckMessage& message : messages) {
     out += '{';
     appendField(out, "disk", static_cast<long long>(message.disk));
     appendField(out, "text", message.text);
@@ -111,7 +93,6 @@ std::string reportJson(const std::vector<Message>& messages) {
     out += "\"entries\":[";
     for (const CheckedEntry& checked : check.entries) {
       const DirectoryEntry& entry = checked.entry;
-      const SectorMarkCounts marks = markCounts(checked);
       out += '{';
       appendField(out, "slot", static_cast<long long>(checked.slot));
       appendField(out, "name", showText(entry.name, true).text);
@@ -125,8 +106,8 @@ std::string reportJson(const std::vector<Message>& messages) {
       appendField(out, "readable", static_cast<long long>(checked.readable));
       appendField(out, "status", std::string(statusWord(checked.status)));
       appendField(out, "nameOk", checked.nameWritten);
-      appendField(out, "errors", static_cast<long long>(marks.errors));
-      appendField(out, "deleted", static_cast<long long>(marks.deleted));
+      appendField(out, "errors", static_cast<long long>(checked.marks.errors));
+      appendField(out, "deleted", static_cast<long long>(checked.marks.deleted));
       close(out, '}');
       out += ',';
     }
@@ -139,80 +120,48 @@ std::string reportJson(const std::vector<Message>& messages) {
   return out;
 }
 
-// Writes the image where the reader opens it.
-bool storeImage(const uint8_t* bytes, std::size_t size) {
-  std::FILE* file = std::fopen(kImagePath, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
-const CheckedEntry* findEntry(int32_t disk, int32_t slot) {
-  if (disk < 0 || static_cast<std::size_t>(disk) >= checks.size()) return nullptr;
-  for (const CheckedEntry& checked : checks[disk].entries) {
-    if (static_cast<int32_t>(checked.slot) == slot) return &checked;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 WrittenName writtenName(const std::string& raw) {
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(raw.data());
-  WrittenName name{std::string(), true};
-  for (std::size_t at = 0; at < raw.size();) {
-    const SjisChar decoded = decodeSjisChar(data + at, raw.size() - at);
-    if (decoded.length == 0) return WrittenName{raw, false};
-    char encoded[kUtf8MaxLength];
-    name.bytes.append(encoded, encodeUtf8(decoded.codePoint, encoded));
-    at += decoded.length;
-  }
-  return name;
+  std::string utf8;
+  if (sjisToUtf8(raw, &utf8)) return WrittenName{utf8, true};
+  return WrittenName{raw, false};
 }
 
-std::string loadImage(const uint8_t* bytes, std::size_t size) {
+std::string PageSession::load(const uint8_t* bytes, std::size_t size) {
   checks.clear();
-  std::vector<Message> messages;
-  imageOpen = storeImage(bytes, size) && reader.open(kImagePath);
-  std::remove(kImagePath);  // the reader keeps the file open; its name is not needed
-  if (!imageOpen) {
-    messages.push_back({kNoDisk, "cannot open the image"});
-    return reportJson(messages);
-  }
-  const int32_t diskCount = reader.getDiskCount();
-  if (diskCount == 0) messages.push_back({kNoDisk, "no disk in the image"});
-  for (int32_t disk = 0; disk < diskCount; ++disk) {
-    checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
-    const DiskCheck& check = checks.back();
-    const std::string prefix = "disk " + std::to_string(disk) + ": ";
-    if (!check.selected) {
-      messages.push_back({disk, prefix + "its header cannot be read"});
-    } else if (check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
-      messages.push_back({disk, prefix + "the directory track read only " +
-                                    std::to_string(check.directoryBytes) + " of " +
-                                    std::to_string(kDirectorySize) + " bytes"});
+  imageOpen =
+      reader.open(std::make_unique<MemoryByteSource>(std::vector<uint8_t>(bytes, bytes + size)));
+  ImageHeaders headers;
+  if (imageOpen && reader.getDiskCount() > 0) headers.load(reader);
+  const ImageStanding standing = imageStanding(imageOpen, reader, headers.disk(0));
+  if (standing == ImageStanding::kDisks) {
+    for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
+      checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
     }
   }
-  return reportJson(messages);
+  return reportJson(checks, checkMessages(standing, checks));
 }
 
-bool readEntryBytes(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
+bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
   out->clear();
   const CheckedEntry* checked = findEntry(disk, slot);
   if (!imageOpen || checked == nullptr || checked->readable <= 0) return false;
   // The same selection and sector range as the walk that checked the entry.
   if (!reader.selectDisk(disk)) return false;
   reader.setSectorRange(kFirstSector, kLastSector);
+  const FileExtent extent = entryExtent(checked->entry);
   std::vector<uint8_t> largeBuffer;
   const uint8_t* data = nullptr;
-  const int32_t read =
-      readFileBytes(reader, entryExtent(checked->entry), fileBuffer, &largeBuffer, &data);
+  const int32_t read = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
   if (read <= 0) return false;
-  out->assign(data, data + read);
+  // What extraction writes: the bytes read after the first skip.
+  const int32_t skip = std::min(extent.skip, read);
+  out->assign(data + skip, data + read);
   return true;
 }
 
-std::vector<uint8_t> zipAllFiles() {
+std::vector<uint8_t> PageSession::zipAll() {
   struct Member {
     WrittenName name;
     std::vector<uint8_t> data;
@@ -225,7 +174,7 @@ std::vector<uint8_t> zipAllFiles() {
       WrittenName name = writtenName(checked.entry.name);
       if (!isWritableFileName(name.bytes.c_str())) continue;
       std::vector<uint8_t> data;
-      if (!readEntryBytes(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
+      if (!readEntry(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
         continue;  // extraction creates no file for an entry that reads nothing
       }
       if (folders) name.bytes = "disk-" + std::to_string(disk) + "/" + name.bytes;
@@ -244,6 +193,14 @@ std::vector<uint8_t> zipAllFiles() {
     zip.addFile(member.name.bytes, member.data.data(), member.data.size(), member.name.utf8);
   }
   return zip.finish();
+}
+
+const CheckedEntry* PageSession::findEntry(int32_t disk, int32_t slot) const {
+  if (disk < 0 || static_cast<std::size_t>(disk) >= checks.size()) return nullptr;
+  for (const CheckedEntry& checked : checks[disk].entries) {
+    if (static_cast<int32_t>(checked.slot) == slot) return &checked;
+  }
+  return nullptr;
 }
 
 }  // namespace d88extract

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "core/disk_check.h"
+#include "core/layout.h"
+#include "image/d88_image.h"
 
 // What the browser page asks of the core for the one image it shows: d88ls's check of every
 // disk, each entry's bytes as extraction reads them, and a zip of every file extraction would
 // write. Results are JSON text and byte vectors; nothing here knows of the browser.
 namespace d88extract {
 
-// An entry's name as a file is written under it with UTF-8 names: the UTF-8 form of a name
-// that is valid Shift_JIS, or else its raw bytes (utf8 false).
+// An entry's name as d88get -u writes a file under it: the UTF-8 form of a name that is valid
+// Shift_JIS (sjisToUtf8), or else its raw bytes (utf8 false).
 struct WrittenName {
   std::string bytes;
   bool utf8;
@@ -23,20 +25,41 @@ struct WrittenName {
 // Returns raw converted as above.
 WrittenName writtenName(const std::string& raw);
 
-// Checks the size bytes of an image, every disk of it, as `d88ls -a` does, and keeps what it
-// found for the calls below. Returns the report as JSON (see page.js for its fields): the
-// disks, their entries, and d88ls's messages as they follow "d88ls: IMAGE: ".
-std::string loadImage(const uint8_t* bytes, std::size_t size);
+// The page's state: the image last loaded, its reader, the checks of its disks and the buffers
+// they read into. The page's exports own one with static lifetime; tests make a fresh one.
+// About 400 KiB: not for the stack.
+class PageSession {
+ public:
+  PageSession() = default;
+  PageSession(const PageSession&) = delete;
+  PageSession& operator=(const PageSession&) = delete;
 
-// Stores in *out the bytes extraction reads for the entry in slot `slot` of disk `disk` of the
-// image last loaded: what a download of it holds. Returns false, *out empty, when there is no
-// such entry or nothing of it reads.
-bool readEntryBytes(int32_t disk, int32_t slot, std::vector<uint8_t>* out);
+  // Checks the size bytes of an image, every disk of it, as `d88ls -a` does, and keeps what it
+  // found for the calls below. Returns the report as JSON (see page.js for its fields): the
+  // disks, their entries, and d88ls's messages (checkMessages). An image that is not a D88
+  // image has no disk in the report.
+  std::string load(const uint8_t* bytes, std::size_t size);
 
-// Returns a zip of every file of the image last loaded that extraction writes, under its
-// written name: at the root for an image of one disk, under disk-N/ otherwise. Of entries of
-// one disk and one name, the last that reads wins, as in extraction.
-std::vector<uint8_t> zipAllFiles();
+  // Stores in *out the bytes extraction reads for the entry in slot `slot` of disk `disk` of
+  // the image last loaded: what a download of it holds. Returns false, *out empty, when there
+  // is no such entry or nothing of it reads.
+  bool readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* out);
+
+  // Returns a zip of every file of the image last loaded that extraction writes, under its
+  // written name: at the root for an image of one disk, under disk-N/ otherwise. Of entries of
+  // one disk and one name, the last that reads wins, as in extraction. No file: an empty zip.
+  std::vector<uint8_t> zipAll();
+
+ private:
+  // Returns the check of the entry in slot `slot` of disk `disk`; null when there is none.
+  const CheckedEntry* findEntry(int32_t disk, int32_t slot) const;
+
+  D88Image reader;
+  bool imageOpen = false;
+  std::vector<DiskCheck> checks;  // by disk index, for the image last loaded
+  uint8_t directoryBuffer[kDirectorySize] = {};
+  uint8_t fileBuffer[kFileBufferSize] = {};
+};
 
 }  // namespace d88extract
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: exactly the files of tests/scripts/installed_files
-# land there, where GNUInstallDirs says; each manual page is the one in doc/, compressed; man
-# finds the tool's page; the license is the one of the source; the tool and the batch script
-# work. Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE [CONFIG]
+# land there, where GNUInstallDirs says (the browser page only where WEB_PAGE, the page the
+# build installs, was built); each manual page is the one in doc/, compressed; man finds the
+# tool's page; the license is the one of the source; the page is the one built; the tool and
+# the batch script work.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR MAKE_SAMPLE_IMAGE WEB_PAGE [CONFIG]
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
 build=$1
 source=$2
 make_image=$3
-config=${4:-}
+web_page=$4
+config=${5:-}
 here=$(dirname "$0")
+. "$here/installed_page.sh"
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -17,7 +21,7 @@ cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"} >"$pre
 rm -f "$prefix.log"
 
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-expected=$(LC_ALL=C sort "$here/installed_files")
+expected=$(expected_files "$web_page")
 [ "$installed" = "$expected" ] ||
   { printf 'FAIL: installed files:\n%s\nexpected:\n%s\n' "$installed" "$expected" >&2; exit 1; }
 for source_page in "$source"/doc/*.[1-9]; do
@@ -27,6 +31,7 @@ for source_page in "$source"/doc/*.[1-9]; do
 done
 cmp -s "$source/LICENSE" "$prefix/share/doc/d88extract/LICENSE" ||
   { echo "FAIL: the license is not installed" >&2; exit 1; }
+check_page "$prefix" "$web_page"
 [ -x "$prefix/bin/d88extract-all" ] || { echo "FAIL: bin/d88extract-all is not executable" >&2; exit 1; }
 page="$prefix/share/man/man1/d88extract.1.gz"
 

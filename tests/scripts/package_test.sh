@@ -4,7 +4,9 @@
 # lintian is installed), its changelog names the project's version and its copyright file is
 # Debian's machine-readable form with the text of LICENSE. Each is unpacked into a scratch root
 # (the .deb with `dpkg -x`), and the tool and the batch script found there, with the d88ls
-# beside them, are run on a generated image. Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION
+# beside them, are run on a generated image; where the browser page was built (WEB_PAGE), both
+# hold it and the description names it, and elsewhere neither does.
+# Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION WEB_PAGE
 # Exits with 77 (skipped) where dpkg is missing.
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
@@ -13,9 +15,11 @@ cpack=$2
 make_image=$3
 source=$4
 version=$5
+web_page=$6
 here=$(dirname "$0")
+. "$here/installed_page.sh"
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
-expected=$(LC_ALL=C sort "$here/installed_files")
+expected=$(expected_files "$web_page")
 
 for tool in dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -51,7 +55,15 @@ else
   echo "lintian is not installed: the package is not checked by it"
 fi
 
+description=$(dpkg-deb -f "$deb" Description)
+if [ -n "$web_page" ] && [ -f "$web_page" ]; then
+  grep -q 'd88extract.html' <<<"$description" || fail "the description does not name the page"
+else
+  ! grep -q 'd88extract.html' <<<"$description" || fail "the description names a page not held"
+fi
+
 dpkg -x "$deb" "$work/root"
+check_page "$work/root/usr" "$web_page"
 doc="$work/root/usr/share/doc/d88extract"
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^d88extract ($version) " ||
   fail "the changelog's latest entry is not version $version"
@@ -77,5 +89,7 @@ mkdir "$work/tgz"
 tar -xzf "${tgzs[0]}" -C "$work/tgz"
 contents=$(cd "$work/tgz" && find . -type f | sed 's|^\./[^/]*/||' | LC_ALL=C sort)
 [ "$contents" = "$expected" ] || fail "archive holds:"$'\n'"$contents"
+roots=("$work"/tgz/*)
+check_page "${roots[0]}" "$web_page"
 binaries=("$work"/tgz/*/bin/d88extract)
 "$here/check_installed_tool.sh" "${binaries[0]}" "$make_image"

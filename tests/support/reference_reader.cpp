@@ -1,6 +1,7 @@
 #include "tests/support/reference_reader.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace d88extract::test {
 namespace {
@@ -39,27 +40,43 @@ void ReferenceReader::setSectorRange(int32_t first, int32_t last) {
   lastSector = last;
 }
 
+bool ReferenceReader::findRecord(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                                 uint64_t* found) const {
+  uint64_t at = 0;
+  if (!trackStart(track, &at)) return false;
+  for (int64_t i = 0;; ++i) {
+    if (!fits(at, D88Image::kSectorHeaderSize)) return false;
+    const uint8_t* header = data + at;
+    const int sectorCount = header[4] | header[5] << 8;
+    if (sectorCount == 0) return false;
+    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+      *found = at;
+      return true;
+    }
+    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+    if (i == sectorCount - 1) return false;
+  }
+}
+
 int ReferenceReader::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                 int32_t maxLen, std::vector<uint8_t>* out) const {
   out->clear();
   uint64_t at = 0;
-  if (maxLen < 0 || !trackStart(track, &at)) return 0;
-  for (int64_t i = 0;; ++i) {
-    if (!fits(at, D88Image::kSectorHeaderSize)) return 0;
-    const uint8_t* header = data + at;
-    const int sectorCount = header[4] | header[5] << 8;
-    if (sectorCount == 0) return 0;
-    const int dataSize = header[14] | header[15] << 8;
-    at += D88Image::kSectorHeaderSize;
-    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-      const uint64_t wanted = static_cast<uint64_t>(std::min(dataSize, maxLen));
-      const uint64_t available = at < size ? std::min<uint64_t>(wanted, size - at) : 0;
-      out->assign(data + at, data + at + available);
-      return static_cast<int>(available);
-    }
-    at += static_cast<uint64_t>(dataSize);
-    if (i == sectorCount - 1) return 0;
-  }
+  if (maxLen < 0 || !findRecord(track, c, h, r, n, &at)) return 0;
+  const int dataSize = data[at + 14] | data[at + 15] << 8;
+  at += D88Image::kSectorHeaderSize;
+  const uint64_t wanted = static_cast<uint64_t>(std::min(dataSize, maxLen));
+  const uint64_t available = at < size ? std::min<uint64_t>(wanted, size - at) : 0;
+  out->assign(data + at, data + at + available);
+  return static_cast<int>(available);
+}
+
+bool ReferenceReader::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                                      D88Image::SectorMarks* out) const {
+  uint64_t at = 0;
+  if (!findRecord(track, c, h, r, n, &at)) return false;
+  *out = {data[at + 7], data[at + 8]};
+  return true;
 }
 
 int ReferenceReader::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
@@ -102,22 +119,21 @@ int ReferenceReader::readTrackIds(int32_t track, int32_t len, std::vector<uint8_
   return static_cast<int>(out->size());
 }
 
-bool ReferenceReader::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                                      D88Image::SectorMarks* marks) const {
+int ReferenceReader::readTrackRecords(int32_t track, int32_t maxRecords,
+                                      std::vector<D88Image::TrackRecord>* out) const {
+  out->clear();
+  std::vector<uint8_t> ids;
+  if (maxRecords < 1) return 0;
+  const int64_t len = std::min<int64_t>(int64_t{4} * maxRecords, INT32_MAX);
+  readTrackIds(track, static_cast<int32_t>(len), &ids);
+  // The marks of the records those IDs came from, found by walking the track once more.
   uint64_t at = 0;
-  if (!trackStart(track, &at)) return false;
-  for (int64_t i = 0;; ++i) {
-    if (!fits(at, D88Image::kSectorHeaderSize)) return false;
-    const uint8_t* header = data + at;
-    const int sectorCount = header[4] | header[5] << 8;
-    if (sectorCount == 0) return false;
-    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-      *marks = {header[7], header[8]};
-      return true;
-    }
-    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
-    if (i == sectorCount - 1) return false;
+  trackStart(track, &at);
+  for (std::size_t i = 0; i < ids.size(); i += 4) {
+    out->push_back({ids[i], ids[i + 1], ids[i + 2], ids[i + 3], {data[at + 7], data[at + 8]}});
+    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(data[at + 14] | data[at + 15] << 8);
   }
+  return static_cast<int>(out->size());
 }
 
 uint32_t ReferenceReader::le32(uint64_t at) const {

@@ -34,10 +34,11 @@ class ReferenceReader {
   int readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t len,
                   std::vector<uint8_t>* out) const;
   int readTrackIds(int32_t track, int32_t len, std::vector<uint8_t>* out) const;
-  // Stores in *marks header bytes 7 (deleted-data mark) and 8 (status) of the record
-  // readSector finds for that ID; returns false when it finds none.
+  // As D88Image's: the marks of the record readSector would read, false when none.
   bool readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                       D88Image::SectorMarks* marks) const;
+                       D88Image::SectorMarks* out) const;
+  int readTrackRecords(int32_t track, int32_t maxRecords,
+                       std::vector<D88Image::TrackRecord>* out) const;
 
   int getMediaType() const { return mediaType; }
   const std::string& getDiskName() const { return name; }
@@ -46,6 +47,8 @@ class ReferenceReader {
   bool fits(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
   uint32_t le32(uint64_t at) const;
   bool trackStart(int32_t track, uint64_t* at) const;
+  // The offset of the header of the record readSector(track, c, h, r, n) reads; false if none.
+  bool findRecord(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint64_t* at) const;
 
   const uint8_t* data;
   std::size_t size;

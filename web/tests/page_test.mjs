@@ -1,4 +1,4 @@
-// The page in headless Chromium, checked against the native d88ls and d88extract on the same
+// The page in headless Chromium, checked against the native d88ls and d88get on the same
 // images: rows, messages, downloads and the zip, hostile input, the keyboard, and requests.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,8 +8,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  checkTools, d88ls, extractedFiles, launchBrowser, loadImage, openPage, outDir, pagePath,
+  byteString, checkTools, d88ls, launchBrowser, loadImage, openPage, outDir, pagePath,
   pageMessages, pageRows, readZip, run, scratchDir, shownName, tools, waitForDownloads,
+  writtenFiles,
 } from './support.mjs';
 
 let browser;
@@ -17,7 +18,7 @@ let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
 
 before(async () => {
-  checkTools(['d88ls', 'd88extract', 'makeSample', 'makePageImages']);
+  checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
   images = scratchDir('images');
   assert.equal(run(tools.makeSample, [sample()]).status, 0);
   assert.equal(run(tools.makePageImages, [images]).status, 0);
@@ -45,8 +46,8 @@ async function assertAsD88ls(page, image) {
     assert.equal(got.readable, want.readable, where);
     assert.equal(got.status, want.status, where);
     assert.equal(got.nameOk, want.name_ok, where);
-    assert.equal(got.errors, want.errors ?? '0', where);
-    assert.equal(got.deleted, want.deleted ?? '0', where);
+    assert.equal(got.errors, want.errors, where);
+    assert.equal(got.deleted, want.deleted, where);
     assert.equal(got.name, shownName(want.nameBytes), where);
     assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
     assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
@@ -66,6 +67,27 @@ function assertNoNetwork(noted, pageUrl) {
 async function clickSave(page, disk, slot) {
   await page.click(`tr[data-disk="${disk}"][data-slot="${slot}"] [data-download]`);
 }
+
+// Each disk's heading with the messages shown under it.
+function disksMessages(page) {
+  return page.$$eval('section.disk', (sections) => sections.map((section) => [
+    section.querySelector('h3').textContent,
+    ...Array.from(section.querySelectorAll('[data-message]'), (item) => item.textContent),
+  ]));
+}
+
+// The zip holds exactly the files `d88get -u -a` writes (writtenFiles): at its root for an
+// image of one disk, in disk-N/ folders otherwise.
+function assertZipAsWritten(zip, written, diskCount) {
+  const want = new Map([...written].map(([key, data]) =>
+    [diskCount === 1 ? key.replace(/^disk-0\//, '') : key, data]));
+  const got = new Map(zip.files.map((file) => [byteString(file.nameBytes), file.data]));
+  assert.deepEqual([...got.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
+  for (const [name, data] of got) assert.ok(data.equals(want.get(name)), name);
+}
+
+// A download's name as d88get's files are keyed: disk-N/ and its UTF-8 bytes.
+const downloadKey = (disk, download) => `disk-${disk}/${byteString(Buffer.from(download.name))}`;
 
 async function saveZip(page, noted) {
   await page.click('[data-download-all]');
@@ -87,23 +109,20 @@ test('the sample image: every row and message as d88ls gives them, and a screens
   await page.close();
 });
 
-test('each file and the zip hold exactly what d88extract writes', async () => {
+test('each file and the zip hold exactly what d88get -u -a writes', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
-  const written = extractedFiles(sample());
+  const written = writtenFiles(sample());
   const rows = await pageRows(page);
   for (const row of rows) await clickSave(page, row.disk, row.slot);
   const saved = await waitForDownloads(noted, rows.length);
-  assert.deepEqual(saved.map((file) => file.name).sort(), [...written.keys()].sort());
-  for (const file of saved) assert.ok(file.data.equals(written.get(file.name)), file.name);
+  assert.deepEqual(saved.map((file) => downloadKey(0, file)).sort(), [...written.keys()].sort());
+  for (const file of saved) assert.ok(file.data.equals(written.get(downloadKey(0, file))), file.name);
 
   const zip = await saveZip(page, noted);
   assert.equal(zip.name, 'sample.zip');
-  assert.deepEqual(zip.files.map((file) => file.name).sort(), [...written.keys()].sort());
-  for (const file of zip.files) {
-    assert.ok(file.utf8, `${file.name}: the UTF-8 flag`);
-    assert.ok(file.data.equals(written.get(file.name)), file.name);
-  }
+  assertZipAsWritten(zip, written, 1);
+  for (const file of zip.files) assert.ok(file.utf8, `${file.name}: the UTF-8 flag`);
   assert.deepEqual(noted.errors, []);
   assertNoNetwork(noted, page.url());
   await page.close();
@@ -130,9 +149,7 @@ test('two disks: disk-N folders, the later entry of one name wins, faults shown'
   const byName = new Map(zip.files.map((file) => [file.name, file.data]));
   assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/DUP',
     'disk-1/HALF', 'disk-1/README']);
-  for (const [name, data] of extractedFiles(image)) {
-    assert.ok(byName.get(`disk-0/${name}`).equals(data), name);
-  }
+  assertZipAsWritten(zip, writtenFiles(image), 2);
   assert.ok(byName.get('disk-1/DUP').equals(dup.data), 'the later DUP that reads');
   assert.ok(byName.get('disk-1/HALF').equals(half.data));
   assert.equal(byName.get('disk-1/README').length, 2048);
@@ -161,6 +178,34 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
       [Buffer.from([0x81, 0x58, 0xfd]).toString('latin1'), false],
     ]);
     assert.ok(zip.files[0].data.equals(soft.data));
+    const written = writtenFiles(image);
+    assert.ok(soft.data.equals(written.get(downloadKey(0, soft))), 'saved as d88get -u writes it');
+    assertZipAsWritten(zip, written, 1);
+    assert.deepEqual(noted.errors, []);
+    assertNoNetwork(noted, page.url());
+    await page.close();
+  });
+
+test('sectors with errors and deleted data: counts and status as d88ls, saved as d88get writes',
+  async () => {
+    const image = path.join(images, 'marks.d88');
+    const { page, noted } = await openPage(browser);
+    await loadImage(page, image);
+    const rows = await assertAsD88ls(page, image);
+    assert.deepEqual(rows.map((row) => [row.name, row.status, row.errors, row.deleted]), [
+      ['GOOD', 'ok', '0', '0'], ['DAMAGED', 'damaged', '1', '0'], ['DELETED', 'ok', '0', '2'],
+      ['BOTH', 'damaged', '2', '1'], ['SHORTERR', 'short', '1', '0'],
+    ]);
+    assert.match(await page.$eval('p.summary', (p) => p.textContent), /2 damaged/);
+    const written = writtenFiles(image);
+    await clickSave(page, 0, 2);
+    await clickSave(page, 0, 5);
+    const [damaged, shortened] = await waitForDownloads(noted, 2);
+    assert.equal(damaged.name, 'DAMAGED');
+    assert.ok(damaged.data.equals(written.get('disk-0/DAMAGED')), 'a damaged file, whole');
+    assert.equal(shortened.data.length, 1024);
+    assert.ok(shortened.data.equals(written.get('disk-0/SHORTERR')), 'a short file, as it reads');
+    assertZipAsWritten(await saveZip(page, noted), written, 1);
     assert.deepEqual(noted.errors, []);
     assertNoNetwork(noted, page.url());
     await page.close();
@@ -169,21 +214,52 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
 test('other layouts, no image, hostile images: d88ls\'s messages, no page error, still usable',
   async () => {
     const { page, noted } = await openPage(browser);
-    const hostile = ['other-layout.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88',
+    const hostile = ['other-layout.d88', 'layouts.d88', 'real-variant.d88',
+      'bad-write-protect.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88', 'chain-shared.d88',
+      'chain-disks.d88', 'scattered.d88',
       ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
     assert.ok(hostile.length > 20, 'the seed images are there');
     for (const name of hostile) {
       const image = path.join(images, name);
       await loadImage(page, image);
       await assertAsD88ls(page, image);
+      // The zip, where there is a file to save, holds what d88get writes; else d88get writes none.
+      const written = writtenFiles(image);
+      const disks = await page.$$eval('section.disk', (sections) => sections.length);
+      if (await page.$('[data-download-all]')) {
+        assertZipAsWritten(await saveZip(page, noted), written, disks);
+      } else {
+        assert.equal(written.size, 0, `${name}: d88get writes no file either`);
+      }
       assert.deepEqual(noted.errors, [], name);
     }
-    // The messages of the disks that are not this tool's.
+    // The verdicts on disks that are not this tool's, each under its disk's heading.
+    await loadImage(page, path.join(images, 'layouts.d88'));
+    assert.deepEqual(await disksMessages(page), [
+      ['Disk 0 of 4 “EIGHT” · media type 0x00 (2D)',
+        'disk 0: not this layout: track 1 holds 8 sectors of 1024 bytes'],
+      ['Disk 1 of 4 “NOTRACK1” · media type 0x00 (2D)',
+        'disk 1: not this layout: track 1 holds no sector'],
+      ['Disk 2 of 4 “BLANK” · media type 0x00 (2D)', 'disk 2: unformatted: no track holds a sector'],
+      ['Disk 3 of 4 “CUT” · media type 0x00 (2D)',
+        'disk 3: not this layout: track 1 holds 3 sectors of 1024 bytes',
+        'disk 3: the directory track read only 3072 of 5120 bytes'],
+    ]);
     await loadImage(page, path.join(images, 'other-layout.d88'));
     assert.deepEqual(await pageMessages(page),
-      ['disk 0: the directory track read only 0 of 5120 bytes']);
+      ['disk 0: not this layout: track 1 holds 16 sectors of 256 bytes']);
     await loadImage(page, path.join(images, 'empty.d88'));
     assert.deepEqual(await pageMessages(page), ['no disk in the image']);
+    // A header real writers give is read; one they never give is not a D88 image.
+    await loadImage(page, path.join(images, 'real-variant.d88'));
+    assert.deepEqual(await pageMessages(page), []);
+    assert.deepEqual((await pageRows(page)).map((row) => row.name), ['KEPT']);
+    for (const name of ['not-an-image.gz', 'bad-write-protect.d88']) {
+      await loadImage(page, path.join(images, name));
+      assert.deepEqual(await pageMessages(page), ['not a D88 image'], name);
+      assert.equal(await page.$$eval('section.disk', (sections) => sections.length), 0, name);
+      assert.equal(await page.$('[data-download-all]'), null, `${name}: no zip to save`);
+    }
     // A hostile image's zip is a good zip, and the next image shows as it should.
     await loadImage(page, path.join(images, 'fuzzed.d88'));
     const zip = await saveZip(page, noted);

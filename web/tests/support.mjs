@@ -20,7 +20,7 @@ const nativeBuild = required('D88EXTRACT_NATIVE_BUILD');
 // The native build's programs; the page is checked against them.
 export const tools = {
   d88ls: path.join(nativeBuild, 'bin', 'd88ls'),
-  d88extract: path.join(nativeBuild, 'bin', 'd88extract'),
+  d88get: path.join(nativeBuild, 'bin', 'd88get'),
   makeSample: path.join(nativeBuild, 'bin', 'make_sample_image'),
   makePageImages: path.join(nativeBuild, 'bin', 'make_page_images'),
   makeFullImage: path.join(nativeBuild, 'bin', 'make_full_image'),
@@ -114,13 +114,26 @@ export function shownName(bytes) {
     (b >= 0x80 ? '\\x' + b.toString(16).padStart(2, '0') : String.fromCharCode(b))).join('');
 }
 
-// The files d88extract writes for image, run in a scratch folder: name -> bytes.
-export function extractedFiles(image) {
-  const dir = scratchDir('extract');
-  const result = run(tools.d88extract, [path.resolve(image)], { cwd: dir });
-  if (result.status !== 0) throw new Error(`d88extract failed: ${result.stderr}`);
+// A name's bytes as one string, a character a byte: how files, downloads and zip members are
+// keyed, so that names of any bytes compare.
+export const byteString = (bytes) => Buffer.from(bytes).toString('latin1');
+
+// The files `d88get -u -a` writes for image, in a scratch folder: disk-N/NAME -> bytes, NAME as
+// byteString. Throws when d88get cannot run (status 2); faults in the image (status 1) are
+// expected.
+export function writtenFiles(image) {
+  const dir = scratchDir('get');
+  const result = run(tools.d88get, ['-u', '-a', '-C', dir, path.resolve(image)]);
+  if (result.status !== 0 && result.status !== 1) {
+    throw new Error(`d88get exited with ${result.status}: ${result.stderr}`);
+  }
   const files = new Map();
-  for (const name of fs.readdirSync(dir)) files.set(name, fs.readFileSync(path.join(dir, name)));
+  for (const disk of fs.readdirSync(dir)) {
+    const folder = Buffer.from(path.join(dir, disk, '/'));
+    for (const name of fs.readdirSync(path.join(dir, disk), { encoding: 'buffer' })) {
+      files.set(`${disk}/${byteString(name)}`, fs.readFileSync(Buffer.concat([folder, name])));
+    }
+  }
   fs.rmSync(dir, { recursive: true });
   return files;
 }
@@ -137,8 +150,8 @@ export function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// Reads a zip of stored files through its central directory: [{name, utf8, data}], each
-// checked against its local header and CRC-32 (throws on any disagreement).
+// Reads a zip of stored files through its central directory: [{name, nameBytes, utf8, data}],
+// each checked against its local header and CRC-32 (throws on any disagreement).
 export function readZip(zip) {
   const end = zip.length - 22;
   if (zip.readUInt32LE(end) !== 0x06054b50) throw new Error('no end record where expected');
@@ -164,7 +177,9 @@ export function readZip(zip) {
     const data = zip.subarray(dataStart, dataStart + size);
     if (crc32(data) !== crc) throw new Error(`CRC of ${nameBytes}`);
     const utf8 = (flags & 0x800) !== 0;
-    files.push({ name: utf8 ? nameBytes.toString('utf8') : nameBytes.toString('latin1'), utf8, data });
+    files.push({
+      name: utf8 ? nameBytes.toString('utf8') : nameBytes.toString('latin1'), nameBytes, utf8, data,
+    });
   }
   return files;
 }

@@ -1,0 +1,58 @@
+#ifndef D88EXTRACT_CORE_CHECK_MESSAGES_H_
+#define D88EXTRACT_CORE_CHECK_MESSAGES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/disk_check.h"
+#include "core/disk_header.h"
+#include "core/layout_check.h"
+#include "image/d88_image.h"
+
+// What is said about an image and the disks checked of it, chosen and worded here once for
+// every front end that reports as d88ls does: the words follow "d88ls: IMAGE: ".
+namespace d88extract {
+
+// How an image stands before its disks are checked.
+enum class ImageStanding {
+  kCannotOpen,   // the image could not be opened
+  kNoDisk,       // it holds no complete disk header
+  kNotD88Image,  // its first disk's header is not what a D88 writer gives: no disk is shown
+  kDisks,        // its disks are to be checked
+};
+
+// Returns how the image reader holds stands; opened false says it could not be opened.
+// firstHeader is disk 0's header as ImageHeaders holds it (isD88Header decides); when null (it
+// could no longer be read) only the media type byte the reader has for disk 0 is looked at.
+ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* firstHeader);
+
+// After "disk N: " for a disk whose header cannot be read.
+constexpr char kHeaderUnreadText[] = "its header cannot be read";
+
+constexpr int32_t kWholeImage = -1;  // CheckMessage::disk of a message about the whole image
+
+struct CheckMessage {
+  int32_t disk;      // the disk it is about, or kWholeImage
+  std::string text;  // the words after "d88ls: IMAGE: "
+};
+
+// Returns the message of an image of this standing ("cannot open the image", "no disk in the
+// image", kNotD88ImageText); empty for kDisks.
+std::string standingText(ImageStanding standing);
+
+// Returns the messages of one disk, each to follow "disk N: ": kHeaderUnreadText when it could
+// not be selected; else its layout verdict (layoutVerdictText) and "the directory track read
+// only K of 5120 bytes", the latter left out when the verdict tells why not a byte read.
+std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
+                                      int32_t directoryBytes);
+
+// Returns every message, in order, on an image of standing `standing` whose disks checked are
+// disks (checkDisk's, disk N at index N): standingText's, if any, then each disk's
+// diskMessages, after "disk N: ".
+std::vector<CheckMessage> checkMessages(ImageStanding standing,
+                                        const std::vector<DiskCheck>& disks);
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_CORE_CHECK_MESSAGES_H_

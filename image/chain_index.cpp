@@ -1,0 +1,673 @@
+#include "image/chain_index.h"
+
+#include <algorithm>
+
+#include "image/little_endian.h"
+
+namespace d88extract {
+namespace {
+
+// Sector header layout: the sector ID C, H, R, N in bytes 0 to 3.
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::size_t kCylinderOffset = 0;
+constexpr std::size_t kHeadOffset = 1;
+constexpr std::size_t kRecordOffset = 2;
+constexpr std::size_t kSizeCodeOffset = 3;
+constexpr std::size_t kSectorCountOffset = 4;
+constexpr std::size_t kDeletedMarkOffset = 7;
+constexpr std::size_t kStatusOffset = 8;
+constexpr std::size_t kDataSizeOffset = 14;
+
+// A record ends the walks that reach it at position count - 1: at most this many positions
+// after their start, for a count of 65,535.
+constexpr int64_t kMaxReach = 65534;
+constexpr uint16_t kNoClaim = 0xFFFF;
+
+// The offsets read are kept by page of 2^kPageShift image bytes: a sorted list of the offsets
+// in the page while there are few, a bit a byte once there are kDensePage of them.
+constexpr unsigned kPageShift = 13;
+constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
+constexpr std::size_t kBitsPerWord = 64;
+constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
+constexpr std::size_t kDensePage = kPageBytes / 16;
+
+constexpr unsigned kBitsPerByte = 8;
+constexpr uint32_t kNoList = UINT32_MAX;
+constexpr std::size_t kFirstIdSlots = 64;  // a power of two
+// The ID table grows before more than kIdLoadTenths tenths of its slots are taken.
+constexpr std::size_t kIdLoadTenths = 7;
+
+constexpr int64_t kAnyNumber = INT64_MAX;
+
+uint64_t addSaturating(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+uint64_t mixKey(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+
+uint64_t idKey(uint32_t chain, uint32_t id) {
+  return (static_cast<uint64_t>(chain) + 1) << 32 | id;
+}
+
+}  // namespace
+
+// What follows a chain's last record.
+enum class ChainEnd : uint8_t {
+  kUnread,  // its successor has not been read
+  kEnd,     // no header follows: the image ends
+  kLink,    // a record of another chain, not its first (two records lead to it)
+};
+
+// Records read one after another from some start: each record's successor is the next. Records
+// are placed by a coordinate that grows by one a record, so that a walk's position is a
+// difference of coordinates. Chains that come to follow one another are joined into one.
+struct ChainIndex::Chain {
+  TwoEnded<StoredRecord> records;  // records[k - lo] has coordinate k
+  TwoEnded<uint16_t> marks;        // their deleted-data marks and statuses
+  // For each coordinate k, how many records after k lies the first record that ends a walk
+  // started at k (kNoClaim: none has been read).
+  TwoEnded<uint16_t> claims;
+  // The same for walks that would start before lo, whose first records are not in the chain.
+  std::vector<Claim> pending;
+  bool pendingSorted = true;
+  TwoEnded<int64_t> zeros;  // coordinates of the records whose count is 0
+  int64_t lo = 0;
+  ChainEnd end = ChainEnd::kUnread;
+  uint64_t linkOffset = 0;  // for kLink
+  bool alive = true;
+
+  int64_t hi() const { return lo + static_cast<int64_t>(records.size()) - 1; }
+  IndexedRecord recordAt(int64_t coord) const {
+    const std::size_t i = static_cast<std::size_t>(coord - lo);
+    const StoredRecord& r = records[i];
+    return {r.offset,
+            r.id,
+            r.count,
+            r.dataSize,
+            static_cast<uint8_t>(marks[i]),
+            static_cast<uint8_t>(marks[i] >> kBitsPerByte)};
+  }
+};
+
+struct ChainIndex::Page {
+  std::vector<uint16_t> offsets;     // in the page, sorted; while bits is null
+  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page
+  std::vector<uint32_t> chains;      // chains with a record here, some perhaps absorbed since
+
+  bool holds(std::size_t at) const {
+    if (bits) return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
+    // Records are mostly read in the order they lie: most offsets asked for come after all.
+    if (offsets.empty() || offsets.back() < at) return false;
+    return std::binary_search(offsets.begin(), offsets.end(), static_cast<uint16_t>(at));
+  }
+  void add(std::size_t at) {
+    if (bits) {
+      bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord);
+      return;
+    }
+    const uint16_t value = static_cast<uint16_t>(at);
+    if (offsets.empty() || offsets.back() < value) {
+      offsets.push_back(value);
+    } else {
+      offsets.insert(std::lower_bound(offsets.begin(), offsets.end(), value), value);
+    }
+    if (offsets.size() < kDensePage) return;
+    bits.reset(new uint64_t[kPageWords]());
+    for (const uint16_t offset : offsets) {
+      bits[offset / kBitsPerWord] |= uint64_t{1} << (offset % kBitsPerWord);
+    }
+    std::vector<uint16_t>().swap(offsets);
+  }
+};
+
+struct ChainIndex::IdSlot {
+  uint64_t key = 0;         // idKey; 0 when the slot is free
+  CoordRange only{0, 0};    // the coordinates, while they are one range and list is kNoList
+  uint32_t list = kNoList;  // else their ranges in order, in idLists
+};
+
+ChainIndex::ChainIndex() = default;
+ChainIndex::~ChainIndex() = default;
+
+void ChainIndex::reset(ByteSource* newSource) {
+  source = newSource;
+  chains.clear();
+  parent.clear();
+  pages.clear();
+  lastPage = nullptr;
+  unreadSuccessors.clear();
+  walkEnds.clear();
+  std::vector<IdSlot>().swap(idSlots);
+  lastIdSlot = nullptr;
+  idCount = 0;
+  idLists.clear();
+  freeIdLists.clear();
+  recordsRead = 0;
+}
+
+uint32_t ChainIndex::find(uint32_t chain) {
+  uint32_t root = chain;
+  while (parent[root] != root) root = parent[root];
+  while (parent[chain] != root) {
+    const uint32_t next = parent[chain];
+    parent[chain] = root;
+    chain = next;
+  }
+  return root;
+}
+
+bool ChainIndex::isRead(uint64_t offset) {
+  const uint64_t key = offset >> kPageShift;
+  if (lastPage == nullptr || key != lastPageKey) {
+    const auto found = pages.find(key);
+    if (found == pages.end()) return false;
+    lastPage = found->second.get();
+    lastPageKey = key;
+  }
+  return lastPage->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+}
+
+void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
+  const uint64_t key = offset >> kPageShift;
+  if (lastPage == nullptr || key != lastPageKey) {
+    std::unique_ptr<Page>& page = pages[key];
+    if (!page) page = std::make_unique<Page>();
+    lastPage = page.get();
+    lastPageKey = key;
+  }
+  lastPage->add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  if (lastPage->chains.empty() || lastPage->chains.back() != chain) {
+    lastPage->chains.push_back(chain);
+  }
+}
+
+bool ChainIndex::locate(uint64_t offset, Place* out) {
+  if (!isRead(offset)) return false;
+  for (const uint32_t listed : lastPage->chains) {
+    const uint32_t chain = find(listed);
+    const Chain& c = *chains[chain];
+    const auto at = std::lower_bound(
+        c.records.begin(), c.records.end(), offset,
+        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
+    if (at != c.records.end() && at->offset == offset) {
+      *out = {chain, c.lo + (at - c.records.begin())};
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t ChainIndex::successor(const Chain& chain) const {
+  const StoredRecord& last = chain.records.back();
+  return addSaturating(last.offset, kHeaderSize + last.dataSize);
+}
+
+void ChainIndex::setUnread(uint32_t chain) {
+  Chain& c = *chains[chain];
+  c.end = ChainEnd::kUnread;
+  unreadSuccessors[successor(c)] = chain;
+}
+
+void ChainIndex::clearUnread(uint32_t chain) {
+  const Chain& c = *chains[chain];
+  if (c.end != ChainEnd::kUnread || c.records.empty()) return;
+  const auto found = unreadSuccessors.find(successor(c));
+  if (found != unreadSuccessors.end() && find(found->second) == chain) {
+    unreadSuccessors.erase(found);
+  }
+}
+
+bool ChainIndex::locateOrRead(uint64_t start, const Goal& goal, Place* out) {
+  if (isRead(start)) return locate(start, out);
+  // A start that follows on from a chain's last record extends that chain.
+  const auto pending = unreadSuccessors.find(start);
+  if (pending != unreadSuccessors.end()) {
+    const uint32_t chain = find(pending->second);
+    const Chain& c = *chains[chain];
+    if (c.end == ChainEnd::kUnread && successor(c) == start) {
+      readRun(chain, start, 0, goal);
+      return locate(start, out);
+    }
+  }
+  const uint32_t chain = static_cast<uint32_t>(chains.size());
+  chains.push_back(std::make_unique<Chain>());
+  parent.push_back(chain);
+  readRun(chain, start, 0, goal);
+  if (chains[chain]->alive && chains[chain]->records.empty()) {
+    // Not even the first header can be read.
+    chains.pop_back();
+    parent.pop_back();
+    return false;
+  }
+  return locate(start, out);
+}
+
+void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goal) {
+  clearUnread(chain);
+  uint8_t header[kHeaderSize];
+  for (;;) {
+    if (isRead(at)) {
+      join(chain, at);
+      return;
+    }
+    if (source == nullptr || source->readAt(at, header, kHeaderSize) < kHeaderSize) {
+      chains[chain]->end = ChainEnd::kEnd;
+      return;
+    }
+    append(chain, at, header);
+    const uint16_t count = decodeLe16(header + kSectorCountOffset);
+    const bool last =
+        count == position + 1 || (goal.stopAtZero && count == 0) || --goal.budget <= 0;
+    at = addSaturating(at, kHeaderSize + decodeLe16(header + kDataSizeOffset));
+    ++position;
+    if (last) {
+      setUnread(chain);
+      return;
+    }
+  }
+}
+
+void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
+  Chain& c = *chains[chain];
+  const int64_t coord = c.lo + static_cast<int64_t>(c.records.size());
+  const StoredRecord record{at,
+                            packSectorId(header[kCylinderOffset], header[kHeadOffset],
+                                         header[kRecordOffset], header[kSizeCodeOffset]),
+                            decodeLe16(header + kSectorCountOffset),
+                            decodeLe16(header + kDataSizeOffset)};
+  c.records.push_back(record);
+  c.marks.push_back(
+      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte));
+  c.claims.push_back(kNoClaim);
+  if (record.count == 0) {
+    c.zeros.push_back(coord);
+  } else {
+    const int64_t target = coord - record.count + 1;
+    if (target >= c.lo) {
+      uint16_t& claim = c.claims[static_cast<std::size_t>(target - c.lo)];
+      claim = std::min(claim, static_cast<uint16_t>(coord - target));
+    } else {
+      if (!c.pending.empty() && c.pending.back().target > target) c.pendingSorted = false;
+      c.pending.push_back({target, coord});
+    }
+  }
+  addIdBack(chain, record.id, coord);
+  markRead(at, chain);
+  ++recordsRead;
+}
+
+void ChainIndex::join(uint32_t chain, uint64_t next) {
+  Place place;
+  if (!locate(next, &place)) {  // cannot happen: next was read
+    chains[chain]->end = ChainEnd::kEnd;
+    return;
+  }
+  const Chain& following = *chains[place.chain];
+  if (place.chain != chain && place.coord == following.lo) {
+    // No record led to `following` yet: the two are one chain now, held by the larger.
+    if (chains[chain]->records.size() >= following.records.size()) {
+      absorbBack(chain, place.chain);
+    } else {
+      absorbFront(place.chain, chain);
+    }
+    return;
+  }
+  chains[chain]->end = ChainEnd::kLink;
+  chains[chain]->linkOffset = next;
+}
+
+void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
+  Chain& a = *chains[kept];
+  Chain& b = *chains[gone];
+  clearUnread(gone);
+  const int64_t shift = a.hi() + 1 - b.lo;
+  // b's walks that start before it start in a now.
+  for (const Claim& claim : b.pending) {
+    const int64_t target = claim.target + shift;
+    const int64_t claimer = claim.claimer + shift;
+    if (target >= a.lo) {
+      uint16_t& slot = a.claims[static_cast<std::size_t>(target - a.lo)];
+      slot = std::min(slot, static_cast<uint16_t>(claimer - target));
+    } else {
+      a.pending.push_back({target, claimer});
+      a.pendingSorted = false;
+    }
+  }
+  a.records.append(b.records.begin(), b.records.end());
+  a.marks.append(b.marks.begin(), b.marks.end());
+  a.claims.append(b.claims.begin(), b.claims.end());
+  for (const int64_t zero : b.zeros) a.zeros.push_back(zero + shift);
+  moveIds(gone, kept, shift, false);
+  a.end = b.end;
+  a.linkOffset = b.linkOffset;
+  b = Chain();
+  b.alive = false;
+  parent[gone] = kept;
+  if (a.end == ChainEnd::kUnread) setUnread(kept);
+}
+
+void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
+  Chain& b = *chains[kept];
+  Chain& a = *chains[gone];
+  const int64_t size = static_cast<int64_t>(a.records.size());
+  const int64_t shift = b.lo - 1 - a.hi();
+  const int64_t lo = b.lo - size;
+  // The walks that start in a: ended by its own records first, then by b's.
+  std::vector<uint16_t> front(a.claims.begin(), a.claims.end());
+  if (!b.pendingSorted) {
+    std::sort(b.pending.begin(), b.pending.end(),
+              [](const Claim& x, const Claim& y) { return x.target < y.target; });
+    b.pendingSorted = true;
+  }
+  while (!b.pending.empty() && b.pending.back().target >= lo) {
+    const Claim claim = b.pending.back();
+    b.pending.pop_back();
+    uint16_t& slot = front[static_cast<std::size_t>(claim.target - lo)];
+    slot = std::min(slot, static_cast<uint16_t>(claim.claimer - claim.target));
+  }
+  b.claims.prepend(front.begin(), front.end());
+  for (const Claim& claim : a.pending) {
+    b.pending.push_back({claim.target + shift, claim.claimer + shift});
+    b.pendingSorted = false;
+  }
+  b.records.prepend(a.records.begin(), a.records.end());
+  b.marks.prepend(a.marks.begin(), a.marks.end());
+  std::vector<int64_t> zeros;
+  zeros.reserve(a.zeros.size());
+  for (const int64_t zero : a.zeros) zeros.push_back(zero + shift);
+  b.zeros.prepend(zeros.begin(), zeros.end());
+  moveIds(gone, kept, shift, true);
+  b.lo = lo;
+  a = Chain();
+  a.alive = false;
+  parent[gone] = kept;
+}
+
+int64_t ChainIndex::firstClaimer(const Chain& chain, int64_t target, int64_t from) const {
+  if (target >= chain.lo) {
+    const uint16_t claim = chain.claims[static_cast<std::size_t>(target - chain.lo)];
+    if (claim == kNoClaim) return kNone;
+    if (target + claim >= from) return target + claim;
+  }
+  // The walk came into this chain after its start (`from` > target), past the record that
+  // ends the walks started in the chain at `target`: look for the next one.
+  if (from - target > kMaxReach) return kNone;
+  const int64_t last = std::min(chain.hi(), target + kMaxReach);
+  for (int64_t k = from; k <= last; ++k) {
+    const StoredRecord& record = chain.records[static_cast<std::size_t>(k - chain.lo)];
+    if (record.count != 0 && k - record.count + 1 == target) return k;
+  }
+  return kNone;
+}
+
+int64_t ChainIndex::firstZero(const Chain& chain, int64_t from) const {
+  const auto at = std::lower_bound(chain.zeros.begin(), chain.zeros.end(), from);
+  return at == chain.zeros.end() ? kNone : *at;
+}
+
+int64_t ChainIndex::sectorWalkEnd(uint64_t start) {
+  const auto known = walkEnds.find(start);
+  if (known != walkEnds.end()) return known->second;
+  const Goal goal{true, kAnyNumber};
+  Place place;
+  int64_t result = -1;
+  if (locateOrRead(start, goal, &place)) {
+    uint64_t anchor = start;  // the record at which the walk entered the chain it is in
+    int64_t position = 0;     // the anchor's position in the walk
+    for (;;) {
+      const uint32_t chain = place.chain;
+      const Chain& c = *chains[chain];
+      const int64_t stop = firstClaimer(c, place.coord - position, place.coord);
+      const int64_t zero = firstZero(c, place.coord);
+      if (zero != kNone && (stop == kNone || zero <= stop)) {
+        result = position + (zero - place.coord) - 1;
+        break;
+      }
+      if (stop != kNone) {
+        result = position + (stop - place.coord);
+        break;
+      }
+      const int64_t last = position + (c.hi() - place.coord);
+      if (c.end == ChainEnd::kEnd) {
+        result = last;
+        break;
+      }
+      if (c.end == ChainEnd::kLink) {
+        anchor = c.linkOffset;
+        position = last + 1;
+      } else {
+        readRun(chain, successor(c), last + 1, goal);
+      }
+      if (!locate(anchor, &place)) break;  // cannot happen
+    }
+  }
+  walkEnds.emplace(start, result);
+  return result;
+}
+
+bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, IndexedRecord* out) {
+  Place place;
+  if (walkEnd < 0 || !locate(start, &place)) return false;
+  int64_t position = 0;
+  for (;;) {
+    const Chain& c = *chains[place.chain];
+    const int64_t found = firstId(place.chain, id, place.coord);
+    if (found != kNone) {
+      if (position + (found - place.coord) > walkEnd) return false;
+      *out = c.recordAt(found);
+      return true;
+    }
+    const int64_t last = position + (c.hi() - place.coord);
+    // Within the walk every record has been read, so only a link can lead on.
+    if (last >= walkEnd || c.end != ChainEnd::kLink) return false;
+    position = last + 1;
+    if (!locate(c.linkOffset, &place)) return false;
+  }
+}
+
+int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
+                                       const std::function<void(const IndexedRecord&)>& visit) {
+  Place place;
+  if (max <= 0 || !locateOrRead(start, Goal{false, max}, &place)) return 0;
+  int64_t visited = 0;
+  int64_t position = 0;
+  for (;;) {
+    const Chain& c = *chains[place.chain];
+    for (int64_t k = place.coord; k <= c.hi(); ++k, ++position) {
+      const IndexedRecord record = c.recordAt(k);
+      visit(record);
+      ++visited;
+      if (record.count == position + 1 || visited == max) return visited;
+    }
+    if (c.end == ChainEnd::kEnd) return visited;
+    uint64_t next = c.linkOffset;
+    if (c.end == ChainEnd::kUnread) {
+      next = successor(c);
+      readRun(place.chain, next, position, Goal{false, max - visited});
+    }
+    if (!locate(next, &place)) return visited;  // the image ends before it
+  }
+}
+
+// --- The sector ID index --------------------------------------------------------------------
+
+ChainIndex::IdSlot* ChainIndex::findId(uint32_t chain, uint32_t id) {
+  if (idSlots.empty()) return nullptr;
+  const uint64_t key = idKey(chain, id);
+  const std::size_t mask = idSlots.size() - 1;
+  for (std::size_t i = mixKey(key) & mask;; i = (i + 1) & mask) {
+    if (idSlots[i].key == key) return &idSlots[i];
+    if (idSlots[i].key == 0) return nullptr;
+  }
+}
+
+ChainIndex::IdSlot* ChainIndex::insertId(uint32_t chain, uint32_t id) {
+  lastIdSlot = nullptr;
+  if ((idCount + 1) * 10 > idSlots.size() * kIdLoadTenths) growIds();
+  const uint64_t key = idKey(chain, id);
+  const std::size_t mask = idSlots.size() - 1;
+  std::size_t i = mixKey(key) & mask;
+  while (idSlots[i].key != 0) i = (i + 1) & mask;
+  idSlots[i].key = key;
+  idSlots[i].list = kNoList;
+  ++idCount;
+  return &idSlots[i];
+}
+
+void ChainIndex::growIds() {
+  std::vector<IdSlot> old;
+  old.swap(idSlots);
+  idSlots.assign(old.empty() ? kFirstIdSlots : old.size() * 2, IdSlot());
+  const std::size_t mask = idSlots.size() - 1;
+  for (const IdSlot& slot : old) {
+    if (slot.key == 0) continue;
+    std::size_t i = mixKey(slot.key) & mask;
+    while (idSlots[i].key != 0) i = (i + 1) & mask;
+    idSlots[i] = slot;
+  }
+}
+
+void ChainIndex::eraseId(IdSlot* slot) {
+  lastIdSlot = nullptr;
+  // Linear probing: move later entries of the cluster back into the hole.
+  const std::size_t mask = idSlots.size() - 1;
+  std::size_t hole = static_cast<std::size_t>(slot - idSlots.data());
+  for (std::size_t j = (hole + 1) & mask; idSlots[j].key != 0; j = (j + 1) & mask) {
+    const std::size_t ideal = mixKey(idSlots[j].key) & mask;
+    if (((j - ideal) & mask) >= ((j - hole) & mask)) {
+      idSlots[hole] = idSlots[j];
+      hole = j;
+    }
+  }
+  idSlots[hole] = IdSlot();
+  --idCount;
+}
+
+uint32_t ChainIndex::newIdList() {
+  if (!freeIdLists.empty()) {
+    const uint32_t list = freeIdLists.back();
+    freeIdLists.pop_back();
+    return list;
+  }
+  idLists.emplace_back();
+  return static_cast<uint32_t>(idLists.size() - 1);
+}
+
+void ChainIndex::freeIdList(uint32_t list) {
+  idLists[list].clear();
+  freeIdLists.push_back(list);
+}
+
+void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
+  // Runs of one ID (filler) find the slot the last record took.
+  IdSlot* slot =
+      lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot : findId(chain, id);
+  if (slot == nullptr) {
+    slot = insertId(chain, id);
+    slot->only = {coord, 1};
+    lastIdSlot = slot;
+    return;
+  }
+  lastIdSlot = slot;
+  if (slot->list == kNoList) {
+    if (slot->only.first + slot->only.count == coord) {
+      ++slot->only.count;  // a run of records of one ID, as filler is
+      return;
+    }
+    const uint32_t list = newIdList();
+    idLists[list].push_back(slot->only);
+    slot->list = list;
+  }
+  TwoEnded<CoordRange>& ranges = idLists[slot->list];
+  CoordRange& last = ranges.back();
+  if (last.first + last.count == coord) {
+    ++last.count;
+  } else {
+    ranges.push_back({coord, 1});
+  }
+}
+
+int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
+  const IdSlot* slot = findId(chain, id);
+  if (slot == nullptr) return kNone;
+  const CoordRange* range = &slot->only;
+  if (slot->list != kNoList) {
+    const TwoEnded<CoordRange>& ranges = idLists[slot->list];
+    const auto at = std::lower_bound(
+        ranges.begin(), ranges.end(), from,
+        [](const CoordRange& r, int64_t value) { return r.first + r.count <= value; });
+    if (at == ranges.end()) return kNone;
+    range = &*at;
+  }
+  if (range->first + range->count <= from) return kNone;
+  return std::max(range->first, from);
+}
+
+void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront) {
+  const Chain& donor = *chains[from];
+  const std::size_t size = donor.records.size();
+  for (std::size_t n = 0; n < size; ++n) {
+    const uint32_t id = donor.records[n].id;
+    IdSlot* slot = findId(from, id);
+    if (slot == nullptr) continue;  // moved with an earlier record of the same ID
+    const uint32_t list = slot->list;
+    const CoordRange only{slot->only.first + shift, slot->only.count};
+    eraseId(slot);
+    if (list != kNoList) {
+      TwoEnded<CoordRange>& ranges = idLists[list];
+      for (std::size_t i = 0; i < ranges.size(); ++i) ranges[i].first += shift;
+    }
+    IdSlot* into = findId(to, id);
+    if (into == nullptr) {
+      into = insertId(to, id);
+      into->only = only;
+      into->list = list;
+      continue;
+    }
+    if (into->list == kNoList) {
+      const uint32_t joined = newIdList();
+      idLists[joined].push_back(into->only);
+      into->list = joined;
+    }
+    TwoEnded<CoordRange>& target = idLists[into->list];
+    if (list == kNoList) {
+      if (toFront) {
+        target.prepend(&only, &only + 1);
+      } else {
+        target.push_back(only);
+      }
+    } else {
+      const TwoEnded<CoordRange>& moved = idLists[list];
+      if (toFront) {
+        target.prepend(moved.begin(), moved.end());
+      } else {
+        target.append(moved.begin(), moved.end());
+      }
+      freeIdList(list);
+    }
+  }
+}
+
+std::size_t ChainIndex::getMemoryBytes() const {
+  std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
+  for (const std::unique_ptr<Chain>& chain : chains) {
+    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
+             chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
+  }
+  for (const auto& page : pages) {
+    bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t) +
+             page.second->offsets.capacity() * sizeof(uint16_t) +
+             (page.second->bits ? kPageWords * sizeof(uint64_t) : 0);
+  }
+  bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
+  for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();
+  // The hash maps' nodes, at about four words each.
+  constexpr std::size_t kNodeBytes = 32;
+  bytes += (pages.size() + unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
+  return bytes;
+}
+
+}  // namespace d88extract

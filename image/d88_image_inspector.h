@@ -1,0 +1,24 @@
+#ifndef D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_
+#define D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_
+
+// For tests and benchmarks only: what a D88Image has read of its image and holds of it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/chain_index.h"
+#include "image/d88_image.h"
+
+namespace d88extract {
+
+class D88ImageInspector {
+ public:
+  // The sector record headers read since the image was opened.
+  static uint64_t recordsRead(const D88Image& image) { return image.index->getRecordsRead(); }
+  // The bytes the reader's index of those records takes.
+  static std::size_t indexBytes(const D88Image& image) { return image.index->getMemoryBytes(); }
+};
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_

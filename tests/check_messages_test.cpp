@@ -1,0 +1,112 @@
+// The one choice of what is said about an image and its disks, which d88ls and the browser
+// page both print: how an image stands before its disks are checked, and every message, in
+// order, with the disk it belongs under.
+
+#include "core/check_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/disk_check.h"
+#include "core/disk_header.h"
+#include "core/layout.h"
+#include "core/layout_check.h"
+#include "image/d88_image.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/scratch_dir.h"
+
+namespace d88extract::test {
+namespace {
+
+using ImageStandingTest = InProcessTest;
+using CheckMessagesTest = InProcessTest;
+
+std::vector<std::pair<int32_t, std::string>> pairs(const std::vector<CheckMessage>& messages) {
+  std::vector<std::pair<int32_t, std::string>> out;
+  for (const CheckMessage& message : messages) out.emplace_back(message.disk, message.text);
+  return out;
+}
+
+TEST_F(ImageStandingTest, TellsEachStandingFromTheHeaderOrTheReader) {
+  ScratchDir dir;
+  D88Image reader;
+  EXPECT_EQ(imageStanding(false, reader, nullptr), ImageStanding::kCannotOpen);
+
+  writeFile(dir.file("short.d88"), Bytes(kDiskHeaderSize - 1, 0));
+  ASSERT_TRUE(reader.open(dir.file("short.d88").c_str()));
+  EXPECT_EQ(imageStanding(true, reader, nullptr), ImageStanding::kNoDisk);
+
+  Disk disk = toolDisk({{"A", 2, 1, 2, 1}}, 4);
+  const Bytes good = buildImage({disk});
+  disk.mediaType = 0x50;
+  const Bytes otherMedia = buildImage({disk});
+  writeFile(dir.file("good.d88"), good);
+  writeFile(dir.file("other.d88"), otherMedia);
+  const DiskHeader goodHeader = decodeDiskHeader(good.data());
+  const DiskHeader otherHeader = decodeDiskHeader(otherMedia.data());
+
+  // The header read on its own decides; without it, the reader's media type byte does.
+  ASSERT_TRUE(reader.open(dir.file("good.d88").c_str()));
+  EXPECT_EQ(imageStanding(true, reader, &goodHeader), ImageStanding::kDisks);
+  EXPECT_EQ(imageStanding(true, reader, &otherHeader), ImageStanding::kNotD88Image);
+  EXPECT_EQ(imageStanding(true, reader, nullptr), ImageStanding::kDisks);
+  ASSERT_TRUE(reader.open(dir.file("other.d88").c_str()));
+  EXPECT_EQ(imageStanding(true, reader, &goodHeader), ImageStanding::kDisks);
+  EXPECT_EQ(imageStanding(true, reader, nullptr), ImageStanding::kNotD88Image);
+}
+
+TEST_F(CheckMessagesTest, TheImageAsAWhole) {
+  using Said = std::vector<std::pair<int32_t, std::string>>;
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kCannotOpen, {})),
+            (Said{{kWholeImage, "cannot open the image"}}));
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kNoDisk, {})),
+            (Said{{kWholeImage, "no disk in the image"}}));
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kNotD88Image, {})),
+            (Said{{kWholeImage, "not a D88 image"}}));
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kDisks, {})), Said{});
+}
+
+DiskCheck diskCheck(bool selected, LayoutVerdict verdict, int32_t directoryBytes) {
+  DiskCheck check;
+  check.selected = selected;
+  check.layout.verdict = verdict;
+  check.directoryBytes = directoryBytes;
+  return check;
+}
+
+TEST_F(CheckMessagesTest, EachDiskInOrderUnderItsIndex) {
+  constexpr int32_t kFull = static_cast<int32_t>(kDirectorySize);
+  DiskCheck other = diskCheck(true, LayoutVerdict::kOtherLayout, 0);
+  other.layout.records = 16;
+  other.layout.sizeCodes = {1};
+  DiskCheck otherRead = diskCheck(true, LayoutVerdict::kOtherLayout, 3072);
+  otherRead.layout.records = 3;
+  otherRead.layout.sizeCodes = {3};
+  const std::vector<DiskCheck> disks = {
+      diskCheck(true, LayoutVerdict::kThisLayout, kFull),
+      diskCheck(false, LayoutVerdict::kUnformatted, 0),
+      other,
+      diskCheck(true, LayoutVerdict::kThisLayout, 1024),
+      otherRead,
+      diskCheck(true, LayoutVerdict::kUnformatted, 0),
+      diskCheck(true, LayoutVerdict::kThisLayout, 0),
+      diskCheck(true, LayoutVerdict::kNoTrackOne, kFull),
+  };
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {1, "disk 1: its header cannot be read"},
+      {2, "disk 2: not this layout: track 1 holds 16 sectors of 256 bytes"},
+      {3, "disk 3: the directory track read only 1024 of 5120 bytes"},
+      {4, "disk 4: not this layout: track 1 holds 3 sectors of 1024 bytes"},
+      {4, "disk 4: the directory track read only 3072 of 5120 bytes"},
+      {5, "disk 5: unformatted: no track holds a sector"},
+      {6, "disk 6: the directory track read only 0 of 5120 bytes"},
+      {7, "disk 7: not this layout: track 1 holds no sector"},
+  };
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kDisks, disks)), expected);
+}
+
+}  // namespace
+}  // namespace d88extract::test

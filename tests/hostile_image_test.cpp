@@ -1,0 +1,165 @@
+// The reader on images made against its time, small: long chains every track walks, tracks
+// starting all along one chain, disks that all lead into one chain, sectors stored far from
+// their read order. Every read agrees with the reference reader, which walks each track record
+// by record, while the reader reads each record header once and keeps a bounded index.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/d88_image.h"
+#include "image/d88_image_inspector.h"
+#include "tests/support/hostile_images.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/logging_source.h"
+#include "tests/support/reference_reader.h"
+
+namespace d88extract::test {
+namespace {
+
+using HostileImageTest = InProcessTest;
+
+constexpr int32_t kIdListLength = 4 * 40;
+
+struct Shape {
+  const char* name;
+  HostileImage image;
+  int disks;               // disks to read, as d88ls -a would
+  uint64_t headerRecords;  // records in the image, at most: every header read once
+};
+
+// The directory of the selected disk, then every `stride`th entry's file and the IDs of every
+// track, read by both readers and compared, and the files with what they hold.
+void readLikeTheTools(D88Image& image, ReferenceReader& reference, const HostileImage& hostile,
+                      const std::string& label, std::size_t stride = 1) {
+  image.setSectorRange(1, kSectorsPerTrack);
+  reference.setSectorRange(1, kSectorsPerTrack);
+  std::vector<uint8_t> want;
+  Bytes directory(kDirectorySize, 0);
+  ASSERT_EQ(image.readSectors(kDirectoryTrack, 0, 1, 1, kSizeCode, directory.data(),
+                              static_cast<int32_t>(kDirectorySize)),
+            reference.readSectors(kDirectoryTrack, 0, 1, 1, kSizeCode,
+                                  static_cast<int32_t>(kDirectorySize), &want))
+      << label;
+  ASSERT_EQ(directory, want) << label;
+  for (std::size_t i = 0; i < hostile.entries.size(); i += stride) {
+    const DirEntry& entry = hostile.entries[i];
+    const int32_t t = entry.startTrack;
+    const int32_t len = static_cast<int32_t>(hostile.files[i].size());
+    Bytes got(hostile.files[i].size(), 0);
+    ASSERT_EQ(image.readSectors(t, t / 2, t % 2, entry.startSector, kSizeCode, got.data(), len),
+              len)
+        << label << " " << entry.name;
+    EXPECT_EQ(got, hostile.files[i]) << label << " " << entry.name;
+    ASSERT_EQ(reference.readSectors(t, t / 2, t % 2, entry.startSector, kSizeCode, len, &want), len)
+        << label << " " << entry.name;
+    EXPECT_EQ(got, want) << label << " " << entry.name;
+  }
+  for (int t = 0; t < kTrackCount; ++t) {
+    Bytes ids(kIdListLength, 0);
+    const int listed = image.readTrackIds(t, ids.data(), kIdListLength);
+    ASSERT_EQ(listed, reference.readTrackIds(t, kIdListLength, &want)) << label << " track " << t;
+    ids.resize(static_cast<std::size_t>(listed));
+    ASSERT_EQ(ids, want) << label << " track " << t;
+  }
+}
+
+TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
+  constexpr int kFiller = 3000;
+  constexpr int kDisks = 8;
+  const int chainRecords = kFiller + kTrackCount * 1;  // filler, directory (5) and 163 sectors
+  std::vector<Shape> shapes;
+  shapes.push_back(
+      {"shared start", sharedStartChain(kFiller), 1, static_cast<uint64_t>(chainRecords + 4)});
+  shapes.push_back({"staggered start", staggeredStartChain(kFiller), 1,
+                    static_cast<uint64_t>(chainRecords + 4)});
+  shapes.push_back({"disks sharing a chain", disksSharingAChain(kDisks, kFiller), kDisks,
+                    static_cast<uint64_t>(chainRecords + 4 + kDisks)});
+  shapes.push_back({"scattered sectors", scatteredSectors(12, 9), 1, 60});
+  shapes.push_back(
+      {"scattered sectors, many disks", repeatedDisks(scatteredSectors(12, 9), 6), 6, 6 * 60});
+  shapes.push_back({"sectors in read order", sectorsInReadOrder(12, 9), 1, 60});
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    auto log = std::make_shared<SourceLog>();
+    log->bytes = shape.image.bytes;
+    D88Image image;
+    ASSERT_TRUE(image.open(loggingSource(log)));
+    ReferenceReader reference(shape.image.bytes.data(), shape.image.bytes.size());
+    ASSERT_EQ(image.getDiskCount(), reference.diskCount());
+    ASSERT_GE(image.getDiskCount(), shape.disks);
+    // Twice over every disk, as d88ls -a and then d88extract would.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int disk = 0; disk < shape.disks; ++disk) {
+        ASSERT_TRUE(image.selectDisk(disk));
+        reference.select(disk);
+        readLikeTheTools(image, reference, shape.image,
+                         "disk " + std::to_string(disk) + " pass " + std::to_string(pass));
+      }
+    }
+    EXPECT_EQ(log->mostHeaderReads(), 1);
+    EXPECT_LE(D88ImageInspector::recordsRead(image), shape.headerRecords);
+    EXPECT_LE(D88ImageInspector::indexBytes(image),
+              D88Image::kIndexBytesPerImageByte * shape.image.bytes.size());
+  }
+}
+
+TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
+  // Past 65,535 records no count ends a walk; the records whose counts would end one of the
+  // staggered starts' walks there say 1 instead.
+  constexpr int kFiller = 66000;
+  for (const HostileImage& hostile :
+       {staggeredStartChain(kFiller), disksSharingAChain(3, kFiller)}) {
+    auto log = std::make_shared<SourceLog>();
+    log->bytes = hostile.bytes;
+    D88Image image;
+    ASSERT_TRUE(image.open(loggingSource(log)));
+    ReferenceReader reference(hostile.bytes.data(), hostile.bytes.size());
+    for (int disk = 0; disk < image.getDiskCount() && disk < 2; ++disk) {
+      ASSERT_TRUE(image.selectDisk(disk));
+      reference.select(disk);
+      readLikeTheTools(image, reference, hostile, "disk " + std::to_string(disk), 16);
+    }
+    EXPECT_EQ(log->mostHeaderReads(), 1);
+  }
+}
+
+TEST_F(HostileImageTest, RecordsAtEveryByteStayWithinTheIndexBound) {
+  // 16 tracks start at 16 bytes one after another over 64 KiB of zeros: records of 16 bytes,
+  // count 0, a track at each byte, walked to the end by readTrackIds.
+  constexpr int kTracks = 16;
+  constexpr std::size_t kZeros = 64 * 1024;
+  Disk disk;
+  for (int t = 0; t < kTracks; ++t) {
+    disk.trackOffsetOverrides[t] = static_cast<uint32_t>(kDiskHeaderSize + t);
+  }
+  disk.diskSizeField = 0xFFFFFF;
+  Bytes bytes = buildImage({disk});
+  bytes.resize(bytes.size() + kZeros, 0);
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = bytes;
+  D88Image image;
+  ASSERT_TRUE(image.open(loggingSource(log)));
+  ASSERT_TRUE(image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  constexpr int32_t kLength = 4 * 5000;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int t = 0; t < kTracks; ++t) {
+      Bytes ids(kLength, 0);
+      std::vector<uint8_t> want;
+      const int listed = image.readTrackIds(t, ids.data(), kLength);
+      ASSERT_EQ(listed, reference.readTrackIds(t, kLength, &want)) << t;
+      ASSERT_GT(listed, 4 * 4000) << t;
+    }
+  }
+  EXPECT_EQ(log->mostHeaderReads(), 1);
+  EXPECT_GE(D88ImageInspector::recordsRead(image), kZeros - kSectorHeaderSize);
+  EXPECT_LE(D88ImageInspector::indexBytes(image), D88Image::kIndexBytesPerImageByte * bytes.size());
+}
+
+}  // namespace
+}  // namespace d88extract::test

@@ -1,0 +1,165 @@
+#include "tests/support/hostile_images.h"
+
+#include <cstdio>
+
+namespace d88extract::test {
+namespace {
+
+// The most a record's count can say, and what a record says that must end no walk where that
+// would: a count of 1 ends a walk only at its first record.
+constexpr uint16_t kMostSectors = 65535;
+constexpr uint16_t kHarmlessCount = 1;
+constexpr uint8_t kFillerId = 0xFF;  // the tool reads N 3 only
+constexpr int kChainTracks = kTrackCount;
+constexpr std::size_t kNameLength = 16;
+constexpr std::size_t kCountOffset = 4;
+constexpr std::size_t kDataSizeOffset = 14;
+
+std::string entryName(const char* prefix, int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%s%03d", prefix, number);
+  return name;
+}
+
+// One single-sector entry for sector 1 of each track but the directory's.
+std::vector<DirEntry> oneSectorEntries() {
+  std::vector<DirEntry> entries;
+  for (int t = 0; t < kChainTracks; ++t) {
+    if (t == kDirectoryTrack) continue;
+    const uint8_t track = static_cast<uint8_t>(t);
+    entries.push_back({entryName("T", t), track, 1, track, 1});
+  }
+  return entries;
+}
+
+// The chain: filler, then the directory of oneSectorEntries, then the sectors they name. Every
+// record says kMostSectors, but those that would end a walk from one of the first `starts`
+// records, at position kMostSectors - 1 after it.
+std::vector<SectorRecord> hostileChain(int filler, int starts, HostileImage* image) {
+  std::vector<SectorRecord> chain;
+  SectorRecord record;
+  record.c = record.h = record.r = record.n = kFillerId;
+  record.sectorCount = kMostSectors;
+  chain.assign(static_cast<std::size_t>(filler), record);
+  const std::vector<DirEntry> entries = oneSectorEntries();
+  for (SectorRecord directory : directoryTrack(encodeDirectory(entries))) {
+    directory.sectorCount = kMostSectors;
+    chain.push_back(directory);
+  }
+  for (const DirEntry& entry : entries) {
+    SectorRecord sector = standardTrack(entry.startTrack)[0];
+    sector.sectorCount = kMostSectors;
+    chain.push_back(sector);
+    image->entries.push_back(entry);
+    image->files.push_back(sector.data);
+  }
+  for (int s = 0; s < starts; ++s) {
+    const std::size_t ending = static_cast<std::size_t>(s) + kMostSectors - 1;
+    if (ending < chain.size()) chain[ending].sectorCount = kHarmlessCount;
+  }
+  return chain;
+}
+
+HostileImage chainDisk(int filler, bool staggered) {
+  HostileImage image;
+  Disk disk;
+  disk.name = staggered ? "STAGGERED" : "SHARED";
+  disk.tracks[0] = hostileChain(filler, staggered ? kChainTracks : 1, &image);
+  for (int t = 1; t < kChainTracks; ++t) {
+    disk.trackOffsetOverrides[t] = static_cast<uint32_t>(
+        kDiskHeaderSize + (staggered ? static_cast<std::size_t>(t) * kSectorHeaderSize : 0));
+  }
+  image.bytes = buildImage({disk});
+  return image;
+}
+
+}  // namespace
+
+HostileImage sharedStartChain(int filler) { return chainDisk(filler, false); }
+
+HostileImage staggeredStartChain(int filler) { return chainDisk(filler, true); }
+
+HostileImage disksSharingAChain(int disks, int filler) {
+  HostileImage image;
+  // Disk d's walk passes disks - 1 - d headers before the chain.
+  const std::vector<SectorRecord> chain = hostileChain(filler, 0, &image);
+  std::vector<SectorRecord> fixed = chain;
+  for (int d = 0; d < disks; ++d) {
+    const std::size_t ending = static_cast<std::size_t>(kMostSectors - 1 - (disks - 1 - d));
+    if (ending < fixed.size()) fixed[ending].sectorCount = kHarmlessCount;
+  }
+  std::vector<Disk> headers(static_cast<std::size_t>(disks));
+  for (Disk& disk : headers) {
+    // The name is the record: ID FF FF FF FF, kMostSectors sectors, the rest of the header as
+    // its data.
+    std::string name(kNameLength, '\0');
+    for (std::size_t i = 0; i < kCountOffset; ++i) name[i] = static_cast<char>(kFillerId);
+    name[kCountOffset] = name[kCountOffset + 1] = static_cast<char>(0xFF);
+    const std::size_t dataSize = kDiskHeaderSize - kSectorHeaderSize;
+    name[kDataSizeOffset] = static_cast<char>(dataSize & 0xFF);
+    name[kDataSizeOffset + 1] = static_cast<char>(dataSize >> 8);
+    disk.name = name;
+    disk.diskSizeField = static_cast<uint32_t>(kDiskHeaderSize);
+    for (int t = 0; t < kTrackCount; ++t) {
+      disk.trackOffsetOverrides[t] = static_cast<uint32_t>(kDiskHeaderSize);
+    }
+  }
+  image.bytes = buildImage(headers);
+  const Bytes records = encodeRecords(fixed);
+  image.bytes.insert(image.bytes.end(), records.begin(), records.end());
+  return image;
+}
+
+HostileImage sectorsInReadOrder(int tracks, int entries) {
+  HostileImage image;
+  std::vector<DirEntry> list;
+  const uint8_t last = static_cast<uint8_t>(tracks - 1);
+  for (int i = 0; i < entries; ++i) list.push_back({entryName("F", i), 0, 1, last, 5});
+  const Disk disk = toolDisk(list, tracks);
+  image.bytes = buildImage({disk});
+  const Bytes file = sectorRun(disk, 0, 1, tracks * kSectorsPerTrack);
+  image.entries = list;
+  image.files.assign(list.size(), file);
+  return image;
+}
+
+HostileImage scatteredSectors(int tracks, int entries) {
+  HostileImage image = sectorsInReadOrder(tracks, entries);
+  std::vector<DirEntry> list;
+  const uint8_t last = static_cast<uint8_t>(tracks - 1);
+  for (int i = 0; i < entries; ++i) list.push_back({entryName("F", i), 0, 1, last, 5});
+  const Disk inOrder = toolDisk(list, tracks);
+  std::vector<SectorRecord> readOrder;
+  for (int t = 0; t < tracks; ++t) {
+    for (const SectorRecord& record : inOrder.tracks.at(t)) readOrder.push_back(record);
+  }
+  // Every walk passes the whole chain: each record says it holds them all.
+  const std::size_t count = readOrder.size();
+  const std::size_t half = (count + 1) / 2;
+  std::vector<SectorRecord> stored(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    SectorRecord record = readOrder[k];
+    record.sectorCount = static_cast<uint16_t>(count);
+    stored[k % 2 == 0 ? k / 2 : half + k / 2] = record;
+  }
+  Disk disk;
+  disk.name = "SCATTER";
+  disk.tracks[0] = stored;
+  for (int t = 1; t < tracks; ++t) {
+    disk.trackOffsetOverrides[t] = static_cast<uint32_t>(kDiskHeaderSize);
+  }
+  image.bytes = buildImage({disk});
+  return image;
+}
+
+HostileImage repeatedDisks(const HostileImage& image, int copies) {
+  HostileImage repeated;
+  repeated.entries = image.entries;
+  repeated.files = image.files;
+  for (int i = 0; i < copies; ++i) {
+    repeated.bytes.insert(repeated.bytes.end(), image.bytes.begin(), image.bytes.end());
+  }
+  return repeated;
+}
+
+}  // namespace d88extract::test
