@@ -99,12 +99,13 @@ usage_error() {
   exit 2
 }
 
-jobs=''
+jobs=
+jobs_given=0
 quiet=0
 utf8=0
 while getopts ':j:quh-:' option; do
   case $option in
-    j) jobs=$OPTARG ;;
+    j) jobs=$OPTARG jobs_given=1 ;;
     q) quiet=1 ;;
     u) utf8=1 ;;
     h) help ;;
@@ -124,7 +125,7 @@ if [ $# -ne 2 ]; then
   usage_error "SOURCE_DIR and OUTPUT_DIR needed, $operands given"
 fi
 
-if [ -z "$jobs" ]; then
+if [ $jobs_given -eq 0 ]; then
   jobs=$(nproc 2>/dev/null || echo 1)
 else
   escape_into shown "$jobs" tsv
