@@ -129,7 +129,7 @@ if [ $jobs_given -eq 0 ]; then
   jobs=$(nproc 2>/dev/null || echo 1)
 else
   escape_into shown "$jobs" tsv
-  case $jobs in '' | *[!0-9]*) usage_error "-j: not a positive number: $shown" ;; esac
+  case $jobs in *[!0-9]*) usage_error "-j: not a positive number: $shown" ;; esac
   while [ "${jobs#0}" != "$jobs" ]; do jobs=${jobs#0}; done
   [ -n "$jobs" ] || usage_error "-j: not a positive number: $shown"
   # No more jobs than images, below; a count that bash's arithmetic cannot hold is as many.

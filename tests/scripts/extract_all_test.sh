@@ -68,8 +68,8 @@ declare -A copies=(
   [$'sub dir/\xff\xfe odd \x01.d88']=sample.d88
   ["two-disks.d88"]=two-disks.d88
   [$'sub dir/faulty\t.d88']=faulty.d88
-  ["deep/er/other.d88"]=other-layout.d88
-  [$'bad\nname\\.d88']=not-d88.d88
+  ['deep/er/other\layout.d88']=other-layout.d88
+  [$'bad\nname\r\x01\x7f.d88']=not-d88.d88
   ["empty.d88"]=/dev/null
 )
 # A path longer than the pieces the jobs send their lines in.
@@ -97,8 +97,8 @@ expect_run 1 "the tree"
     printf '%s: %s: %s\n' "$prog" "$src/sub dir/faulty\\t.d88" "$problem"
   done
   printf '%s: %s: disk 0: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
-    "$prog" "$src/deep/er/other.d88"
-  printf '%s: %s: not a D88 image\n' "$prog" "$src/bad\\nname\\\\.d88"
+    "$prog" "$src/deep/er/other\\\\layout.d88"
+  printf '%s: %s: not a D88 image\n' "$prog" "$src/bad\\nname\\r\\x01\\x7f.d88"
   printf '%s: %s: no disk in the image\n' "$prog" "$src/empty.d88"
   printf '%s: %s: not a D88 image\n' "$prog" "$src/$long"
   summary "8 images" 0 1 4
@@ -301,6 +301,7 @@ else:
     ok = ([int(k) for k, _ in steps] == [1, 2, 3]
           and sorted(p for _, p in steps) == [b'a.d88', b'c.d88', b'sub/b.d88']
           and progress.sub(b'', shown).replace(clear, b'') == plain
+          and re.search(rb'\r\[[0-9]/3\] [^\r\n\x1b]*\x1b\[K(?!\r)', shown) is None
           and re.fullmatch(rb'(?:(?:\r\x1b\[K)?(?:[^\r\n]*\n)*\r\[[0-9]/3\] [^\r\n\x1b]*\x1b\[K)+'
                            rb'\r\x1b\[K[^\r\n]*\n', shown) is not None)
 if not ok:
