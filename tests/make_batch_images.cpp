@@ -73,10 +73,9 @@ int main(int argc, char** argv) {
   const Disk one = named(toolDisk({{"ONE", 2, 1, 2, 1}}, kTracks), "ONE");
   const Disk empty = named(toolDisk({}, kTracks), "EMPTY");
 
-  writeFile(folder + "two-disks.d88",
-            buildImage({named(toolDisk({{"ONE", 2, 1, 2, 1}, {"TWO", 2, 2, 3, 1}}, kTracks),
-                              "FIRST"),
-                        named(toolDisk({{"THREE", 4, 1, 4, 2}}, kTracks), "SECOND")}));
+  const Disk first = named(toolDisk({{"ONE", 2, 1, 2, 1}, {"TWO", 2, 2, 3, 1}}, kTracks), "FIRST");
+  const Disk second = named(toolDisk({{"THREE", 4, 1, 4, 2}}, kTracks), "SECOND");
+  writeFile(folder + "two-disks.d88", buildImage({first, second}));
   writeFile(folder + "blank-second.d88", buildImage({one, empty}));
   writeFile(folder + "other-layout.d88", buildImage({otherDisk()}));
   writeFile(folder + "unformatted.d88", buildImage({unformattedDisk()}));
@@ -86,12 +85,9 @@ int main(int argc, char** argv) {
 
   const std::string software = "\x83\x5C\x83\x74\x83\x67";
   const std::string table = "\x95\x5C";
-  writeFile(folder + "sjis.d88",
-            buildImage({named(toolDisk({{software, 2, 1, 2, 1},
-                                        {table, 2, 2, 2, 3},
-                                        {"PLAIN", 3, 1, 3, 1}},
-                                       kTracks),
-                              "SJIS")}));
+  const std::vector<DirEntry> sjisEntries = {
+      {software, 2, 1, 2, 1}, {table, 2, 2, 2, 3}, {"PLAIN", 3, 1, 3, 1}};
+  writeFile(folder + "sjis.d88", buildImage({named(toolDisk(sjisEntries, kTracks), "SJIS")}));
 
   std::vector<DirEntry> many;
   for (int i = 0; i < kManyFiles; ++i) {
