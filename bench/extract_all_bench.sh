@@ -75,6 +75,10 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 
 script_median=$(median "${script_times[@]}")
 floor_median=$(median "${floor_times[@]}")
 echo "d88extract-all on $kImages images, -j $jobs, $rounds rounds, interleaved (wall time, median)"
+for ((round = 0; round < rounds; round++)); do
+  awk -v r=$((round + 1)) -v s="${script_times[round]}" -v f="${floor_times[round]}" \
+    'BEGIN { printf "  round %d: %.3f s against %.3f s, %.3f\n", r, s / 1e6, f / 1e6, s / f }'
+done
 awk -v s="$script_median" -v f="$floor_median" -v limit=$kLimit 'BEGIN {
   printf "d88extract-all                      %8.3f s\n", s / 1e6
   printf "find | xargs -P, d88extract alone   %8.3f s\n", f / 1e6

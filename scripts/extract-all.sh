@@ -178,7 +178,14 @@ fi
 output_dir=$(absolute_dir "$2") || exit 2
 
 tally=$(mktemp -d) || exit 2
-trap 'rm -rf -- "$tally"' EXIT
+# Clears the progress line, when there is one.
+shown_progress=0
+clear_progress() {
+  [ $shown_progress -eq 0 ] || printf '\r\e[K' >&2
+  shown_progress=0
+}
+# An interrupted run leaves no progress line behind either.
+trap 'clear_progress; rm -rf -- "$tally"' EXIT
 
 
 # The jobs' side. Each job is a bash given the settings below and then images, each as
@@ -410,7 +417,6 @@ if [ $quiet -eq 0 ] && [ -t 2 ]; then
   progress=1
   size=$(stty size <&2 2>/dev/null) && [ "${size#* }" -gt 0 ] 2>/dev/null && columns=${size#* }
 fi
-shown_progress=0
 
 # Draws "[k/n] PATH" over the line the cursor is on, cut to fit on it, for image number $1.
 draw_progress() {
@@ -424,10 +430,6 @@ draw_progress() {
   fi
   printf '\r%s%s\e[K' "$prefix" "$path" >&2
   shown_progress=1
-}
-clear_progress() {
-  [ $shown_progress -eq 0 ] || printf '\r\e[K' >&2
-  shown_progress=0
 }
 
 finished=0 extracted=0 failed=0 partial=0 nolayout=0

@@ -252,24 +252,27 @@ expect_run 1 "links"
 [ ! -e "$lout/a.d88" ] && [ ! -e "$lout/e.d88" ] && [ ! -e "$lout/two.d88.tsv" ] ||
   fail "a failed image left files or a report"
 
-# The progress line, on a terminal only: "[k/n] PATH" rewritten in place, cleared before each
-# message and at the end; with it taken out, standard error is what it is without a terminal.
-# Never with -q.
+# The progress line, on a terminal only: "[k/n] PATH" rewritten in place, cut to the
+# terminal's width, cleared before each message and at the end; with it taken out, standard
+# error is what it is without a terminal. Never with -q.
 if python3 -c 'import pty' 2>/dev/null; then
   progress="$work/progress"
   mkdir -p "$progress/sub"
   cp "$(image sample.d88)" "$progress/a.d88"
   cp "$(image faulty.d88)" "$progress/sub/b.d88"
   cp "$(image not-d88.d88)" "$progress/c.d88"
+  mkdir "$progress/a folder whose name does not fit on the terminal"
+  cp "$(image sample.d88)" "$progress/a folder whose name does not fit on the terminal/d.d88"
   run -j 1 "$progress" "$work/progress-plain"
   expect_run 1 "the progress, without a terminal"
-  LC_ALL=C grep -q $'[\r\e]\|\[[0-9]/3\]' "$work/err" && fail "progress without a terminal"
+  LC_ALL=C grep -q $'[\r\e]\|\[[0-9]/4\]' "$work/err" && fail "progress without a terminal"
   cp "$work/err" "$work/plain-err"
   for quiet in '' -q; do
     rm -rf "$work/progress-out"
     python3 - "$work/terminal" "$script" $quiet -j 1 "$progress" "$work/progress-out" <<'EOF'
-import os, pty, subprocess, sys
+import fcntl, os, pty, struct, subprocess, sys, termios
 master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, 40, 0, 0))  # 40 columns
 child = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                          stderr=slave)
 os.close(slave)
@@ -290,7 +293,7 @@ import re, sys
 shown = open(sys.argv[1], 'rb').read().replace(b'\r\n', b'\n')
 plain = open(sys.argv[2], 'rb').read()
 quiet = sys.argv[3] == '-q'
-progress = re.compile(rb'\r\[([0-9]+)/3\] ([^\r\n\x1b]*)\x1b\[K')
+progress = re.compile(rb'\r\[([0-9]+)/4\] ([^\r\n\x1b]*)\x1b\[K')
 clear = b'\r\x1b[K'
 steps = progress.findall(shown)
 if quiet:
@@ -298,11 +301,12 @@ if quiet:
 else:
     # Each image's progress follows its messages; a message is never written after it on its
     # line, and the last one is cleared before the summary.
-    ok = ([int(k) for k, _ in steps] == [1, 2, 3]
-          and sorted(p for _, p in steps) == [b'a.d88', b'c.d88', b'sub/b.d88']
+    cut = b'...' + b'a folder whose name does not fit on the terminal/d.d88'[-(40 - 1 - 9):]
+    ok = ([int(k) for k, _ in steps] == [1, 2, 3, 4]
+          and sorted(p for _, p in steps) == sorted([b'a.d88', b'c.d88', b'sub/b.d88', cut])
           and progress.sub(b'', shown).replace(clear, b'') == plain
-          and re.search(rb'\r\[[0-9]/3\] [^\r\n\x1b]*\x1b\[K(?!\r)', shown) is None
-          and re.fullmatch(rb'(?:(?:\r\x1b\[K)?(?:[^\r\n]*\n)*\r\[[0-9]/3\] [^\r\n\x1b]*\x1b\[K)+'
+          and re.search(rb'\r\[[0-9]/4\] [^\r\n\x1b]*\x1b\[K(?!\r)', shown) is None
+          and re.fullmatch(rb'(?:(?:\r\x1b\[K)?(?:[^\r\n]*\n)*\r\[[0-9]/4\] [^\r\n\x1b]*\x1b\[K)+'
                            rb'\r\x1b\[K[^\r\n]*\n', shown) is not None)
 if not ok:
     print(repr(shown), file=sys.stderr)
