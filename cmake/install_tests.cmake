@@ -29,8 +29,8 @@ add_test(NAME debian_package
                  "${D88EXTRACT_WEB_PAGE}")
 add_test(NAME extract_all_script
          COMMAND ${script_tests}/extract_all_test.sh ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
-                 $<TARGET_FILE:d88extract> $<TARGET_FILE:d88ls> $<TARGET_FILE:make_sample_image>
-                 $<TARGET_FILE:make_faulty_image>)
+                 $<TARGET_FILE:d88get> $<TARGET_FILE:d88ls> $<TARGET_FILE:make_sample_image>
+                 $<TARGET_FILE:make_faulty_image> $<TARGET_FILE:make_batch_images>)
 add_test(NAME bash_completion
          COMMAND ${script_tests}/completion_test.sh
                  ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash)

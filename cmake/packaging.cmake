@@ -57,8 +57,8 @@ if(NOT WIN32)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
           DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME d88extract-all)
   # bash-completion loads a command's completion from the file named after it: the one file
-  # completes the three programs.
-  foreach(command d88extract d88ls d88get)
+  # completes the three programs and the script.
+  foreach(command d88extract d88ls d88get d88extract-all)
     install(FILES ${PROJECT_SOURCE_DIR}/scripts/d88extract-completion.bash
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME ${command})
   endforeach()
@@ -93,8 +93,9 @@ each file, whether it would be extracted whole, in part or not at all.
 d88get extracts as d88extract does, and also from any disk, into any folder,
 only the files named, to standard output, without replacing files, and with
 Shift_JIS names in UTF-8; each file is renamed into place once complete.
-d88extract-all extracts every image below a folder, each into a folder of its
-own, several at once, and with d88ls names the files not extracted in full.]])
+d88extract-all extracts every disk of every image below a folder with d88get,
+each image into a folder of its own, several at once, with d88ls's lines for
+it beside, and names the files not extracted in full.]])
 # Read by cpack as it packages: the description names the browser page when the page is there.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)

@@ -1,7 +1,8 @@
-# bash completion for d88extract, d88ls and d88get, installed under each name. Images are
-# offered as the files whose names end in .d88 or .d77, in any case, and folders to look in:
-# for d88extract's one argument, for every argument of d88ls, and for d88get's first operand,
-# beside their options; d88get's -C takes a folder.
+# bash completion for d88extract, d88ls, d88get and d88extract-all, installed under each name.
+# Images are offered as the files whose names end in .d88 or .d77, in any case, and folders to
+# look in: for d88extract's one argument, for every argument of d88ls, and for d88get's first
+# operand, beside their options; d88get's -C takes a folder. d88extract-all takes its options,
+# then two folders.
 
 # Sets COMPREPLY to the images and folders whose names start with $1.
 _d88_images() {
@@ -74,6 +75,35 @@ _d88get() {
   fi
 }
 
+# d88extract-all: its options until the first folder (it parses them with getopts, which stops
+# there), nothing after -j (a number), and two folders.
+_d88extract_all() {
+  COMPREPLY=()
+  local cur=${COMP_WORDS[COMP_CWORD]} word i operands=0 options=true value=false
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if $value; then
+      value=false
+    elif $options && [ "$word" = -- ]; then
+      options=false
+    elif $options && [[ $word == -?* ]]; then
+      # A bundle whose last letter is j takes the next word.
+      case $word in --*) ;; *j) value=true ;; esac
+    else
+      options=false
+      operands=$((operands + 1))
+    fi
+  done
+  $value && return 0
+  if $options && [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-j -q -u -h --help' -- "$cur")
+  elif [ $operands -lt 2 ]; then
+    local IFS=$'\n'
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+  fi
+}
+
 complete -o filenames -F _d88extract d88extract
 complete -o filenames -F _d88ls d88ls
 complete -o filenames -F _d88get d88get
+complete -o filenames -F _d88extract_all d88extract-all

@@ -1,64 +1,158 @@
 #!/usr/bin/env bash
-# Extracts every D88 image below a folder, each into a folder of its own, several at once.
+# Extracts every disk of every D88 image below a folder with d88get, each image into a folder
+# of its own, several at once, with d88ls's rows for it beside that folder.
 # Installed as d88extract-all; scripts/extract-all.sh in the source tree.
 #
-#   d88extract-all [-j JOBS] SOURCE_DIR OUTPUT_DIR
+#   d88extract-all [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR
 #
-# For each regular file SOURCE_DIR/PATH whose name ends in .d88 (any case), the tool runs in
-# OUTPUT_DIR/PATH/ (a folder named after the image, extension and all, so no two images can
-# share one) and its listing goes to OUTPUT_DIR/PATH.list. JOBS images are done at a time
-# (default: the number of processors). Names travel NUL-terminated from find to xargs and are
-# only ever quoted, so spaces, newlines, leading dashes and bytes of any character set are safe.
-# Symbolic links are not followed, and OUTPUT_DIR is skipped when it lies inside SOURCE_DIR.
-# Nothing is overwritten by a clash of names: should a source folder be called IMAGE.d88.list
-# beside IMAGE.d88, the one of the two done second fails and is reported.
+# The images are the regular files SOURCE_DIR/PATH whose names end in .d88 or .d77, in any
+# case (symbolic links are not followed, and OUTPUT_DIR is skipped when it lies inside
+# SOURCE_DIR). Each is first listed with `d88ls --tsv -a`. An image with no disk of this layout
+# (not a D88 image, no disk at all, or every disk of another layout or unformatted) gets
+# nothing in OUTPUT_DIR: d88ls's verdict is passed on. Any other image is extracted with
+# d88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more with -a, disk N into
+# OUTPUT_DIR/PATH/disk-N/; then d88ls's lines go to OUTPUT_DIR/PATH.tsv.
 #
-# Each line the tool writes on standard error is passed on prefixed with the image's path. An
-# image the tool fails on is named on standard error, and the folders and listing made for it
-# are removed. Each image extracted is then checked with d88ls --tsv: its messages are passed on
-# the same way, and every file that was not extracted in full is named, one line each, as
-# "IMAGE: NAME: short, N of M bytes", "damaged, K sectors with errors", "unreadable", "empty"
-# or "name not written" (the name escaped as d88ls escapes it). Files of size 0 are named too:
-# the listing shows them, but no file is written for them. The run ends with "N images
-# extracted, M failed, K with files not extracted in full" on standard error, K counting the
-# images d88ls found fault with.
+# Nothing in OUTPUT_DIR is written through a symbolic link: a link, or anything that is not a
+# folder, where one of an image's folders goes, and a link or anything that is not a regular
+# file where its report goes, make that image fail before anything is written for it. (The
+# check comes before the writes: a link put in place while the image is being written is not
+# seen.)
 #
-# The tool is $D88EXTRACT if set, else d88extract from PATH; d88ls is $D88LS if set, else
-# d88ls from PATH. Exit status: 0 when every image was extracted in full, 1 when the tool
-# failed on some or d88ls found fault with some, 2 on a usage error or when either program is
-# not found.
-set -euo pipefail
+# What was written decides the counts: d88get's exit status and its lines. Each line it writes
+# on standard error is passed on with its "d88get: IMAGE: " in place of "d88extract-all: IMAGE: ",
+# IMAGE the image's absolute path escaped as d88ls --tsv escapes it, so that every message is
+# one line. A file not written in full (short, unreadable, empty, damaged, its name not
+# written, a full disk, a file size limit) makes the image one "with files not extracted in
+# full", as does a directory that does not read in full; a disk of another layout beside disks
+# of this one is only told. A failed image is one d88ls or d88get could not open or write, a
+# folder d88get could not create, or a report that could not be written.
+#
+# JOBS images are done at a time (default: the number of processors). Names travel from find to
+# xargs NUL-terminated and are only ever quoted. The jobs send their lines, and what became of
+# each image, to this shell through one pipe, in pieces short enough to be written whole; this
+# shell alone writes to standard error, so that it can keep a progress line, "[k/n] PATH", at
+# the bottom of a terminal.
+#
+# d88get is $D88GET if set, else d88get from PATH; d88ls is $D88LS if set, else d88ls from
+# PATH. Exit status: 0 when every image was extracted in full; 1 when an image failed, had files
+# not extracted in full, or had no disk of this layout; 2 on a usage error, a program not found,
+# a SOURCE_DIR that is not a folder or not read in full, or an OUTPUT_DIR that cannot be made.
+set -uo pipefail
 prog=${0##*/}
+# A write past the file size limit fails as a write, and is reported, here and in every program
+# run from here.
+trap '' XFSZ
 
-usage() {
-  echo "usage: $prog [-j JOBS] SOURCE_DIR OUTPUT_DIR" >&2
+usage_line="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+
+help() {
+  printf '%s\n' "$usage_line" \
+    'Extracts every disk of every D88 image (.d88 or .d77, any case) below SOURCE_DIR with' \
+    'd88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more disks with disk N' \
+    "into OUTPUT_DIR/PATH/disk-N/, and d88ls's lines for it into OUTPUT_DIR/PATH.tsv. An image" \
+    'with no disk of this layout leaves nothing in OUTPUT_DIR. No symbolic link in' \
+    'OUTPUT_DIR is followed.' \
+    '' \
+    '  -j JOBS     extract JOBS images at a time (default: the number of processors)' \
+    '  -q          show no progress line' \
+    '  -u          write names that are valid Shift_JIS in UTF-8 (d88get --utf8-names)' \
+    '  -h, --help  print this help and exit' \
+    '' \
+    'd88get and d88ls are $D88GET and $D88LS when set, else found in PATH.' \
+    '' \
+    'Exit status:' \
+    '  0  every image was extracted in full' \
+    '  1  an image failed, had files not extracted in full, or had no disk of this layout' \
+    '  2  a usage error, d88get or d88ls not found, a SOURCE_DIR that is not a folder or' \
+    '     cannot be read in full, or an OUTPUT_DIR that cannot be made'
+  exit 0
+}
+
+# Sets the variable named $1 to $2 as d88ls shows it: with $3 = tsv as it writes a field of
+# --tsv (a backslash as \\, tab \t, line feed \n, carriage return \r, any other byte below 0x20
+# and 0x7F as \xhh, every other byte as it is); with $3 = path as it writes an image's path in
+# its messages (the same, but a backslash as it is).
+escape_into() {
+  local LC_ALL=C _text=$2 _escaped='' _char _i
+  if [[ $_text != *[[:cntrl:]\\]* ]]; then
+    printf -v "$1" '%s' "$_text"
+    return
+  fi
+  for ((_i = 0; _i < ${#_text}; _i++)); do
+    _char=${_text:_i:1}
+    case $_char in
+      \\) if [ "$3" = tsv ]; then _escaped+='\\'; else _escaped+='\'; fi ;;
+      $'\t') _escaped+='\t' ;;
+      $'\n') _escaped+='\n' ;;
+      $'\r') _escaped+='\r' ;;
+      [[:cntrl:]]) printf -v _char '\\x%02x' "'$_char"; _escaped+=$_char ;;
+      *) _escaped+=$_char ;;
+    esac
+  done
+  printf -v "$1" '%s' "$_escaped"
+}
+
+usage_error() {
+  printf '%s: %s\n%s\nTry '\''%s --help'\'' for more information.\n' \
+    "$prog" "$1" "$usage_line" "$prog" >&2
   exit 2
 }
 
-jobs=$(nproc 2>/dev/null || echo 1)
-while getopts 'j:' option; do
+jobs=
+jobs_given=0
+quiet=0
+utf8=0
+while getopts ':j:quh-:' option; do
   case $option in
-    j) jobs=$OPTARG ;;
-    *) usage ;;
+    j) jobs=$OPTARG jobs_given=1 ;;
+    q) quiet=1 ;;
+    u) utf8=1 ;;
+    h) help ;;
+    -)
+      [ "$OPTARG" = help ] && help
+      escape_into shown "--$OPTARG" tsv
+      usage_error "$shown: unknown option" ;;
+    :) usage_error "-$OPTARG: a value is needed" ;;
+    *)
+      escape_into shown "-$OPTARG" tsv
+      usage_error "$shown: unknown option" ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 2 ] || usage
-case $jobs in '' | *[!0-9]* | 0) usage ;; esac
+if [ $# -ne 2 ]; then
+  [ $# -eq 1 ] && operands='1 operand' || operands="$# operands"
+  usage_error "SOURCE_DIR and OUTPUT_DIR needed, $operands given"
+fi
+
+if [ $jobs_given -eq 0 ]; then
+  jobs=$(nproc 2>/dev/null || echo 1)
+else
+  escape_into shown "$jobs" tsv
+  case $jobs in *[!0-9]*) usage_error "-j: not a positive number: $shown" ;; esac
+  while [ "${jobs#0}" != "$jobs" ]; do jobs=${jobs#0}; done
+  [ -n "$jobs" ] || usage_error "-j: not a positive number: $shown"
+  # No more jobs than images, below; a count that bash's arithmetic cannot hold is as many.
+  [ ${#jobs} -le 9 ] || jobs=999999999
+fi
 
 # Prints the absolute path of the program $1 names (a path, or a name looked up in PATH), or
 # names it on standard error and exits with 2 when there is none.
 find_program() {
-  local name=$1 found
+  local name=$1 found shown
   if [[ $name == */* ]]; then
     [ -f "$name" ] && [ -x "$name" ] &&
       found=$(cd -- "$(dirname -- "$name")" && pwd -P)/${name##*/}
   else
     found=$(command -v -- "$name")
-  fi || { echo "$prog: $name not found" >&2; exit 2; }
+  fi || {
+    escape_into shown "$name" tsv
+    printf '%s: %s not found\n' "$prog" "$shown" >&2
+    exit 2
+  }
   printf '%s\n' "$found"
 }
-tool=$(find_program "${D88EXTRACT:-d88extract}") || exit 2
+getter=$(find_program "${D88GET:-d88get}") || exit 2
 lister=$(find_program "${D88LS:-d88ls}") || exit 2
 
 # The absolute, physical path of a folder, whatever bytes its name holds (a trailing newline
@@ -70,114 +164,321 @@ absolute_dir() {
   printf '%s' "${path%$'\n'}"
 }
 
-[ -d "$1" ] || { echo "$prog: $1: not a folder" >&2; exit 2; }
-source_dir=$(absolute_dir "$1")
-mkdir -p -- "$2"
-output_dir=$(absolute_dir "$2")
+if [ ! -d "$1" ]; then
+  escape_into shown "$1" tsv
+  printf '%s: %s: not a folder\n' "$prog" "$shown" >&2
+  exit 2
+fi
+source_dir=$(absolute_dir "$1") || exit 2
+if ! reason=$(mkdir -p -- "$2" 2>&1); then
+  escape_into shown "$2" tsv
+  printf '%s: %s: cannot create the folder: %s\n' "$prog" "$shown" "${reason##*: }" >&2
+  exit 2
+fi
+output_dir=$(absolute_dir "$2") || exit 2
 
-# One byte per image in $tally/extracted or $tally/failed, and one more in $tally/faulty for
-# each image d88ls finds fault with; the messages and the d88ls lines of each job in files of
-# its own there until they are passed on.
-tally=$(mktemp -d)
-trap 'rm -rf -- "$tally"' EXIT
+tally=$(mktemp -d) || exit 2
+# Clears the progress line, when there is one.
+shown_progress=0
+clear_progress() {
+  [ $shown_progress -eq 0 ] || printf '\r\e[K' >&2
+  shown_progress=0
+}
+# An interrupted run leaves no progress line behind either.
+trap 'clear_progress; rm -rf -- "$tally"' EXIT
 
-# Runs the tool on one image (an absolute path below source_dir), then d88ls on it.
-extract_one() {
-  local prog=$1 tool=$2 lister=$3 source_dir=$4 output_dir=$5 tally=$6 image=$7
-  local folder="$output_dir/${image#"$source_dir"/}"
-  # What this job makes: the topmost missing folder above the image's own, the image's folder
-  # and its listing. Only those are removed when the image fails.
-  local top='' dir=${folder%/*} made_folder=0 made_list=0
-  while [ "$dir" != "$output_dir" ] && [ ! -e "$dir" ]; do
-    top=$dir
-    dir=${dir%/*}
+
+# The jobs' side. Each job is a bash given the settings below and then images, each as
+# "INDEX:SIZE PATH": PATH an absolute path below source_dir, SIZE its length in bytes and INDEX
+# its place in the list. It writes lines of three kinds to standard output, each with one
+# write, so that no two jobs' lines mix: "p INDEX TEXT", a part of a message line; "l INDEX
+# TEXT", the last part of one; and "r INDEX OUTCOME" once the image is done, OUTCOME one of
+# extracted, partial (with files not extracted in full), failed and nolayout.
+extract_batch() {
+  prog=$1 lister=$2 getter=$3 source_dir=$4 output_dir=$5 utf8=$6 tally=$7
+  shift 7
+  # A report that is not there is created only where nothing is (O_EXCL), so that a link put
+  # in its place since it was checked is not followed.
+  set -C
+  local item index rest
+  for item; do
+    index=${item%%:*}
+    rest=${item#*:}
+    extract_one "$index" "${rest%% *}" "${rest#* }"
   done
-  [ -e "$folder" ] || made_folder=1
-  [ -e "$folder.list" ] || [ -L "$folder.list" ] || made_list=1
+  return 0
+}
 
-  local messages line ok=0
-  messages=$(mktemp "$tally/messages.XXXXXX")
-  # A failing image may remove a folder that was new to it while another job is making a
-  # folder inside it, so the other job's mkdir tries once more.
-  if { mkdir -p -- "$folder" 2>/dev/null || mkdir -p -- "$folder"; } &&
-    (cd -- "$folder" && exec "$tool" "$image") >"$folder.list" 2>"$messages"; then
-    ok=1
-  fi
-  while IFS= read -r line || [ -n "$line" ]; do
-    printf '%s: %s: %s\n' "$prog" "$image" "$line" >&2
-  done <"$messages"
-  if [ $ok -eq 1 ]; then
-    printf x >>"$tally/extracted"
-    check_one "$prog" "$lister" "$tally" "$image" "$messages"
+# Writes message line $2 about image number $1, in parts short enough for one write each.
+message() {
+  local LC_ALL=C text=$2
+  local -r kPart=2048
+  while [ ${#text} -gt $kPart ]; do
+    printf 'p %s %s\n' "$1" "${text:0:kPart}"
+    text=${text:kPart}
+  done
+  printf 'l %s %s\n' "$1" "$text"
+}
+
+# Passes on the lines program $2 wrote on standard error about image number $1 ($3, one message
+# a line), each with "PROGRAM: IMAGE: " in its own words (or "PROGRAM: " for a line that names
+# no image) replaced by "d88extract-all: IMAGE: ". Sets verdicts to the disks the lines find
+# of another layout or unformatted (" N" each), no_disk to 1 when they say that the image holds
+# no disk, and other_lines to the count of the other lines.
+pass_on() {
+  local index=$1 program=$2 line tail
+  verdicts='' no_disk=0 other_lines=0
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    tail=${line#"$program: $tool_shown: "}
+    [ "$tail" != "$line" ] || tail=${line#"$program: "}
+    message "$index" "$prog: $shown: $tail"
+    if [[ $tail =~ ^(disk ([0-9]+): )?(not this layout|unformatted):\  ]]; then
+      verdicts+=" ${BASH_REMATCH[2]:-0}"
+    elif [ "$tail" = 'not a D88 image' ] || [ "$tail" = 'no disk in the image' ]; then
+      no_disk=1
+    else
+      other_lines=$((other_lines + 1))
+    fi
+  done <<<"$3"
+}
+
+# Sets disks to the number of disks image $1 ($2 bytes long) holds, as the reader counts them:
+# the disks lie end to end, the 32-bit size at offset 28 of each header giving the offset of
+# the next, and a disk is there when its 688-byte header is there in full. Only the first
+# header is read here; for an image of more disks than one, d88get tells the count.
+disk_count() {
+  local LC_ALL=C image=$1 size=$2 byte value=0 i answer
+  local -r kHeaderSize=688 kSizeOffset=28 kSizeEnd=32
+  disks=0
+  [ "$size" -ge $kHeaderSize ] || return 0
+  disks=1
+  {
+    for ((i = 0; i < kSizeEnd; i++)); do
+      # One byte: empty when it is the delimiter, a NUL.
+      IFS= read -r -d '' -n 1 byte || return 0
+      [ $i -ge $kSizeOffset ] || continue
+      if [ -n "$byte" ]; then printf -v byte '%d' "'$byte"; else byte=0; fi
+      value=$((value | byte << 8 * (i - kSizeOffset)))
+    done
+  } <"$image"
+  [ $((value + kHeaderSize)) -le "$size" ] || return 0
+  # "d88get: IMAGE: no disk 999999: the image holds K disks", as no image holds that disk.
+  answer=$("$getter" -p -d 999999 -- "$image" 2>&1 >/dev/null)
+  answer=${answer##*: the image holds }
+  answer=${answer%% disk*}
+  case $answer in '' | *[!0-9]*) disks=2 ;; *) disks=$answer ;; esac
+}
+
+# Says why image number $1 failed, about path $2 of OUTPUT_DIR, and that it failed.
+fail_at() {
+  local shown_path
+  escape_into shown_path "$2" tsv
+  message "$1" "$prog: $shown: $shown_path: $3"
+  printf 'r %s failed\n' "$1"
+}
+
+# Extracts image $3, $2 bytes long, number $1 of the list.
+extract_one() {
+  local index=$1 size=$2 image=$3
+  local rel=${image#"$source_dir"/}
+  local folder="$output_dir/$rel" report="$output_dir/$rel.tsv"
+  local errors="$tally/errors.$$"
+  local shown tool_shown rows lines status verdicts no_disk other_lines disks
+  escape_into shown "$image" tsv
+  escape_into tool_shown "$image" path
+
+  # The rows come through a pipe, so that a file size limit cannot cut them short before they
+  # reach the report.
+  rows=$("$lister" --tsv -a -- "$image" 2>|"$errors")
+  status=$?
+  lines=''
+  IFS= read -r -d '' lines <"$errors"
+  if [ $status -ge 2 ]; then
+    pass_on "$index" d88ls "$lines"
+    [ $status -eq 2 ] || message "$index" "$prog: $shown: d88ls ended with status $status"
+    printf 'r %s failed\n' "$index"
     return
   fi
-  rm -f -- "$messages"
-
-  printf '%s: failed: %s\n' "$prog" "$image" >&2
-  printf x >>"$tally/failed"
-  [ $made_folder -eq 0 ] || rm -rf -- "$folder"
-  [ $made_list -eq 0 ] || [ -d "$folder.list" ] || rm -f -- "$folder.list"
-  if [ -n "$top" ]; then
-    dir=${folder%/*}
-    while rmdir -- "$dir" 2>/dev/null && [ "$dir" != "$top" ]; do
-      dir=${dir%/*}
-    done
+  # Only what d88ls says of an image with no disk of this layout is passed on; of the others
+  # d88get says the same, and what it wrote.
+  pass_on "$index" d88ls "$lines" >/dev/null
+  disks=0
+  [ $no_disk -eq 1 ] || disk_count "$image" "$size"
+  local -A other_layout=()
+  local disk
+  for disk in $verdicts; do other_layout[$disk]=1; done
+  if [ "$disks" -le ${#other_layout[@]} ]; then
+    pass_on "$index" d88ls "$lines"
+    printf 'r %s nolayout\n' "$index"
+    return
   fi
-  return 1
+
+  # Every folder on the way, the image's own included, is a folder and not a link to one; those
+  # that are missing are made by d88get, one level at a time.
+  local path=$output_dir part rest=$rel
+  while :; do
+    part=${rest%%/*}
+    path+=/$part
+    if [ -L "$path" ]; then
+      fail_at "$index" "$path" 'is a symbolic link, not followed'
+      return
+    fi
+    [ -e "$path" ] || break
+    if [ ! -d "$path" ]; then
+      fail_at "$index" "$path" 'is not a folder'
+      return
+    fi
+    [ "$rest" != "$part" ] || break
+    rest=${rest#*/}
+  done
+  if [ -L "$report" ]; then
+    fail_at "$index" "$report" 'is a symbolic link, not followed'
+    return
+  elif [ -e "$report" ] && [ ! -f "$report" ]; then
+    fail_at "$index" "$report" 'is not a regular file'
+    return
+  fi
+
+  local options=(--directory="$folder")
+  [ "$utf8" -eq 0 ] || options+=(--utf8-names)
+  [ "$disks" -eq 1 ] || options+=(--all-disks)
+  lines=$("$getter" "${options[@]}" -- "$image" 2>&1 >/dev/null)
+  status=$?
+  pass_on "$index" d88get "$lines"
+  case $status in
+    0) ;;
+    1) ;;
+    2)
+      printf 'r %s failed\n' "$index"
+      return ;;
+    *)
+      message "$index" "$prog: $shown: d88get ended with status $status"
+      printf 'r %s failed\n' "$index"
+      return ;;
+  esac
+
+  # A report from an earlier run is replaced; a new one is made only where nothing is.
+  local written=0 reason
+  [ -z "$rows" ] || rows+=$'\n'
+  if [ -f "$report" ]; then
+    { printf '%s' "$rows" >|"$report" && written=1; } 2>|"$errors"
+  else
+    { printf '%s' "$rows" >"$report" && written=1; } 2>|"$errors"
+  fi
+  if [ $written -eq 0 ]; then
+    reason=''
+    IFS= read -r -d '' reason <"$errors"
+    reason=${reason%$'\n'}
+    # A write that failed leaves the report in part: it goes. One that could not be opened
+    # made nothing.
+    if [[ $reason == *'write error: '* ]]; then
+      rm -f -- "$report"
+      reason=${reason##*write error: }
+    else
+      reason=${reason##*: }
+    fi
+    fail_at "$index" "$report" "cannot write the report: ${reason:-unknown error}"
+    return
+  fi
+  # d88get's lines besides the verdicts on disks of another layout are of files or
+  # directories not written in full.
+  if [ $status -eq 1 ] && [ $other_lines -gt 0 ]; then
+    printf 'r %s partial\n' "$index"
+  else
+    printf 'r %s extracted\n' "$index"
+  fi
+}
+export -f extract_batch message pass_on disk_count fail_at extract_one escape_into
+
+# The images, "SIZE PATH" each. Paths from find start with source_dir, an absolute path, so
+# that none can be taken for an option.
+run_status=0
+LC_ALL=C find "$source_dir" -samefile "$output_dir" -prune -o -type f \
+  \( -iname '*.d88' -o -iname '*.d77' \) -printf '%s %p\0' \
+  >"$tally/images" 2>"$tally/find-errors" || run_status=2
+while IFS= read -r line; do
+  printf '%s: %s\n' "$prog" "$line" >&2
+done <"$tally/find-errors"
+mapfile -d '' -t images <"$tally/images"
+count=${#images[@]}
+
+[ "$jobs" -le "$count" ] || jobs=$count
+# Several images to a job when there are many, so that few bashes are started; enough jobs
+# that the last ones end close together.
+batch=1
+[ "$jobs" -eq 0 ] || batch=$((count / (4 * jobs)))
+[ "$batch" -ge 1 ] || batch=1
+[ "$batch" -le 32 ] || batch=32
+
+progress=0
+columns=80
+if [ $quiet -eq 0 ] && [ -t 2 ]; then
+  progress=1
+  size=$(stty size <&2 2>/dev/null) && [ "${size#* }" -gt 0 ] 2>/dev/null && columns=${size#* }
+fi
+
+# Draws "[k/n] PATH" over the line the cursor is on, cut to fit on it, for image number $1.
+draw_progress() {
+  local path=${images[$1]#* } prefix="[$finished/$count] " room
+  escape_into path "${path#"$source_dir"/}" tsv
+  room=$((columns - 1 - ${#prefix}))
+  # A character can take two columns; a path of ASCII only takes one a character.
+  [[ $path == *[![:ascii:]]* ]] && room=$((room / 2))
+  if [ ${#path} -gt "$room" ]; then
+    if [ "$room" -gt 3 ]; then path="...${path: -$((room - 3))}"; else path=''; fi
+  fi
+  printf '\r%s%s\e[K' "$prefix" "$path" >&2
+  shown_progress=1
 }
 
-# Runs d88ls on an image extracted, passes its messages on and names each file that was not
-# extracted in full. Returns 1 when d88ls finds fault with the image (its status is not 0: a
-# file named here, or a disk or directory it cannot read in full).
-check_one() {
-  local prog=$1 lister=$2 tally=$3 image=$4 messages=$5
-  local rows fields problem line faulty=0
-  rows=$(mktemp "$tally/rows.XXXXXX")
-  "$lister" --tsv -- "$image" >"$rows" 2>"$messages" || faulty=1
-  while IFS= read -r line || [ -n "$line" ]; do
-    printf '%s: %s: %s\n' "$prog" "$image" "$line" >&2
-  done <"$messages"
-  # Tab-separated fields, escaped by d88ls so that none holds a tab or a line feed: image disk
-  # slot name start_track start_sector end_track end_sector size readable status name_ok errors
-  # deleted. Tabs become 0x1F first, as read would merge adjacent tabs and lose an empty name.
-  { read -r line  # the header
-    while IFS= read -r line; do
-      IFS=$'\037' read -r -a fields <<<"${line//$'\t'/$'\037'}"
-      case ${fields[10]} in
-        ok) problem='' ;;
-        short) problem="short, ${fields[9]} of ${fields[8]} bytes" ;;
-        damaged)
-          problem="damaged, ${fields[12]} sectors with errors"
-          [ "${fields[12]}" != 1 ] || problem='damaged, 1 sector with errors' ;;
-        *) problem=${fields[10]} ;;
-      esac
-      [ "${fields[11]}" = yes ] || problem=${problem:+$problem, }'name not written'
-      [ -n "$problem" ] || continue
-      printf '%s: %s: %s: %s\n' "$prog" "$image" "${fields[3]}" "$problem" >&2
-    done
-  } <"$rows"
-  rm -f -- "$messages" "$rows"
-  [ $faulty -eq 0 ] && return 0
-  printf x >>"$tally/faulty"
-  return 1
-}
-export -f extract_one check_one
+finished=0 extracted=0 failed=0 partial=0 nolayout=0
+pending=()
+shopt -s lastpipe
+for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
+  xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
+    "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" |
+  while IFS= read -r record; do
+    kind=${record%% *}
+    record=${record#* }
+    index=${record%% *}
+    text=${record#* }
+    case $kind in
+      p) pending[index]+=$text ;;
+      l) pending[index]+=$text$'\n' ;;
+      r)
+        if [ -n "${pending[index]+set}" ]; then
+          clear_progress
+          printf '%s' "${pending[index]}" >&2
+          unset 'pending[index]'
+        fi
+        finished=$((finished + 1))
+        case $text in
+          extracted) extracted=$((extracted + 1)) ;;
+          partial) partial=$((partial + 1)) ;;
+          failed) failed=$((failed + 1)) ;;
+          nolayout) nolayout=$((nolayout + 1)) ;;
+        esac
+        [ $progress -eq 0 ] || draw_progress "$index" ;;
+    esac
+  done
+statuses=("${PIPESTATUS[@]}")
+clear_progress
+# What a job that ended early said of its image.
+[ ${#pending[@]} -eq 0 ] || printf '%s' "${pending[@]}" >&2
+if [ "${statuses[1]}" -ne 0 ]; then
+  printf '%s: xargs ended with status %s\n' "$prog" "${statuses[1]}" >&2
+  run_status=2
+fi
+if [ $finished -lt "$count" ]; then
+  printf '%s: %d of %d images not done\n' "$prog" $((count - finished)) "$count" >&2
+  run_status=2
+fi
 
-# Paths from find start with source_dir, an absolute path: none can be taken for an option.
-status=0
-find "$source_dir" -samefile "$output_dir" -prune -o -type f -iname '*.d88' -print0 |
-  xargs -0 -r -n 1 -P "$jobs" bash -c 'extract_one "$@"' "$prog" \
-    "$prog" "$tool" "$lister" "$source_dir" "$output_dir" "$tally" || status=$?
-
-count() { if [ -f "$1" ]; then wc -c <"$1"; else echo 0; fi; }
-extracted=$(count "$tally/extracted")
-failed=$(count "$tally/failed")
-faulty=$(count "$tally/faulty")
-[ "$extracted" -eq 1 ] && images=image || images=images
-echo "$prog: $extracted $images extracted, $failed failed," \
-  "$faulty with files not extracted in full" >&2
-case $status in
-  0) exit 0 ;;
-  123) exit 1 ;;  # the tool failed on at least one image, or d88ls found fault with one
-  *) echo "$prog: find or xargs failed ($status)" >&2; exit 2 ;;
-esac
+extracted=$((extracted + partial))
+[ $extracted -eq 1 ] && images_extracted='1 image' || images_extracted="$extracted images"
+printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with no disk of this layout\n' \
+  "$prog" "$images_extracted" $failed $partial $nolayout >&2
+[ $run_status -eq 0 ] || exit $run_status
+[ $((failed + partial + nolayout)) -eq 0 ] || exit 1
+exit 0

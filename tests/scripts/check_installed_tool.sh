@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs an installed d88extract on the sample image and checks, byte for byte, what it prints and
-# writes; then the installed d88extract-all beside it, finding that d88extract and the d88ls
-# beside it in PATH, on a folder of one image. Usage: check_installed_tool.sh TOOL MAKE_SAMPLE_IMAGE
+# writes; then the installed d88extract-all beside it, finding the d88get and the d88ls beside
+# it in PATH, on a folder of one image. Usage: check_installed_tool.sh TOOL MAKE_SAMPLE_IMAGE
 set -euo pipefail
 tool=$1
 make_image=$2
@@ -43,13 +43,13 @@ status=0
 mkdir "$work/disks"
 cp "$work/sample.d88" "$work/disks/game disk.d88"
 status=0
-PATH="$(dirname "$tool"):$PATH" env -u D88EXTRACT -u D88LS \
+PATH="$(dirname "$tool"):$PATH" env -u D88GET -u D88LS \
   "$batch" "$work/disks" "$work/extracted" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] && [ ! -s "$work/out" ] &&
   cmp -s "$work/err" <(printf '%s\n' \
-    'd88extract-all: 1 image extracted, 0 failed, 0 with files not extracted in full') ||
+    'd88extract-all: 1 image extracted, 0 failed, 0 with files not extracted in full, 0 with no disk of this layout') ||
   { echo "FAIL: $batch exited with $status:" >&2; cat "$work/err" >&2; exit 1; }
-cmp -s "$work/expected" "$work/extracted/game disk.d88.list" &&
+[ "$(cut -f 4 "$work/extracted/game disk.d88.tsv")" = $'name\nREADME\nGAME\nDATA.BIN\nMUSIC' ] &&
   cmp -s "$work/files/GAME" "$work/extracted/game disk.d88/GAME" ||
   { echo "FAIL: $batch did not extract the image" >&2; exit 1; }
 echo "ok: $tool, $batch"

@@ -3,7 +3,8 @@
 # .d77 in any case) and the folders that match what is typed, nothing else, and nothing for a
 # second argument. The same file completes d88ls: its options for a word that starts with a
 # dash, the images and folders for every other word, and for every word after --. And d88get:
-# its options, a folder after -C, nothing after -d, the images for its first operand only.
+# its options, a folder after -C, nothing after -d, the images for its first operand only. And
+# d88extract-all: its options before its operands, nothing after -j, folders for two operands.
 # Usage: completion_test.sh COMPLETION_FILE
 set -euo pipefail
 completion=$1
@@ -18,7 +19,7 @@ touch disk.d88 DISK2.D88 other.d77 Mixed.D77 cased.D8 'with space.d88' notes.txt
   image.d88.list d88 sub/inner.dD8 sub/inner.D88 sub/x.bin
 # shellcheck source=/dev/null
 source "$completion"
-for command in d88extract d88ls d88get; do
+for command in d88extract d88ls d88get d88extract-all; do
   complete -p $command | grep -q -- '-o filenames' ||
     fail "$command is not registered with -o filenames"
 done
@@ -27,7 +28,7 @@ offers() {  # WORD_INDEX COMMAND WORD...: what the completion offers for the wor
   COMP_CWORD=$1
   shift
   COMP_WORDS=("$@")
-  "_$1"
+  "_${1//-/_}"
   [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
@@ -75,4 +76,20 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other
 cd dashes
 [ "$(offers 2 d88get -- -)" = -x.d88 ] || fail "d88get, after --: $(offers 2 d88get -- -)"
 [ -z "$(offers 3 d88get -- -x.d88 -)" ] || fail "d88get, a name after -- is offered something"
+cd "$work"
+[ "$(offers 1 d88extract-all '')" = $'dashes\ndir.d88\nempty\nsub' ] ||
+  fail "d88extract-all, for nothing typed: $(offers 1 d88extract-all '')"
+[ "$(offers 1 d88extract-all -)" = $'--help\n-h\n-j\n-q\n-u' ] ||
+  fail "d88extract-all, for -: $(offers 1 d88extract-all -)"
+[ -z "$(offers 2 d88extract-all -j '')" ] || fail "d88extract-all, a job count is offered something"
+[ -z "$(offers 2 d88extract-all -qj '')" ] ||
+  fail "d88extract-all, a job count after -qj is offered something"
+[ "$(offers 3 d88extract-all -j 4 s)" = sub ] ||
+  fail "d88extract-all, after -j 4: $(offers 3 d88extract-all -j 4 s)"
+[ "$(offers 3 d88extract-all -q sub e)" = empty ] ||
+  fail "d88extract-all, the second folder: $(offers 3 d88extract-all -q sub e)"
+[ -z "$(offers 3 d88extract-all sub empty '')" ] ||
+  fail "d88extract-all, a third operand is offered something"
+[ -z "$(offers 2 d88extract-all sub -)" ] ||
+  fail "d88extract-all, options after a folder: $(offers 2 d88extract-all sub -)"
 echo "ok: $completion"

@@ -1,191 +1,361 @@
 #!/usr/bin/env bash
-# scripts/extract-all.sh on a tree of images whose names hold spaces, newlines, leading dashes
-# and bytes of no character set: every image gets its folder and listing, matching the tool run
-# by hand; nothing else is picked up; the run ends with its summary. A failing tool is reported
-# image by image, its messages prefixed with the image, and what was made for a failed image is
-# removed. The files d88ls finds not extracted in full are named, image by image, and make the
-# status 1; a clean run has status 0 and says nothing but its summary. A missing tool or d88ls
-# is named.
-# Usage: extract_all_test.sh EXTRACT_ALL TOOL D88LS MAKE_SAMPLE_IMAGE MAKE_FAULTY_IMAGE
+# scripts/extract-all.sh, byte for byte: what it writes into OUTPUT_DIR (the files d88get writes
+# when run by hand, d88ls's lines as the report, nothing for an image with no disk of this
+# layout, nothing through a link), its messages (one line each, paths escaped), its summary and
+# status, under a file size limit, with -u, its progress line on a terminal, and its usage.
+# Usage: extract_all_test.sh EXTRACT_ALL D88GET D88LS MAKE_SAMPLE_IMAGE MAKE_FAULTY_IMAGE
+#                            MAKE_BATCH_IMAGES
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
 script=$1
-tool=$2
-export D88LS=$3
-make_image=$4
+export D88GET=$2 D88LS=$3
+make_sample_image=$4
 make_faulty_image=$5
+make_batch_images=$6
+prog=${script##*/}
 
 # Physical, as the script names images by their physical paths.
 work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
-# The reference: the tool run by hand on the sample image.
-"$make_image" "$work/sample.d88"
-mkdir "$work/reference"
-(cd "$work/reference" && "$tool" "$work/sample.d88") >"$work/reference.list"
-[ -s "$work/reference.list" ] || fail "the reference listing is empty"
+mkdir "$work/images"
+"$make_sample_image" "$work/images/sample.d88"
+"$make_faulty_image" "$work/images/faulty.d88"
+"$make_batch_images" "$work/images"
+image() { printf '%s\n' "$work/images/$1"; }
 
-src="$work/-images"
-images=(
-  "plain.d88"
-  "with space.d88"
-  $'new\nline.d88'
-  "-dash.d88"
-  $'trailing newline\n.d88'
-  "-n/-e.d88"
-  $'sub dir/\xff\xfe odd \x01.D88'
-  "empty.d88"
-)
-for image in "${images[@]}"; do
-  mkdir -p -- "$src/$(dirname -- "$image")"
-  if [ "$image" = empty.d88 ]; then
-    : >"$src/$image"
-  else
-    cp -- "$work/sample.d88" "$src/$image"
-  fi
-done
-# Not picked up: other names, a symbolic link, and what lies in the output folder.
-cp -- "$work/sample.d88" "$src/notes.txt"
-ln -s plain.d88 "$src/link.d88"
+# run ARGS...: runs the script, its standard output, standard error and status into $work/out,
+# $work/err and $status.
+run() {
+  status=0
+  "$script" "$@" >"$work/out" 2>"$work/err" || status=$?
+}
+# expect_run STATUS: the status of the last run, and nothing on its standard output.
+expect_run() {
+  [ "$status" -eq "$1" ] || { cat "$work/err" >&2; fail "status $status, not $1 ($2)"; }
+  [ ! -s "$work/out" ] || fail "the script printed on standard output ($2)"
+}
+# expect_messages WHAT: the last run's standard error is the lines on standard input, in any
+# order, and then the summary given by the last line of standard input.
+expect_messages() {
+  local expected
+  expected=$(cat)
+  { head -n -1 <<<"$expected" | LC_ALL=C sort; tail -n 1 <<<"$expected"; } >"$work/expected-err"
+  { head -n -1 "$work/err" | LC_ALL=C sort; tail -n 1 "$work/err"; } >"$work/sorted-err"
+  cmp -s "$work/expected-err" "$work/sorted-err" ||
+    { diff "$work/expected-err" "$work/sorted-err" >&2 || true; fail "wrong messages ($1)"; }
+}
+summary() {
+  printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with no disk of this layout\n' \
+    "$prog" "$1" "$2" "$3" "$4"
+}
+# The paths below $1, NUL-separated and sorted, each with $1 taken off.
+tree() { (cd "$1" && find . -mindepth 1 -print0 | LC_ALL=C sort -z); }
+
+# The tree: images of one disk and of two, .d88, .D88 and .d77, under names with spaces,
+# newlines, leading dashes, control bytes and bytes of no character set; a damaged image; images
+# of another layout and files that are not images, one of them in folders of its own; what is
+# not an image (another extension, a link, what lies in the output folder).
+src="$work/-tree"
 out="$src/out folder"
-mkdir -p -- "$out"
-cp -- "$work/sample.d88" "$out/stray.d88"
+declare -A copies=(
+  ["plain.d88"]=sample.d88
+  ["with space.D88"]=sample.d88
+  [$'new\nline.d88']=sample.d88
+  ["-dash.d77"]=sample.d88
+  ["-n/-e.D77"]=sample.d88
+  [$'sub dir/\xff\xfe odd \x01.d88']=sample.d88
+  ["two-disks.d88"]=two-disks.d88
+  [$'sub dir/faulty\t.d88']=faulty.d88
+  ['deep/er/other\layout.d88']=other-layout.d88
+  [$'bad\nname\r\x01\x7f.d88']=not-d88.d88
+  ["empty.d88"]=/dev/null
+)
+# A path longer than the pieces the jobs send their lines in.
+long=$(printf 'x%.0s' {1..200})
+long="$long/$long/$long/$long/$long/$long/$long/$long/$long/$long/$long/not an image.d88"
+copies[$long]=not-d88.d88
+extracted=("plain.d88" "with space.D88" $'new\nline.d88' "-dash.d77" "-n/-e.D77"
+  $'sub dir/\xff\xfe odd \x01.d88' "two-disks.d88" $'sub dir/faulty\t.d88')
+for name in "${!copies[@]}"; do
+  mkdir -p -- "$src/$(dirname -- "$name")"
+  if [ "${copies[$name]}" = /dev/null ]; then : >"$src/$name"; else cp "$(image "${copies[$name]}")" "$src/$name"; fi
+done
+cp "$(image sample.d88)" "$src/notes.txt"
+ln -s plain.d88 "$src/link.d88"
+mkdir -p "$out"
+cp "$(image sample.d88)" "$out/stray.d88"
 
-# Every image is extracted; d88ls finds no disk in the empty one, which makes the status 1.
-status=0
-(cd "$work" && D88EXTRACT="$tool" "$script" -j 3 -- "./-images" "./-images/out folder") \
-  >"$work/stdout" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
-[ ! -s "$work/stdout" ] || fail "the script printed on standard output"
-cmp -s "$work/stderr" <(
-  printf 'extract-all.sh: %s: d88ls: %s: no disk in the image\n' "$src/empty.d88" "$src/empty.d88"
-  printf 'extract-all.sh: %d images extracted, 0 failed, 1 with files not extracted in full\n' \
-    ${#images[@]}) || { cat "$work/stderr" >&2; fail "wrong messages of a good run"; }
-
-expected_files=$(cd "$work/reference" && printf '%s\n' *)
-for image in "${images[@]}"; do
-  folder="$out/$image"
-  [ -d "$folder" ] || fail "no folder for $image"
-  if [ "$image" = empty.d88 ]; then
-    [ -z "$(ls -A -- "$folder")" ] || fail "files from the empty image"
-    [ ! -s "$folder.list" ] || fail "a listing from the empty image"
-    continue
-  fi
-  cmp -s -- "$work/reference.list" "$folder.list" || fail "wrong listing for $image"
-  [ "$(cd -- "$folder" && printf '%s\n' *)" = "$expected_files" ] || fail "wrong files for $image"
-  for name in $expected_files; do
-    cmp -s -- "$work/reference/$name" "$folder/$name" || fail "$image: $name differs"
+(cd "$work" && "$script" -j 3 -- ./-tree "./-tree/out folder") >"$work/out" 2>"$work/err" &&
+  status=0 || status=$?
+expect_run 1 "the tree"
+{
+  for problem in 'HALF\tWAY: short, 10240 of 15360 bytes' 'GONE: unreadable' 'ZERO: empty' \
+    'a/b: name not written' 'c:d: name not written; short, 5120 of 6144 bytes' \
+    'CRC: damaged, 1 sector with errors'; do
+    printf '%s: %s: %s\n' "$prog" "$src/sub dir/faulty\\t.d88" "$problem"
   done
+  printf '%s: %s: disk 0: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
+    "$prog" "$src/deep/er/other\\\\layout.d88"
+  printf '%s: %s: not a D88 image\n' "$prog" "$src/bad\\nname\\r\\x01\\x7f.d88"
+  printf '%s: %s: no disk in the image\n' "$prog" "$src/empty.d88"
+  printf '%s: %s: not a D88 image\n' "$prog" "$src/$long"
+  summary "8 images" 0 1 4
+} | expect_messages "the tree"
+# The lines of one image come together, in d88get's order.
+grep -n -F "$src/sub dir/faulty\\t.d88: " "$work/err" | cut -d : -f 1 | tr '\n' ' ' |
+  awk '{ for (i = 2; i <= NF; i++) if ($i != $(i - 1) + 1) exit 1; if (NF != 6) exit 1 }' ||
+  fail "the faulty image's lines are not together"
+grep -A 5 -F "$src/sub dir/faulty\\t.d88: HALF" "$work/err" | tail -n 1 | grep -q ': CRC: damaged' ||
+  fail "the faulty image's lines are not in d88get's order"
+
+# Each image extracted holds what d88get writes by hand (every disk into disk-N for two disks)
+# and its report is d88ls's lines; nothing else is in the output folder.
+mkdir "$work/reference"
+for name in "${extracted[@]}"; do
+  options=()
+  [ "${copies[$name]}" != two-disks.d88 ] || options=(-a)
+  mkdir -p -- "$work/reference/$name"
+  "$D88GET" "${options[@]}" -C "$work/reference/$name" -- "$src/$name" 2>/dev/null || true
+  "$D88LS" --tsv -a -- "$src/$name" >"$work/reference/$name.tsv" 2>/dev/null || true
+done
+cp "$out/stray.d88" "$work/reference/stray.d88"
+diff -r "$work/reference" "$out" >&2 || fail "the output folder differs from d88get's and d88ls's"
+cmp -s <(tree "$work/reference") <(tree "$out") || fail "the output folder holds other paths"
+[ -f "$out/two-disks.d88/disk-1/THREE" ] && [ -f "$out/plain.d88/README" ] ||
+  fail "the reference itself is wrong"
+[ "$(head -n 1 "$out/plain.d88.tsv")" = \
+  "$(printf 'image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\tstatus\tname_ok\terrors\tdeleted')" ] &&
+  grep -q -F "$(printf '%s\t0\t4\tMUSIC\t5\t4\t8\t2\t14336\t14336\tok\tyes\t0\t0' "$src/plain.d88")" \
+    "$out/plain.d88.tsv" || fail "the report is not d88ls's lines"
+
+# Images of several disks: every disk, a disk of this layout with no file too; a disk of
+# another layout beside one of this layout is told, and is no fault of the image; an image
+# whose disks are all of another layout or unformatted is one with no disk of this layout, as
+# long as no later disk is of this layout.
+multi="$work/multi"
+mkdir "$multi"
+for name in two-disks blank-second mixed all-other three-disks unformatted; do
+  cp "$(image $name.d88)" "$multi/"
+done
+run "$multi" "$work/multi-out"
+expect_run 1 "several disks"
+{
+  printf '%s: %s: disk 1: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
+    "$prog" "$multi/mixed.d88" "$prog" "$multi/all-other.d88"
+  printf '%s: %s: disk 0: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
+    "$prog" "$multi/all-other.d88" "$prog" "$multi/three-disks.d88"
+  printf '%s: %s: disk 1: unformatted: no track holds a sector\n' "$prog" "$multi/three-disks.d88"
+  printf '%s: %s: disk 0: unformatted: no track holds a sector\n' "$prog" "$multi/unformatted.d88"
+  summary "4 images" 0 0 2
+} | expect_messages "several disks"
+printf '%s\0' ./blank-second.d88 ./blank-second.d88.tsv ./blank-second.d88/disk-0 \
+  ./blank-second.d88/disk-0/ONE ./blank-second.d88/disk-1 ./mixed.d88 ./mixed.d88.tsv \
+  ./mixed.d88/disk-0 ./mixed.d88/disk-0/ONE ./mixed.d88/disk-1 ./three-disks.d88 \
+  ./three-disks.d88.tsv ./three-disks.d88/disk-0 ./three-disks.d88/disk-1 \
+  ./three-disks.d88/disk-2 ./two-disks.d88 ./two-disks.d88.tsv ./two-disks.d88/disk-0 \
+  ./two-disks.d88/disk-0/ONE ./two-disks.d88/disk-0/TWO ./two-disks.d88/disk-1 \
+  ./two-disks.d88/disk-1/THREE | LC_ALL=C sort -z >"$work/expected-tree"
+tree "$work/multi-out" | cmp -s "$work/expected-tree" - ||
+  { tree "$work/multi-out" | tr '\0' '\n' >&2; fail "wrong folders for images of several disks"; }
+rm -r "$multi/all-other.d88" "$multi/unformatted.d88" "$multi/three-disks.d88"
+run -j 1 "$multi" "$work/multi-out"
+expect_run 0 "a disk of another layout beside one of this layout"
+{
+  printf '%s: %s: disk 1: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
+    "$prog" "$multi/mixed.d88"
+  summary "3 images" 0 0 0
+} | expect_messages "a disk of another layout beside one of this layout"
+
+# A clean run says nothing but its summary, with status 0; run again, it replaces its reports.
+mkdir "$work/clean"
+cp "$(image sample.d88)" "$work/clean/"
+for round in first second; do
+  run "$work/clean" "$work/clean-out"
+  expect_run 0 "a clean image, $round run"
+  summary "1 image" 0 0 0 | cmp -s "$work/err" - || fail "wrong messages of a clean run"
+done
+"$D88LS" --tsv -a -- "$work/clean/sample.d88" | cmp -s - "$work/clean-out/sample.d88.tsv" ||
+  fail "the report of the second run is not d88ls's lines"
+
+# -u: names that are valid Shift_JIS are written in UTF-8; without it they are not written.
+mkdir "$work/sjis"
+cp "$(image sjis.d88)" "$work/sjis/"
+run "$work/sjis" "$work/sjis-raw"
+expect_run 1 "Shift_JIS names without -u"
+{
+  printf '%s: %s: \x83\\\\\x83\x74\x83\x67: name not written\n' "$prog" "$work/sjis/sjis.d88"
+  printf '%s: %s: \x95\\\\: name not written\n' "$prog" "$work/sjis/sjis.d88"
+  summary "1 image" 0 1 0
+} | expect_messages "Shift_JIS names without -u"
+run -u "$work/sjis" "$work/sjis-utf8"
+expect_run 0 "-u"
+summary "1 image" 0 0 0 | cmp -s "$work/err" - || fail "wrong messages with -u: $(cat "$work/err")"
+[ "$(cd "$work/sjis-utf8/sjis.d88" && printf '%s\n' * | LC_ALL=C sort)" = \
+  "$(printf '%s\n' PLAIN $'\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' $'\xe8\xa1\xa8' | LC_ALL=C sort)" ] ||
+  fail "-u did not write the names in UTF-8"
+
+# A file size limit: the files it cuts are named and not left in part, and the image counts as
+# one with files not extracted in full; a report it cuts fails its image, and goes.
+limited="$work/limited"
+mkdir "$limited"
+cp "$(image sample.d88)" "$(image many.d88)" "$limited/"
+status=0
+(ulimit -f 8 && exec "$script" "$limited" "$work/limited-out") >"$work/out" 2>"$work/err" ||
+  status=$?
+expect_run 1 "a file size limit"
+{
+  printf '%s: %s: %s: cannot write: File too large\n' "$prog" "$limited/sample.d88" GAME \
+    "$prog" "$limited/sample.d88" MUSIC
+  printf '%s: %s: %s: cannot write the report: File too large\n' \
+    "$prog" "$limited/many.d88" "$work/limited-out/many.d88.tsv"
+  summary "1 image" 1 1 0
+} | expect_messages "a file size limit"
+expected=(./many.d88 ./sample.d88 ./sample.d88.tsv ./sample.d88/DATA.BIN ./sample.d88/README)
+for ((i = 0; i < 150; i++)); do expected+=("$(printf './many.d88/F%03d' $i)"); done
+printf '%s\0' "${expected[@]}" | LC_ALL=C sort -z | cmp -s - <(tree "$work/limited-out") ||
+  { tree "$work/limited-out" | tr '\0' '\n' | grep -v F1 >&2; fail "wrong files under a size limit"; }
+cmp -s "$work/limited-out/sample.d88/README" "$work/clean-out/sample.d88/README" ||
+  fail "a file under the limit is not whole"
+
+# Links in OUTPUT_DIR, where an image's report, its folder or a folder above it goes, dangling
+# or not, and where a disk's folder goes, are never followed: the image fails, nothing is
+# written through the link. So does anything that is not a folder or not a regular file there.
+links="$work/links"
+lout="$work/links-out"
+mkdir -p "$links/sub" "$lout/two.d88" "$lout/e.d88.tsv" "$work/victims"/{dir,sub,disk}
+for name in a b d e f sub/c; do cp "$(image sample.d88)" "$links/$name.d88"; done
+cp "$(image two-disks.d88)" "$links/two.d88"
+echo victim >"$work/victims/file"
+ln -s ../victims/file "$lout/a.d88.tsv"
+ln -s ../victims/dir "$lout/b.d88"
+ln -s ../victims/sub "$lout/sub"
+echo not a folder >"$lout/d.d88"
+ln -s ../victims/nowhere "$lout/f.d88"
+ln -s ../../victims/disk "$lout/two.d88/disk-1"
+run "$links" "$lout"
+expect_run 1 "links"
+{
+  printf '%s: %s: %s: is a symbolic link, not followed\n' \
+    "$prog" "$links/a.d88" "$lout/a.d88.tsv" "$prog" "$links/b.d88" "$lout/b.d88" \
+    "$prog" "$links/sub/c.d88" "$lout/sub" "$prog" "$links/f.d88" "$lout/f.d88"
+  printf '%s: %s: %s: is not a folder\n' "$prog" "$links/d.d88" "$lout/d.d88"
+  printf '%s: %s: %s: is not a regular file\n' "$prog" "$links/e.d88" "$lout/e.d88.tsv"
+  printf '%s: %s: %s: cannot create the folder: Too many levels of symbolic links\n' \
+    "$prog" "$links/two.d88" "$lout/two.d88/disk-1"
+  summary "0 images" 7 0 0
+} | expect_messages "links"
+[ "$(cat "$work/victims/file")" = victim ] && [ -z "$(ls -A "$work/victims/dir")" ] &&
+  [ -z "$(ls -A "$work/victims/sub")" ] && [ -z "$(ls -A "$work/victims/disk")" ] &&
+  [ ! -e "$work/victims/nowhere" ] || fail "something was written through a link"
+[ ! -e "$lout/a.d88" ] && [ ! -e "$lout/e.d88" ] && [ ! -e "$lout/two.d88.tsv" ] ||
+  fail "a failed image left files or a report"
+
+# The progress line, on a terminal only: "[k/n] PATH" rewritten in place, cut to the
+# terminal's width, cleared before each message and at the end; with it taken out, standard
+# error is what it is without a terminal. Never with -q.
+if python3 -c 'import pty' 2>/dev/null; then
+  progress="$work/progress"
+  mkdir -p "$progress/sub"
+  cp "$(image sample.d88)" "$progress/a.d88"
+  cp "$(image faulty.d88)" "$progress/sub/b.d88"
+  cp "$(image not-d88.d88)" "$progress/c.d88"
+  mkdir "$progress/a folder whose name does not fit on the terminal"
+  cp "$(image sample.d88)" "$progress/a folder whose name does not fit on the terminal/d.d88"
+  run -j 1 "$progress" "$work/progress-plain"
+  expect_run 1 "the progress, without a terminal"
+  LC_ALL=C grep -q $'[\r\e]\|\[[0-9]/4\]' "$work/err" && fail "progress without a terminal"
+  cp "$work/err" "$work/plain-err"
+  for quiet in '' -q; do
+    rm -rf "$work/progress-out"
+    python3 - "$work/terminal" "$script" $quiet -j 1 "$progress" "$work/progress-out" <<'EOF'
+import fcntl, os, pty, struct, subprocess, sys, termios
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, 40, 0, 0))  # 40 columns
+child = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=slave)
+os.close(slave)
+transcript = b''
+while True:
+    try:
+        chunk = os.read(master, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    transcript += chunk
+child.wait()
+open(sys.argv[1], 'wb').write(transcript)
+EOF
+    python3 - "$work/terminal" "$work/plain-err" "$quiet" <<'EOF' || fail "wrong progress on a terminal (${quiet:-no -q})"
+import re, sys
+shown = open(sys.argv[1], 'rb').read().replace(b'\r\n', b'\n')
+plain = open(sys.argv[2], 'rb').read()
+quiet = sys.argv[3] == '-q'
+progress = re.compile(rb'\r\[([0-9]+)/4\] ([^\r\n\x1b]*)\x1b\[K')
+clear = b'\r\x1b[K'
+steps = progress.findall(shown)
+if quiet:
+    ok = not steps and clear not in shown and shown == plain
+else:
+    # Each image's progress follows its messages; a message is never written after it on its
+    # line, and the last one is cleared before the summary.
+    cut = b'...' + b'a folder whose name does not fit on the terminal/d.d88'[-(40 - 1 - 9):]
+    ok = ([int(k) for k, _ in steps] == [1, 2, 3, 4]
+          and sorted(p for _, p in steps) == sorted([b'a.d88', b'c.d88', b'sub/b.d88', cut])
+          and progress.sub(b'', shown).replace(clear, b'') == plain
+          and re.search(rb'\r\[[0-9]/4\] [^\r\n\x1b]*\x1b\[K(?!\r)', shown) is None
+          and re.fullmatch(rb'(?:(?:\r\x1b\[K)?(?:[^\r\n]*\n)*\r\[[0-9]/4\] [^\r\n\x1b]*\x1b\[K)+'
+                           rb'\r\x1b\[K[^\r\n]*\n', shown) is not None)
+if not ok:
+    print(repr(shown), file=sys.stderr)
+    sys.exit(1)
+EOF
+  done
+else
+  echo "python3 with pty not found: the progress line is not checked"
+fi
+
+# Usage errors, each with its reason, the usage line and a hint; -h and --help.
+usage="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+hint="Try '$prog --help' for more information."
+while IFS='|' read -r arguments reason; do
+  eval "run $arguments"
+  expect_run 2 "$arguments"
+  printf '%s: %s\n%s\n%s\n' "$prog" "$reason" "$usage" "$hint" | cmp -s - "$work/err" ||
+    fail "wrong usage error for $arguments: $(cat "$work/err")"
+done <<EOF
+-j abc "$src" "$work/none"|-j: not a positive number: abc
+-j 0 "$src" "$work/none"|-j: not a positive number: 0
+-j 00 "$src" "$work/none"|-j: not a positive number: 00
+-j ''  "$src" "$work/none"|-j: not a positive number: 
+-j|-j: a value is needed
+-x "$src" "$work/none"|-x: unknown option
+--verbose "$src" "$work/none"|--verbose: unknown option
+"$src"|SOURCE_DIR and OUTPUT_DIR needed, 1 operand given
+"$src" "$work/none" more|SOURCE_DIR and OUTPUT_DIR needed, 3 operands given
+EOF
+[ ! -e "$work/none" ] || fail "a usage error made the output folder"
+for option in -h --help; do
+  run $option
+  [ "$status" -eq 0 ] && [ ! -s "$work/err" ] && [ "$(head -n 1 "$work/out")" = "$usage" ] &&
+    grep -q '^Exit status:$' "$work/out" || fail "wrong help for $option"
 done
 
-# Exactly the folders, listings and files above, and nothing from notes.txt, link.d88 or the
-# output folder itself.
-{
-  printf '%s\0' "$out/stray.d88"
-  for image in "${images[@]}"; do
-    printf '%s\0' "$out/$image.list"
-    [ "$image" = empty.d88 ] && continue
-    for name in $expected_files; do printf '%s\0' "$out/$image/$name"; done
-  done
-} | LC_ALL=C sort -z >"$work/expected-paths"
-find "$out" -type f -print0 | LC_ALL=C sort -z >"$work/paths"
-cmp -s "$work/expected-paths" "$work/paths" || fail "unexpected files in the output folder"
-
-# A tool that fails is reported, image by image, makes the status 1 and leaves nothing behind
-# but the output folder.
-status=0
-D88EXTRACT=/bin/false "$script" "$src" "$work/failing" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] || fail "status $status with a failing tool"
-# Names with a newline take two lines; count the lines that start a report. The output folder
-# lies outside the source this time, so stray.d88 is an image too.
-failures=$(grep -c '^extract-all.sh: failed: /' "$work/stderr" || true)
-[ "$failures" -eq $((${#images[@]} + 1)) ] || fail "$failures failures reported"
-[ "$(tail -n 1 "$work/stderr")" = \
-  "extract-all.sh: 0 images extracted, $failures failed, 0 with files not extracted in full" ] ||
-  fail "wrong summary of a failed run: $(tail -n 1 "$work/stderr")"
-[ -z "$(ls -A "$work/failing")" ] || fail "a failed run left $(ls -A "$work/failing")"
-
-# The tool's own message, prefixed with the image it is about: a tool that is the real one, run
-# on a path that does not exist for the images named bad.d88. A failed image's folders and
-# listing go, a good one's stay, and a folder that was there before the run is kept.
-fake="$work/fake tool"
-printf '#!/bin/sh\ncase $1 in */bad.d88) exec "%s" "$1.gone" ;; esac\nexec "%s" "$1"\n' \
-  "$tool" "$tool" >"$fake"
-chmod +x "$fake"
-mixed="$work/mixed"
-mkdir -p "$mixed/deep/er" "$mixed/kept"
-cp "$work/sample.d88" "$mixed/good.d88"
-cp "$work/sample.d88" "$mixed/deep/er/bad.d88"
-cp "$work/sample.d88" "$mixed/kept/bad.d88"
-mkdir -p "$work/mixed-out/kept/bad.d88"
-: >"$work/mixed-out/kept/bad.d88/earlier"
-status=0
-D88EXTRACT="$fake" "$script" -j 2 "$mixed" "$work/mixed-out" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] || fail "status $status with one image failing"
-open_failure=$(printf '\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1.')
-for bad in deep/er/bad.d88 kept/bad.d88; do
-  printf 'extract-all.sh: %s: %s\nextract-all.sh: failed: %s\n' \
-    "$mixed/$bad" "$open_failure" "$mixed/$bad"
-done | LC_ALL=C sort >"$work/expected-messages"
-head -n -1 "$work/stderr" | LC_ALL=C sort | cmp -s "$work/expected-messages" - ||
-  { cat "$work/stderr" >&2; fail "wrong messages for the failed images"; }
-[ "$(tail -n 1 "$work/stderr")" = \
-  "extract-all.sh: 1 image extracted, 2 failed, 0 with files not extracted in full" ] ||
-  fail "wrong summary of a mixed run: $(tail -n 1 "$work/stderr")"
-left=$(cd "$work/mixed-out" && find . | LC_ALL=C sort)
-expected_left=$(printf '%s\n' . ./good.d88 ./good.d88.list ./kept ./kept/bad.d88 \
-  ./kept/bad.d88/earlier $(cd "$work/reference" && printf './good.d88/%s\n' *) | LC_ALL=C sort)
-[ "$left" = "$expected_left" ] || { printf '%s\n' "$left" >&2; fail "wrong files after a mixed run"; }
-
-# A clean run says nothing but its summary, with status 0.
-mkdir "$work/clean"
-cp "$work/sample.d88" "$work/clean/sample.d88"
-status=0
-D88EXTRACT="$tool" "$script" "$work/clean" "$work/clean-out" 2>"$work/stderr" || status=$?
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "status $status for a clean image"; }
-cmp -s "$work/stderr" <(
-  printf 'extract-all.sh: 1 image extracted, 0 failed, 0 with files not extracted in full\n') ||
-  { cat "$work/stderr" >&2; fail "wrong messages for a clean image"; }
-
-# Each file of the faulty image that is not extracted in full is named, the name as d88ls
-# --tsv escapes it; the image counts as extracted, and keeps its folder and listing.
-faulty="$work/faulty disks"
-mkdir "$faulty"
-"$make_faulty_image" "$faulty/faulty.d88"
-cp "$work/sample.d88" "$faulty/good.d88"
-status=0
-D88EXTRACT="$tool" "$script" -j 2 "$faulty" "$work/faulty-out" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "status $status for a faulty image"; }
-for problem in 'HALF\tWAY: short, 10240 of 15360 bytes' 'GONE: unreadable' 'ZERO: empty' \
-  'a/b: name not written' 'c:d: short, 5120 of 6144 bytes, name not written' \
-  'CRC: damaged, 1 sector with errors'; do
-  printf 'extract-all.sh: %s: %s\n' "$faulty/faulty.d88" "$problem"
-done >"$work/expected-messages"
-echo 'extract-all.sh: 2 images extracted, 0 failed, 1 with files not extracted in full' \
-  >>"$work/expected-messages"
-cmp -s "$work/expected-messages" "$work/stderr" ||
-  { cat "$work/stderr" >&2; fail "wrong messages for a faulty image"; }
-[ -s "$work/faulty-out/faulty.d88.list" ] && [ -f "$work/faulty-out/faulty.d88/README" ] ||
-  fail "the faulty image's listing or files are gone"
-
-# A tool or a d88ls that is not there is named, and nothing is made; so is the usage.
-status=0
-D88EXTRACT=no-such-d88extract "$script" "$src" "$work/none" 2>"$work/stderr" || status=$?
-[ "$status" -eq 2 ] || fail "status $status for a missing tool"
-cmp -s "$work/stderr" <(printf 'extract-all.sh: no-such-d88extract not found\n') ||
-  fail "wrong message for a missing tool: $(cat "$work/stderr")"
-status=0
-D88EXTRACT="$tool" D88LS=no-such-d88ls "$script" "$src" "$work/none" 2>"$work/stderr" ||
-  status=$?
-[ "$status" -eq 2 ] || fail "status $status for a missing d88ls"
-cmp -s "$work/stderr" <(printf 'extract-all.sh: no-such-d88ls not found\n') ||
-  fail "wrong message for a missing d88ls: $(cat "$work/stderr")"
-[ ! -e "$work/none" ] || fail "a run without d88ls made its output folder"
-
-status=0
-"$script" "$src" >/dev/null 2>"$work/stderr" || status=$?
-[ "$status" -eq 2 ] || fail "status $status for a usage error"
-cmp -s "$work/stderr" <(printf 'usage: extract-all.sh [-j JOBS] SOURCE_DIR OUTPUT_DIR\n') ||
-  fail "wrong usage message: $(cat "$work/stderr")"
+# A d88get or a d88ls that is not there is named, and nothing is made; so is a SOURCE_DIR that
+# is not a folder.
+for program in D88GET D88LS; do
+  status=0
+  env "$program=no-such-program" "$script" "$src" "$work/none" >"$work/out" 2>"$work/err" ||
+    status=$?
+  expect_run 2 "no $program"
+  printf '%s: no-such-program not found\n' "$prog" | cmp -s - "$work/err" ||
+    fail "wrong message for a missing $program: $(cat "$work/err")"
+done
+run "$src/plain.d88" "$work/none"
+expect_run 2 "a source that is not a folder"
+printf '%s: %s: not a folder\n' "$prog" "$src/plain.d88" | cmp -s - "$work/err" ||
+  fail "wrong message for a source that is not a folder: $(cat "$work/err")"
+[ ! -e "$work/none" ] || fail "a failed run made its output folder"
 echo "ok: $script"

@@ -1,0 +1,106 @@
+// Writes into FOLDER the images the batch script's tests need beside the sample and the faulty
+// image: images of several disks, disks of another layout and unformatted ones, names in
+// Shift_JIS, a directory of many small files and a file that is no D88 image.
+//
+//   two-disks.d88     disk 0: ONE, TWO; disk 1: THREE
+//   blank-second.d88  disk 0: ONE; disk 1 of this layout with no file
+//   other-layout.d88  one disk of sixteen 256-byte sectors a track
+//   unformatted.d88   one disk with no track
+//   mixed.d88         disk 0: ONE; disk 1 of sixteen 256-byte sectors a track
+//   all-other.d88     two disks of sixteen 256-byte sectors a track
+//   three-disks.d88   disk 0 of another layout, disk 1 unformatted, disk 2 of this layout
+//                     with no file
+//   sjis.d88          the Shift_JIS names of "software" and "table", both with 0x5C as a
+//                     second byte, and PLAIN
+//   many.d88          150 files of one sector, F000 to F149
+//   not-d88.d88       1,024 bytes that begin as a gzip file does
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+
+namespace {
+
+using namespace d88extract::test;
+
+constexpr int kTracks = 12;
+constexpr int kOtherSectors = 16;
+constexpr uint8_t kOtherSizeCode = 1;  // 256 bytes
+constexpr std::size_t kOtherSectorSize = 256;
+constexpr int kManyFiles = 150;
+constexpr std::size_t kNotD88Size = 1024;
+
+// A disk of another machine: every track holds sixteen 256-byte sectors.
+Disk otherDisk() {
+  Disk disk;
+  disk.name = "OTHER";
+  for (int t = 0; t < kTracks; ++t) {
+    for (int r = 1; r <= kOtherSectors; ++r) {
+      SectorRecord record;
+      record.c = static_cast<uint8_t>(t / 2);
+      record.h = static_cast<uint8_t>(t % 2);
+      record.r = static_cast<uint8_t>(r);
+      record.n = kOtherSizeCode;
+      record.sectorCount = kOtherSectors;
+      record.data.assign(kOtherSectorSize, static_cast<uint8_t>(t * kOtherSectors + r));
+      disk.tracks[t].push_back(record);
+    }
+  }
+  return disk;
+}
+
+Disk unformattedDisk() {
+  Disk disk;
+  disk.name = "BLANK";
+  return disk;
+}
+
+Disk named(Disk disk, const char* name) {
+  disk.name = name;
+  return disk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argc > 0 ? argv[0] : "make_batch_images");
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  const Disk one = named(toolDisk({{"ONE", 2, 1, 2, 1}}, kTracks), "ONE");
+  const Disk empty = named(toolDisk({}, kTracks), "EMPTY");
+
+  const Disk first = named(toolDisk({{"ONE", 2, 1, 2, 1}, {"TWO", 2, 2, 3, 1}}, kTracks), "FIRST");
+  const Disk second = named(toolDisk({{"THREE", 4, 1, 4, 2}}, kTracks), "SECOND");
+  writeFile(folder + "two-disks.d88", buildImage({first, second}));
+  writeFile(folder + "blank-second.d88", buildImage({one, empty}));
+  writeFile(folder + "other-layout.d88", buildImage({otherDisk()}));
+  writeFile(folder + "unformatted.d88", buildImage({unformattedDisk()}));
+  writeFile(folder + "mixed.d88", buildImage({one, otherDisk()}));
+  writeFile(folder + "all-other.d88", buildImage({otherDisk(), otherDisk()}));
+  writeFile(folder + "three-disks.d88", buildImage({otherDisk(), unformattedDisk(), empty}));
+
+  const std::string software = "\x83\x5C\x83\x74\x83\x67";
+  const std::string table = "\x95\x5C";
+  const std::vector<DirEntry> sjisEntries = {
+      {software, 2, 1, 2, 1}, {table, 2, 2, 2, 3}, {"PLAIN", 3, 1, 3, 1}};
+  writeFile(folder + "sjis.d88", buildImage({named(toolDisk(sjisEntries, kTracks), "SJIS")}));
+
+  std::vector<DirEntry> many;
+  for (int i = 0; i < kManyFiles; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%03d", i);
+    many.push_back({name, 2, 1, 2, 1});
+  }
+  writeFile(folder + "many.d88", buildImage({named(toolDisk(many, kTracks), "MANY")}));
+
+  Bytes notD88(kNotD88Size, 0xAA);
+  notD88[0] = 0x1F;
+  notD88[1] = 0x8B;
+  notD88[2] = 0x08;
+  writeFile(folder + "not-d88.d88", notD88);
+  return 0;
+}
