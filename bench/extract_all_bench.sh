@@ -30,7 +30,8 @@ run_script() {
   local status=0
   D88GET="$bin/d88get" D88LS="$bin/d88ls" "$script" -q -j "$jobs" "$work/src" "$1" \
     2>"$work/script-messages" || status=$?
-  local expected="${script##*/}: $kImages images extracted, 0 failed, 0 with files not extracted in full, 0 with no disk of this layout"
+  local expected="${script##*/}: $kImages images extracted, 0 failed,"
+  expected+=" 0 with files not extracted in full, 0 with no disk of this layout"
   if [ $status -ne 0 ] || [ "$(cat "$work/script-messages")" != "$expected" ]; then
     echo "the script's run failed (status $status):" >&2
     cat "$work/script-messages" >&2
@@ -41,8 +42,8 @@ run_script() {
 run_floor() {
   # $0: the output folder, $1: the source folder, $2: d88extract, $3: the image.
   find "$work/src" -type f -name '*.d88' -print0 |
-    xargs -0 -P "$jobs" -n 1 sh -c \
-      'folder="$0/${3#"$1"/}" && mkdir -p -- "$folder" && cd -- "$folder" && exec "$2" "$3" >"$folder.list"' \
+    xargs -0 -P "$jobs" -n 1 sh -c 'folder="$0/${3#"$1"/}" && mkdir -p -- "$folder" &&
+      cd -- "$folder" && exec "$2" "$3" >"$folder.list"' \
       "$1" "$work/src" "$bin/d88extract" 2>"$work/floor-messages" ||
     { echo "the floor's run failed:" >&2; head -n 5 "$work/floor-messages" >&2; exit 1; }
 }
@@ -71,7 +72,10 @@ for ((round = 0; round < rounds; round++)); do
   fi
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  printf '%s\n' "$@" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 script_median=$(median "${script_times[@]}")
 floor_median=$(median "${floor_times[@]}")
 echo "d88extract-all on $kImages images, -j $jobs, $rounds rounds, interleaved (wall time, median)"

@@ -20,13 +20,13 @@
 # seen.)
 #
 # What was written decides the counts: d88get's exit status and its lines. Each line it writes
-# on standard error is passed on with its "d88get: IMAGE: " in place of "d88extract-all: IMAGE: ",
-# IMAGE the image's absolute path escaped as d88ls --tsv escapes it, so that every message is
-# one line. A file not written in full (short, unreadable, empty, damaged, its name not
-# written, a full disk, a file size limit) makes the image one "with files not extracted in
-# full", as does a directory that does not read in full; a disk of another layout beside disks
-# of this one is only told. A failed image is one d88ls or d88get could not open or write, a
-# folder d88get could not create, or a report that could not be written.
+# on standard error is passed on with "d88extract-all: IMAGE: " in place of its own
+# "d88get: IMAGE: ", IMAGE the image's absolute path escaped as d88ls --tsv escapes it, so that
+# every message is one line. A file not written in full (short, unreadable, empty, damaged, its
+# name not written, a full disk, a file size limit) makes the image one "with files not
+# extracted in full", as does a directory that does not read in full; a disk of another layout
+# beside disks of this one is only told. A failed image is one d88ls or d88get could not open or
+# write, a folder d88get could not create, or a report that could not be written.
 #
 # JOBS images are done at a time (default: the number of processors). Names travel from find to
 # xargs NUL-terminated and are only ever quoted. The jobs send their lines, and what became of
@@ -46,7 +46,7 @@ trap '' XFSZ
 
 usage_line="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
 
-help() {
+print_help() {
   printf '%s\n' "$usage_line" \
     'Extracts every disk of every D88 image (.d88 or .d77, any case) below SOURCE_DIR with' \
     'd88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more disks with disk N' \
@@ -108,9 +108,9 @@ while getopts ':j:quh-:' option; do
     j) jobs=$OPTARG jobs_given=1 ;;
     q) quiet=1 ;;
     u) utf8=1 ;;
-    h) help ;;
+    h) print_help ;;
     -)
-      [ "$OPTARG" = help ] && help
+      [ "$OPTARG" = help ] && print_help
       escape_into shown "--$OPTARG" tsv
       usage_error "$shown: unknown option" ;;
     :) usage_error "-$OPTARG: a value is needed" ;;
@@ -477,8 +477,8 @@ fi
 
 extracted=$((extracted + partial))
 [ $extracted -eq 1 ] && images_extracted='1 image' || images_extracted="$extracted images"
-printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with no disk of this layout\n' \
-  "$prog" "$images_extracted" $failed $partial $nolayout >&2
+printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with %s\n' \
+  "$prog" "$images_extracted" $failed $partial $nolayout 'no disk of this layout' >&2
 [ $run_status -eq 0 ] || exit $run_status
 [ $((failed + partial + nolayout)) -eq 0 ] || exit 1
 exit 0

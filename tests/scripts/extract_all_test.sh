@@ -47,8 +47,8 @@ expect_messages() {
     { diff "$work/expected-err" "$work/sorted-err" >&2 || true; fail "wrong messages ($1)"; }
 }
 summary() {
-  printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with no disk of this layout\n' \
-    "$prog" "$1" "$2" "$3" "$4"
+  printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with %s\n' \
+    "$prog" "$1" "$2" "$3" "$4" 'no disk of this layout'
 }
 # The paths below $1, NUL-separated and sorted, each with $1 taken off.
 tree() { (cd "$1" && find . -mindepth 1 -print0 | LC_ALL=C sort -z); }
@@ -80,7 +80,11 @@ extracted=("plain.d88" "with space.D88" $'new\nline.d88' "-dash.d77" "-n/-e.D77"
   $'sub dir/\xff\xfe odd \x01.d88' "two-disks.d88" $'sub dir/faulty\t.d88')
 for name in "${!copies[@]}"; do
   mkdir -p -- "$src/$(dirname -- "$name")"
-  if [ "${copies[$name]}" = /dev/null ]; then : >"$src/$name"; else cp "$(image "${copies[$name]}")" "$src/$name"; fi
+  if [ "${copies[$name]}" = /dev/null ]; then
+    : >"$src/$name"
+  else
+    cp "$(image "${copies[$name]}")" "$src/$name"
+  fi
 done
 cp "$(image sample.d88)" "$src/notes.txt"
 ln -s plain.d88 "$src/link.d88"
@@ -107,7 +111,8 @@ expect_run 1 "the tree"
 grep -n -F "$src/sub dir/faulty\\t.d88: " "$work/err" | cut -d : -f 1 | tr '\n' ' ' |
   awk '{ for (i = 2; i <= NF; i++) if ($i != $(i - 1) + 1) exit 1; if (NF != 6) exit 1 }' ||
   fail "the faulty image's lines are not together"
-grep -A 5 -F "$src/sub dir/faulty\\t.d88: HALF" "$work/err" | tail -n 1 | grep -q ': CRC: damaged' ||
+grep -A 5 -F "$src/sub dir/faulty\\t.d88: HALF" "$work/err" | tail -n 1 |
+  grep -q ': CRC: damaged' ||
   fail "the faulty image's lines are not in d88get's order"
 
 # Each image extracted holds what d88get writes by hand (every disk into disk-N for two disks)
@@ -125,10 +130,12 @@ diff -r "$work/reference" "$out" >&2 || fail "the output folder differs from d88
 cmp -s <(tree "$work/reference") <(tree "$out") || fail "the output folder holds other paths"
 [ -f "$out/two-disks.d88/disk-1/THREE" ] && [ -f "$out/plain.d88/README" ] ||
   fail "the reference itself is wrong"
-[ "$(head -n 1 "$out/plain.d88.tsv")" = \
-  "$(printf 'image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\tstatus\tname_ok\terrors\tdeleted')" ] &&
-  grep -q -F "$(printf '%s\t0\t4\tMUSIC\t5\t4\t8\t2\t14336\t14336\tok\tyes\t0\t0' "$src/plain.d88")" \
-    "$out/plain.d88.tsv" || fail "the report is not d88ls's lines"
+header=(image disk slot name start_track start_sector end_track end_sector size readable status
+  name_ok errors deleted)
+row=("$src/plain.d88" 0 4 MUSIC 5 4 8 2 14336 14336 ok yes 0 0)
+[ "$(head -n 1 "$out/plain.d88.tsv")" = "$(IFS=$'\t' && echo "${header[*]}")" ] &&
+  grep -q -x -F "$(IFS=$'\t' && echo "${row[*]}")" "$out/plain.d88.tsv" ||
+  fail "the report is not d88ls's lines"
 
 # Images of several disks: every disk, a disk of this layout with no file too; a disk of
 # another layout beside one of this layout is told, and is no fault of the image; an image
@@ -193,7 +200,8 @@ run -u "$work/sjis" "$work/sjis-utf8"
 expect_run 0 "-u"
 summary "1 image" 0 0 0 | cmp -s "$work/err" - || fail "wrong messages with -u: $(cat "$work/err")"
 [ "$(cd "$work/sjis-utf8/sjis.d88" && printf '%s\n' * | LC_ALL=C sort)" = \
-  "$(printf '%s\n' PLAIN $'\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' $'\xe8\xa1\xa8' | LC_ALL=C sort)" ] ||
+  "$(printf '%s\n' PLAIN $'\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' $'\xe8\xa1\xa8' |
+    LC_ALL=C sort)" ] ||
   fail "-u did not write the names in UTF-8"
 
 # A file size limit: the files it cuts are named and not left in part, and the image counts as
@@ -215,7 +223,7 @@ expect_run 1 "a file size limit"
 expected=(./many.d88 ./sample.d88 ./sample.d88.tsv ./sample.d88/DATA.BIN ./sample.d88/README)
 for ((i = 0; i < 150; i++)); do expected+=("$(printf './many.d88/F%03d' $i)"); done
 printf '%s\0' "${expected[@]}" | LC_ALL=C sort -z | cmp -s - <(tree "$work/limited-out") ||
-  { tree "$work/limited-out" | tr '\0' '\n' | grep -v F1 >&2; fail "wrong files under a size limit"; }
+  { tree "$work/limited-out" | tr '\0' '\n' | grep -v F1 >&2; fail "wrong files, size limit"; }
 cmp -s "$work/limited-out/sample.d88/README" "$work/clean-out/sample.d88/README" ||
   fail "a file under the limit is not whole"
 
@@ -288,7 +296,8 @@ while True:
 child.wait()
 open(sys.argv[1], 'wb').write(transcript)
 EOF
-    python3 - "$work/terminal" "$work/plain-err" "$quiet" <<'EOF' || fail "wrong progress on a terminal (${quiet:-no -q})"
+    what="wrong progress on a terminal (${quiet:-no -q})"
+    python3 - "$work/terminal" "$work/plain-err" "$quiet" <<'EOF' || fail "$what"
 import re, sys
 shown = open(sys.argv[1], 'rb').read().replace(b'\r\n', b'\n')
 plain = open(sys.argv[2], 'rb').read()
