@@ -30,6 +30,8 @@ constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 constexpr std::size_t kBitsPerWord = 64;
 constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
 constexpr std::size_t kDensePage = kPageBytes / 16;
+// Room first made in a page's list: the records of 1,024-byte sectors that fit a page.
+constexpr std::size_t kFirstPageOffsets = 8;
 
 constexpr unsigned kBitsPerByte = 8;
 constexpr uint32_t kNoList = UINT32_MAX;
@@ -78,6 +80,7 @@ struct ChainIndex::Chain {
   ChainEnd end = ChainEnd::kUnread;
   uint64_t linkOffset = 0;  // for kLink
   bool alive = true;
+  bool ids = false;  // whether its records are in the sector ID index
 
   int64_t hi() const { return lo + static_cast<int64_t>(records.size()) - 1; }
   IndexedRecord recordAt(int64_t coord) const {
@@ -109,6 +112,7 @@ struct ChainIndex::Page {
       return;
     }
     const uint16_t value = static_cast<uint16_t>(at);
+    if (offsets.empty()) offsets.reserve(kFirstPageOffsets);
     if (offsets.empty() || offsets.back() < value) {
       offsets.push_back(value);
     } else {
@@ -162,9 +166,8 @@ uint32_t ChainIndex::find(uint32_t chain) {
 bool ChainIndex::isRead(uint64_t offset) {
   const uint64_t key = offset >> kPageShift;
   if (lastPage == nullptr || key != lastPageKey) {
-    const auto found = pages.find(key);
-    if (found == pages.end()) return false;
-    lastPage = found->second.get();
+    if (key >= pages.size() || !pages[key]) return false;
+    lastPage = pages[key].get();
     lastPageKey = key;
   }
   return lastPage->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
@@ -173,6 +176,8 @@ bool ChainIndex::isRead(uint64_t offset) {
 void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
   const uint64_t key = offset >> kPageShift;
   if (lastPage == nullptr || key != lastPageKey) {
+    // Only offsets of headers read in full are marked, so the table stays within the image.
+    if (key >= pages.size()) pages.resize(key + 1);
     std::unique_ptr<Page>& page = pages[key];
     if (!page) page = std::make_unique<Page>();
     lastPage = page.get();
@@ -294,7 +299,7 @@ void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
       c.pending.push_back({target, coord});
     }
   }
-  addIdBack(chain, record.id, coord);
+  if (c.ids) addIdBack(chain, record.id, coord);
   markRead(at, chain);
   ++recordsRead;
 }
@@ -323,6 +328,10 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
   Chain& a = *chains[kept];
   Chain& b = *chains[gone];
   clearUnread(gone);
+  if (a.ids || b.ids) {
+    indexIds(kept);
+    indexIds(gone);
+  }
   const int64_t shift = a.hi() + 1 - b.lo;
   // b's walks that start before it start in a now.
   for (const Claim& claim : b.pending) {
@@ -340,7 +349,7 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
   a.marks.append(b.marks.begin(), b.marks.end());
   a.claims.append(b.claims.begin(), b.claims.end());
   for (const int64_t zero : b.zeros) a.zeros.push_back(zero + shift);
-  moveIds(gone, kept, shift, false);
+  if (a.ids) moveIds(gone, kept, shift, false);
   a.end = b.end;
   a.linkOffset = b.linkOffset;
   b = Chain();
@@ -352,6 +361,10 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
 void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
   Chain& b = *chains[kept];
   Chain& a = *chains[gone];
+  if (a.ids || b.ids) {
+    indexIds(kept);
+    indexIds(gone);
+  }
   const int64_t size = static_cast<int64_t>(a.records.size());
   const int64_t shift = b.lo - 1 - a.hi();
   const int64_t lo = b.lo - size;
@@ -379,7 +392,7 @@ void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
   zeros.reserve(a.zeros.size());
   for (const int64_t zero : a.zeros) zeros.push_back(zero + shift);
   b.zeros.prepend(zeros.begin(), zeros.end());
-  moveIds(gone, kept, shift, true);
+  if (b.ids) moveIds(gone, kept, shift, true);
   b.lo = lo;
   a = Chain();
   a.alive = false;
@@ -453,6 +466,7 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
   if (walkEnd < 0 || !locate(start, &place)) return false;
   int64_t position = 0;
   for (;;) {
+    indexIds(place.chain);
     const Chain& c = *chains[place.chain];
     const int64_t found = firstId(place.chain, id, place.coord);
     if (found != kNone) {
@@ -470,23 +484,44 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
 
 int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
                                        const std::function<void(const IndexedRecord&)>& visit) {
+  bool ended = false;
+  return forEachRecord(start, max, false, &ended, visit);
+}
+
+int64_t ChainIndex::forEachSectorRecord(uint64_t start, int64_t max, bool* ended,
+                                        const std::function<void(const IndexedRecord&)>& visit) {
+  return forEachRecord(start, max, true, ended, visit);
+}
+
+int64_t ChainIndex::forEachRecord(uint64_t start, int64_t max, bool stopAtZero, bool* ended,
+                                  const std::function<void(const IndexedRecord&)>& visit) {
+  *ended = true;
   Place place;
-  if (max <= 0 || !locateOrRead(start, Goal{false, max}, &place)) return 0;
+  if (max <= 0) {
+    *ended = false;
+    return 0;
+  }
+  if (!locateOrRead(start, Goal{stopAtZero, max}, &place)) return 0;
   int64_t visited = 0;
   int64_t position = 0;
   for (;;) {
     const Chain& c = *chains[place.chain];
     for (int64_t k = place.coord; k <= c.hi(); ++k, ++position) {
       const IndexedRecord record = c.recordAt(k);
+      if (stopAtZero && record.count == 0) return visited;
       visit(record);
       ++visited;
-      if (record.count == position + 1 || visited == max) return visited;
+      if (record.count == position + 1) return visited;
+      if (visited == max) {
+        *ended = false;
+        return visited;
+      }
     }
     if (c.end == ChainEnd::kEnd) return visited;
     uint64_t next = c.linkOffset;
     if (c.end == ChainEnd::kUnread) {
       next = successor(c);
-      readRun(place.chain, next, position, Goal{false, max - visited});
+      readRun(place.chain, next, position, Goal{stopAtZero, max - visited});
     }
     if (!locate(next, &place)) return visited;  // the image ends before it
   }
@@ -590,6 +625,16 @@ void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
   }
 }
 
+void ChainIndex::indexIds(uint32_t chain) {
+  Chain& c = *chains[chain];
+  if (c.ids) return;
+  c.ids = true;
+  const std::size_t size = c.records.size();
+  for (std::size_t n = 0; n < size; ++n) {
+    addIdBack(chain, c.records[n].id, c.lo + static_cast<int64_t>(n));
+  }
+}
+
 int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
   const IdSlot* slot = findId(chain, id);
   if (slot == nullptr) return kNone;
@@ -657,16 +702,18 @@ std::size_t ChainIndex::getMemoryBytes() const {
     bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
              chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
   }
-  for (const auto& page : pages) {
-    bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t) +
-             page.second->offsets.capacity() * sizeof(uint16_t) +
-             (page.second->bits ? kPageWords * sizeof(uint64_t) : 0);
+  bytes += pages.capacity() * sizeof(pages[0]);
+  for (const std::unique_ptr<Page>& page : pages) {
+    if (!page) continue;
+    bytes += sizeof(Page) + page->chains.capacity() * sizeof(uint32_t) +
+             page->offsets.capacity() * sizeof(uint16_t) +
+             (page->bits ? kPageWords * sizeof(uint64_t) : 0);
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
   for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();
   // The hash maps' nodes, at about four words each.
   constexpr std::size_t kNodeBytes = 32;
-  bytes += (pages.size() + unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
+  bytes += (unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
   return bytes;
 }
 

@@ -56,6 +56,11 @@ class ChainIndex {
   // Returns the number visited.
   int64_t forEachTrackRecord(uint64_t start, int64_t max,
                              const std::function<void(const IndexedRecord&)>& visit);
+  // Calls visit for each record readSector's walk from `start` examines (the walk of
+  // sectorWalkEnd), at most max of them. Returns the number visited; sets *ended to whether the
+  // walk ends within them.
+  int64_t forEachSectorRecord(uint64_t start, int64_t max, bool* ended,
+                              const std::function<void(const IndexedRecord&)>& visit);
 
   // Record headers read from the image since the last reset.
   uint64_t getRecordsRead() const { return recordsRead; }
@@ -106,6 +111,8 @@ class ChainIndex {
   void clearUnread(uint32_t chain);
   uint32_t newIdList();
   void freeIdList(uint32_t list);
+  int64_t forEachRecord(uint64_t start, int64_t max, bool stopAtZero, bool* ended,
+                        const std::function<void(const IndexedRecord&)>& visit);
   uint64_t successor(const Chain& chain) const;
   int64_t firstClaimer(const Chain& chain, int64_t target, int64_t from) const;
   int64_t firstZero(const Chain& chain, int64_t from) const;
@@ -115,14 +122,17 @@ class ChainIndex {
   IdSlot* insertId(uint32_t chain, uint32_t id);
   void eraseId(IdSlot* slot);
   void addIdBack(uint32_t chain, uint32_t id, int64_t coord);
+  // Indexes the IDs of the chain's records, unless they are already: only the chains that a
+  // long walk looks for a sector in are, so that short walks cost no ID lookups.
+  void indexIds(uint32_t chain);
   int64_t firstId(uint32_t chain, uint32_t id, int64_t from);
   void moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront);
   void growIds();
 
   ByteSource* source = nullptr;
   std::vector<std::unique_ptr<Chain>> chains;
-  std::vector<uint32_t> parent;  // a chain absorbed into another leads to it
-  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages;
+  std::vector<uint32_t> parent;              // a chain absorbed into another leads to it
+  std::vector<std::unique_ptr<Page>> pages;  // by offset >> page shift
   Page* lastPage = nullptr;
   uint64_t lastPageKey = 0;
   // The chains whose last record's successor has not been read, by its offset.

@@ -24,6 +24,9 @@ constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
 constexpr uint32_t kNoPlace = UINT32_MAX;
+// Where R lies in a packed sector ID.
+constexpr unsigned kSectorNumberShift = 16;
+constexpr uint32_t kSectorNumberMask = uint32_t{0xFF} << kSectorNumberShift;
 
 bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
 
@@ -53,6 +56,9 @@ struct D88Image::Lookups {
   struct Table {
     uint64_t key;
     uint32_t firstPlace;
+    // Whether the places hold every sector the walk finds: the walk ended within the records
+    // looked through when the table was made, so a number not among them is in no record.
+    bool complete;
   };
   std::vector<Table> tables;
   std::vector<SectorPlace> places;
@@ -65,11 +71,10 @@ struct D88Image::Lookups {
   }
 };
 
-D88Image::D88Image() : index(std::make_unique<ChainIndex>()), lookups(std::make_unique<Lookups>()) {
-  lookups->tables.reserve(kMaxTrackTables);
-}
-
 D88Image::~D88Image() = default;
+
+void D88Image::IndexDeleter::operator()(ChainIndex* index) const { delete index; }
+void D88Image::LookupsDeleter::operator()(Lookups* lookups) const { delete lookups; }
 
 void D88Image::clearSelection() {
   currentDisk = -1;
@@ -81,8 +86,8 @@ void D88Image::clearSelection() {
 void D88Image::close() {
   clearSelection();
   diskCount = 0;
-  index->reset(nullptr);
-  lookups->clear();
+  if (index) index->reset(nullptr);
+  if (lookups) lookups->clear();
   source.reset();
 }
 
@@ -96,6 +101,12 @@ bool D88Image::open(std::unique_ptr<ByteSource> newSource) {
   close();
   if (!newSource) return false;
   source = std::move(newSource);
+  // Made at the first open, so that a reader that is made costs nothing until then.
+  if (!index) index.reset(new ChainIndex());
+  if (!lookups) {
+    lookups.reset(new Lookups());
+    lookups->tables.reserve(kMaxTrackTables);
+  }
   index->reset(source.get());
 
   uint8_t header[kDiskHeaderSize];
@@ -179,14 +190,17 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
       last = static_cast<std::size_t>(known - tables.begin());
     } else {
       if (tables.size() == kMaxTrackTables) lookups->clear();
-      tables.push_back({key, kNoPlace});
+      tables.push_back({key, kNoPlace, false});
       last = tables.size() - 1;
+      fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
+                last);
     }
   }
   Lookups::Table& table = tables[last];
   for (uint32_t i = table.firstPlace; i != kNoPlace; i = places[i].next) {
     if (places[i].r == r) return places[i].found ? &places[i] : nullptr;
   }
+  if (table.complete) return nullptr;
   IndexedRecord record{};
   const int64_t walkEnd = index->sectorWalkEnd(start);
   const bool found =
@@ -202,6 +216,28 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
                     table.firstPlace});
   table.firstPlace = static_cast<uint32_t>(places.size() - 1);
   return found ? &places.back() : nullptr;
+}
+
+void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::size_t tableIndex) {
+  std::vector<SectorPlace>& places = lookups->places;
+  Lookups::Table* table = &lookups->tables[tableIndex];
+  const uint32_t wanted = packSectorId(c, h, 0, n);
+  bool ended = false;
+  index->forEachSectorRecord(start, kScannedRecords, &ended, [&](const IndexedRecord& record) {
+    if ((record.id & ~kSectorNumberMask) != wanted) return;
+    const uint8_t r = static_cast<uint8_t>(record.id >> kSectorNumberShift);
+    for (uint32_t i = table->firstPlace; i != kNoPlace; i = places[i].next) {
+      if (places[i].r == r) return;  // an earlier record of this ID is the one read
+    }
+    places.push_back({record.offset + kSectorHeaderSize,
+                      record.dataSize,
+                      r,
+                      true,
+                      {record.deletedMark, record.status},
+                      table->firstPlace});
+    table->firstPlace = static_cast<uint32_t>(places.size() - 1);
+  });
+  table->complete = ended;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
