@@ -23,15 +23,14 @@ constexpr std::size_t kDataSizeOffset = 14;
 constexpr int64_t kMaxReach = 65534;
 constexpr uint16_t kNoClaim = 0xFFFF;
 
-// The offsets read are kept by page of 2^kPageShift image bytes: a sorted list of the offsets
-// in the page while there are few, a bit a byte once there are kDensePage of them.
+// The offsets read are kept by page of 2^kPageShift image bytes: the chains with a record in
+// the page, whose records are in offset order, and a bit a byte once many chains meet there.
 constexpr unsigned kPageShift = 13;
 constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 constexpr std::size_t kBitsPerWord = 64;
 constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
-constexpr std::size_t kDensePage = kPageBytes / 16;
-// Room first made in a page's list: the records of 1,024-byte sectors that fit a page.
-constexpr std::size_t kFirstPageOffsets = 8;
+// Past this many chains listed in a page, whether an offset was read is kept as a bit of it.
+constexpr std::size_t kSparsePageChains = 4;
 
 constexpr unsigned kBitsPerByte = 8;
 constexpr uint32_t kNoList = UINT32_MAX;
@@ -96,35 +95,13 @@ struct ChainIndex::Chain {
 };
 
 struct ChainIndex::Page {
-  std::vector<uint16_t> offsets;     // in the page, sorted; while bits is null
-  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page
+  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page, once many chains meet
   std::vector<uint32_t> chains;      // chains with a record here, some perhaps absorbed since
 
   bool holds(std::size_t at) const {
-    if (bits) return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
-    // Records are mostly read in the order they lie: most offsets asked for come after all.
-    if (offsets.empty() || offsets.back() < at) return false;
-    return std::binary_search(offsets.begin(), offsets.end(), static_cast<uint16_t>(at));
+    return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
   }
-  void add(std::size_t at) {
-    if (bits) {
-      bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord);
-      return;
-    }
-    const uint16_t value = static_cast<uint16_t>(at);
-    if (offsets.empty()) offsets.reserve(kFirstPageOffsets);
-    if (offsets.empty() || offsets.back() < value) {
-      offsets.push_back(value);
-    } else {
-      offsets.insert(std::lower_bound(offsets.begin(), offsets.end(), value), value);
-    }
-    if (offsets.size() < kDensePage) return;
-    bits.reset(new uint64_t[kPageWords]());
-    for (const uint16_t offset : offsets) {
-      bits[offset / kBitsPerWord] |= uint64_t{1} << (offset % kBitsPerWord);
-    }
-    std::vector<uint16_t>().swap(offsets);
-  }
+  void add(std::size_t at) { bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord); }
 };
 
 struct ChainIndex::IdSlot {
@@ -143,6 +120,7 @@ void ChainIndex::reset(ByteSource* newSource) {
   pages.clear();
   lastPage = nullptr;
   unreadSuccessors.clear();
+  hasLatestUnread = false;
   walkEnds.clear();
   std::vector<IdSlot>().swap(idSlots);
   lastIdSlot = nullptr;
@@ -163,37 +141,28 @@ uint32_t ChainIndex::find(uint32_t chain) {
   return root;
 }
 
-bool ChainIndex::isRead(uint64_t offset) {
+ChainIndex::Page* ChainIndex::pageOf(uint64_t offset) {
   const uint64_t key = offset >> kPageShift;
   if (lastPage == nullptr || key != lastPageKey) {
-    if (key >= pages.size() || !pages[key]) return false;
-    lastPage = pages[key].get();
+    if (key >= pages.size() || pages[key].chains.empty()) return nullptr;
+    lastPage = &pages[key];
     lastPageKey = key;
   }
-  return lastPage->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  return lastPage;
 }
 
-void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
-  const uint64_t key = offset >> kPageShift;
-  if (lastPage == nullptr || key != lastPageKey) {
-    // Only offsets of headers read in full are marked, so the table stays within the image.
-    if (key >= pages.size()) pages.resize(key + 1);
-    std::unique_ptr<Page>& page = pages[key];
-    if (!page) page = std::make_unique<Page>();
-    lastPage = page.get();
-    lastPageKey = key;
+bool ChainIndex::findInPage(Page* page, uint64_t offset, Place* out) {
+  if (page->bits && !page->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)))) {
+    return false;
   }
-  lastPage->add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
-  if (lastPage->chains.empty() || lastPage->chains.back() != chain) {
-    lastPage->chains.push_back(chain);
-  }
-}
-
-bool ChainIndex::locate(uint64_t offset, Place* out) {
-  if (!isRead(offset)) return false;
-  for (const uint32_t listed : lastPage->chains) {
+  for (const uint32_t listed : page->chains) {
     const uint32_t chain = find(listed);
     const Chain& c = *chains[chain];
+    // Records are mostly read in the order they lie: most offsets asked for come after all.
+    if (c.records.empty() || c.records.back().offset < offset ||
+        c.records.front().offset > offset) {
+      continue;
+    }
     const auto at = std::lower_bound(
         c.records.begin(), c.records.end(), offset,
         [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
@@ -205,6 +174,47 @@ bool ChainIndex::locate(uint64_t offset, Place* out) {
   return false;
 }
 
+bool ChainIndex::isRead(uint64_t offset) {
+  Page* page = pageOf(offset);
+  if (page == nullptr) return false;
+  if (page->bits) return page->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  Place place;
+  return findInPage(page, offset, &place);
+}
+
+bool ChainIndex::locate(uint64_t offset, Place* out) {
+  Page* page = pageOf(offset);
+  return page != nullptr && findInPage(page, offset, out);
+}
+
+void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
+  const uint64_t key = offset >> kPageShift;
+  if (lastPage == nullptr || key != lastPageKey) {
+    // Only offsets of headers read in full are marked, so the table stays within the image.
+    if (key >= pages.size()) pages.resize(key + 1);
+    lastPage = &pages[key];
+    lastPageKey = key;
+  }
+  Page& page = *lastPage;
+  if (page.bits) page.add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  if (!page.chains.empty() && page.chains.back() == chain) return;
+  page.chains.push_back(chain);
+  if (page.bits || page.chains.size() <= kSparsePageChains) return;
+  // Many chains meet here: a search through each would cost too much, so mark every offset
+  // read in the page, this one (already in its chain) included.
+  page.bits.reset(new uint64_t[kPageWords]());
+  const uint64_t first = key << kPageShift;
+  for (const uint32_t listed : page.chains) {
+    const Chain& c = *chains[find(listed)];
+    auto at = std::lower_bound(
+        c.records.begin(), c.records.end(), first,
+        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
+    for (; at != c.records.end() && at->offset >> kPageShift == key; ++at) {
+      page.add(static_cast<std::size_t>(at->offset & (kPageBytes - 1)));
+    }
+  }
+}
+
 uint64_t ChainIndex::successor(const Chain& chain) const {
   const StoredRecord& last = chain.records.back();
   return addSaturating(last.offset, kHeaderSize + last.dataSize);
@@ -213,41 +223,71 @@ uint64_t ChainIndex::successor(const Chain& chain) const {
 void ChainIndex::setUnread(uint32_t chain) {
   Chain& c = *chains[chain];
   c.end = ChainEnd::kUnread;
-  unreadSuccessors[successor(c)] = chain;
+  // The latest is kept apart: a disk's next track mostly starts where the last walk stopped.
+  if (hasLatestUnread) unreadSuccessors[latestUnread.offset] = latestUnread.chain;
+  latestUnread = {successor(c), chain};
+  hasLatestUnread = true;
 }
 
 void ChainIndex::clearUnread(uint32_t chain) {
   const Chain& c = *chains[chain];
   if (c.end != ChainEnd::kUnread || c.records.empty()) return;
-  const auto found = unreadSuccessors.find(successor(c));
+  const uint64_t next = successor(c);
+  if (hasLatestUnread && latestUnread.offset == next && find(latestUnread.chain) == chain) {
+    hasLatestUnread = false;
+    return;
+  }
+  const auto found = unreadSuccessors.find(next);
   if (found != unreadSuccessors.end() && find(found->second) == chain) {
     unreadSuccessors.erase(found);
   }
 }
 
+bool ChainIndex::findUnread(uint64_t offset, uint32_t* chain) {
+  if (hasLatestUnread && latestUnread.offset == offset) {
+    *chain = find(latestUnread.chain);
+    return true;
+  }
+  const auto found = unreadSuccessors.find(offset);
+  if (found == unreadSuccessors.end()) return false;
+  *chain = find(found->second);
+  return true;
+}
+
 bool ChainIndex::locateOrRead(uint64_t start, const Goal& goal, Place* out) {
   if (isRead(start)) return locate(start, out);
   // A start that follows on from a chain's last record extends that chain.
-  const auto pending = unreadSuccessors.find(start);
-  if (pending != unreadSuccessors.end()) {
-    const uint32_t chain = find(pending->second);
-    const Chain& c = *chains[chain];
-    if (c.end == ChainEnd::kUnread && successor(c) == start) {
-      readRun(chain, start, 0, goal);
-      return locate(start, out);
-    }
+  uint32_t waiting = 0;
+  if (findUnread(start, &waiting)) {
+    const Chain& c = *chains[waiting];
+    if (c.end == ChainEnd::kUnread && successor(c) == start)
+      return readFrom(waiting, start, 0, goal, out);
   }
   const uint32_t chain = static_cast<uint32_t>(chains.size());
   chains.push_back(std::make_unique<Chain>());
   parent.push_back(chain);
-  readRun(chain, start, 0, goal);
+  const bool found = readFrom(chain, start, 0, goal, out);
   if (chains[chain]->alive && chains[chain]->records.empty()) {
     // Not even the first header can be read.
     chains.pop_back();
     parent.pop_back();
     return false;
   }
-  return locate(start, out);
+  return found;
+}
+
+bool ChainIndex::readFrom(uint32_t chain, uint64_t at, int64_t position, const Goal& goal,
+                          Place* out) {
+  const Chain& c = *chains[chain];
+  const std::size_t before = c.records.size();
+  const int64_t coord = c.lo + static_cast<int64_t>(before);
+  readRun(chain, at, position, goal);
+  // Unless the chain was moved into another, the first record read keeps its coordinate.
+  if (c.alive && c.records.size() > before) {
+    *out = {chain, coord};
+    return true;
+  }
+  return locate(at, out);
 }
 
 void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goal) {
@@ -482,19 +522,9 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
   }
 }
 
-int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
-                                       const std::function<void(const IndexedRecord&)>& visit) {
-  bool ended = false;
-  return forEachRecord(start, max, false, &ended, visit);
-}
-
-int64_t ChainIndex::forEachSectorRecord(uint64_t start, int64_t max, bool* ended,
-                                        const std::function<void(const IndexedRecord&)>& visit) {
-  return forEachRecord(start, max, true, ended, visit);
-}
-
+template <typename Visit>
 int64_t ChainIndex::forEachRecord(uint64_t start, int64_t max, bool stopAtZero, bool* ended,
-                                  const std::function<void(const IndexedRecord&)>& visit) {
+                                  Visit visit) {
   *ended = true;
   Place place;
   if (max <= 0) {
@@ -521,10 +551,25 @@ int64_t ChainIndex::forEachRecord(uint64_t start, int64_t max, bool stopAtZero, 
     uint64_t next = c.linkOffset;
     if (c.end == ChainEnd::kUnread) {
       next = successor(c);
-      readRun(place.chain, next, position, Goal{stopAtZero, max - visited});
+      if (!readFrom(place.chain, next, position, Goal{stopAtZero, max - visited}, &place)) {
+        return visited;  // the image ends before it
+      }
+    } else if (!locate(next, &place)) {
+      return visited;  // cannot happen: a link leads to a record read
     }
-    if (!locate(next, &place)) return visited;  // the image ends before it
   }
+}
+
+int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
+                                       const std::function<void(const IndexedRecord&)>& visit) {
+  bool ended = false;
+  return forEachRecord(start, max, false, &ended, visit);
+}
+
+int64_t ChainIndex::readSectorWalk(uint64_t start, IndexedRecord* out, int64_t max, bool* ended) {
+  int64_t stored = 0;
+  return forEachRecord(start, max, true, ended,
+                       [out, &stored](const IndexedRecord& record) { out[stored++] = record; });
 }
 
 // --- The sector ID index --------------------------------------------------------------------
@@ -702,12 +747,10 @@ std::size_t ChainIndex::getMemoryBytes() const {
     bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
              chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
   }
-  bytes += pages.capacity() * sizeof(pages[0]);
-  for (const std::unique_ptr<Page>& page : pages) {
-    if (!page) continue;
-    bytes += sizeof(Page) + page->chains.capacity() * sizeof(uint32_t) +
-             page->offsets.capacity() * sizeof(uint16_t) +
-             (page->bits ? kPageWords * sizeof(uint64_t) : 0);
+  bytes += pages.capacity() * sizeof(Page);
+  for (const Page& page : pages) {
+    bytes +=
+        page.chains.capacity() * sizeof(uint32_t) + (page.bits ? kPageWords * sizeof(uint64_t) : 0);
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
   for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@ constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
 constexpr uint32_t kNoPlace = UINT32_MAX;
+// Lookup tables are found by a multiplicative hash of their 64-bit key.
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
+constexpr unsigned kKeyBits = 64;
 // Where R lies in a packed sector ID.
 constexpr unsigned kSectorNumberShift = 16;
 constexpr uint32_t kSectorNumberMask = uint32_t{0xFF} << kSectorNumberShift;
@@ -60,14 +64,41 @@ struct D88Image::Lookups {
     // looked through when the table was made, so a number not among them is in no record.
     bool complete;
   };
+  // Where the tables are found by key: an open-addressed table of their indexes plus one (0:
+  // free), never more than half full.
+  static constexpr unsigned kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static_assert(kSlots >= 2 * kMaxTrackTables, "the slots must stay at most half full");
+
   std::vector<Table> tables;
   std::vector<SectorPlace> places;
+  uint16_t slots[kSlots] = {};
   // The table each track index was read through last: tried first, good only if its key fits.
   std::size_t lastTableOfTrack[kTrackCount] = {};
 
+  static std::size_t slotOf(uint64_t key) {
+    return static_cast<std::size_t>((key * kHashMultiplier) >> (kKeyBits - kSlotBits));
+  }
+  // The index of the table of `key`, or tables.size() when there is none.
+  std::size_t find(uint64_t key) const {
+    for (std::size_t i = slotOf(key); slots[i] != 0; i = (i + 1) % kSlots) {
+      if (tables[slots[i] - 1u].key == key) return slots[i] - 1u;
+    }
+    return tables.size();
+  }
+  // Adds a table for key, dropping all when kMaxTrackTables are kept. Returns its index.
+  std::size_t add(uint64_t key) {
+    if (tables.size() == kMaxTrackTables) clear();
+    tables.push_back({key, kNoPlace, false});
+    std::size_t i = slotOf(key);
+    while (slots[i] != 0) i = (i + 1) % kSlots;
+    slots[i] = static_cast<uint16_t>(tables.size());
+    return tables.size() - 1;
+  }
   void clear() {
     tables.clear();
     places.clear();
+    std::fill(std::begin(slots), std::end(slots), uint16_t{0});
   }
 };
 
@@ -183,15 +214,9 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
   std::vector<SectorPlace>& places = lookups->places;
   std::size_t& last = lookups->lastTableOfTrack[track];
   if (last >= tables.size() || tables[last].key != key) {
-    const auto known =
-        std::find_if(tables.begin(), tables.end(),
-                     [key](const Lookups::Table& table) { return table.key == key; });
-    if (known != tables.end()) {
-      last = static_cast<std::size_t>(known - tables.begin());
-    } else {
-      if (tables.size() == kMaxTrackTables) lookups->clear();
-      tables.push_back({key, kNoPlace, false});
-      last = tables.size() - 1;
+    last = lookups->find(key);
+    if (last == tables.size()) {
+      last = lookups->add(key);
       fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
                 last);
     }
@@ -223,12 +248,17 @@ void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::s
   Lookups::Table* table = &lookups->tables[tableIndex];
   const uint32_t wanted = packSectorId(c, h, 0, n);
   bool ended = false;
-  index->forEachSectorRecord(start, kScannedRecords, &ended, [&](const IndexedRecord& record) {
-    if ((record.id & ~kSectorNumberMask) != wanted) return;
+  IndexedRecord walk[kScannedRecords];
+  const int64_t count = index->readSectorWalk(start, walk, kScannedRecords, &ended);
+  for (int64_t k = 0; k < count; ++k) {
+    const IndexedRecord& record = walk[k];
+    if ((record.id & ~kSectorNumberMask) != wanted) continue;
     const uint8_t r = static_cast<uint8_t>(record.id >> kSectorNumberShift);
-    for (uint32_t i = table->firstPlace; i != kNoPlace; i = places[i].next) {
-      if (places[i].r == r) return;  // an earlier record of this ID is the one read
+    bool known = false;  // an earlier record of this ID is the one read
+    for (uint32_t i = table->firstPlace; i != kNoPlace && !known; i = places[i].next) {
+      known = places[i].r == r;
     }
+    if (known) continue;
     places.push_back({record.offset + kSectorHeaderSize,
                       record.dataSize,
                       r,
@@ -236,7 +266,7 @@ void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::s
                       {record.deletedMark, record.status},
                       table->firstPlace});
     table->firstPlace = static_cast<uint32_t>(places.size() - 1);
-  });
+  }
   table->complete = ended;
 }
 
