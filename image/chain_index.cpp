@@ -62,35 +62,72 @@ enum class ChainEnd : uint8_t {
   kLink,    // a record of another chain, not its first (two records lead to it)
 };
 
+// Records one after another that are alike (ID, count, data size, marks), as filler is: kept
+// once, with their number.
+struct ChainIndex::Run {
+  uint64_t offset;  // of the first record's header
+  int64_t coord;    // of the first record
+  uint32_t id;
+  uint32_t length;  // records
+  uint16_t count;
+  uint16_t dataSize;
+  uint16_t marks;  // the deleted-data mark, and the status above it
+
+  uint64_t stride() const { return kHeaderSize + dataSize; }
+  int64_t end() const { return coord + static_cast<int64_t>(length); }
+  uint64_t offsetAt(int64_t k) const {
+    return offset + static_cast<uint64_t>(k - coord) * stride();
+  }
+  IndexedRecord recordAt(int64_t k) const {
+    return {offsetAt(k),
+            id,
+            count,
+            dataSize,
+            static_cast<uint8_t>(marks),
+            static_cast<uint8_t>(marks >> kBitsPerByte)};
+  }
+};
+
 // Records read one after another from some start: each record's successor is the next. Records
 // are placed by a coordinate that grows by one a record, so that a walk's position is a
 // difference of coordinates. Chains that come to follow one another are joined into one.
 struct ChainIndex::Chain {
-  TwoEnded<StoredRecord> records;  // records[k - lo] has coordinate k
-  TwoEnded<uint16_t> marks;        // their deleted-data marks and statuses
+  TwoEnded<Run> runs;  // in order, the first at coordinate lo
+  int64_t size = 0;    // records
   // For each coordinate k, how many records after k lies the first record that ends a walk
   // started at k (kNoClaim: none has been read).
   TwoEnded<uint16_t> claims;
   // The same for walks that would start before lo, whose first records are not in the chain.
   std::vector<Claim> pending;
   bool pendingSorted = true;
-  TwoEnded<int64_t> zeros;  // coordinates of the records whose count is 0
+  TwoEnded<CoordRange> zeros;  // coordinates of the records whose count is 0, in order
   int64_t lo = 0;
   ChainEnd end = ChainEnd::kUnread;
   uint64_t linkOffset = 0;  // for kLink
   bool alive = true;
   bool ids = false;  // whether its records are in the sector ID index
 
-  int64_t hi() const { return lo + static_cast<int64_t>(records.size()) - 1; }
-  IndexedRecord recordAt(int64_t coord) const {
-    const std::size_t i = static_cast<std::size_t>(coord - lo);
-    const StoredRecord& r = records[i];
-    return {r.offset,
-            r.id,
-            r.count,
-            r.dataSize,
-            static_cast<uint8_t>(marks[i]),
-            static_cast<uint8_t>(marks[i] >> kBitsPerByte)};
+  int64_t hi() const { return lo + size - 1; }
+  // The run that holds coordinate k, which must be in the chain.
+  std::size_t runOf(int64_t k) const {
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), k,
+                         [](int64_t value, const Run& run) { return value < run.coord; });
+    return static_cast<std::size_t>(after - runs.begin()) - 1;
+  }
+  IndexedRecord recordAt(int64_t k) const { return runs[runOf(k)].recordAt(k); }
+  uint64_t lastOffset() const { return runs.back().offsetAt(runs.back().end() - 1); }
+  // Stores in *coord the coordinate of the record at `offset`. Returns false when none is.
+  bool coordOf(uint64_t offset, int64_t* coord) const {
+    if (runs.empty() || runs.front().offset > offset || lastOffset() < offset) return false;
+    auto run = std::upper_bound(runs.begin(), runs.end(), offset,
+                                [](uint64_t value, const Run& r) { return value < r.offset; });
+    --run;
+    const uint64_t delta = offset - run->offset;
+    const uint64_t n = delta / run->stride();
+    if (delta % run->stride() != 0 || n >= run->length) return false;
+    *coord = run->coord + static_cast<int64_t>(n);
+    return true;
   }
 };
 
@@ -157,17 +194,11 @@ bool ChainIndex::findInPage(Page* page, uint64_t offset, Place* out) {
   }
   for (const uint32_t listed : page->chains) {
     const uint32_t chain = find(listed);
-    const Chain& c = *chains[chain];
-    // Records are mostly read in the order they lie: most offsets asked for come after all.
-    if (c.records.empty() || c.records.back().offset < offset ||
-        c.records.front().offset > offset) {
-      continue;
-    }
-    const auto at = std::lower_bound(
-        c.records.begin(), c.records.end(), offset,
-        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
-    if (at != c.records.end() && at->offset == offset) {
-      *out = {chain, c.lo + (at - c.records.begin())};
+    int64_t coord = 0;
+    // Records are mostly read in the order they lie: most offsets asked for come after all, which
+    // coordOf turns away at once.
+    if (chains[chain]->coordOf(offset, &coord)) {
+      *out = {chain, coord};
       return true;
     }
   }
@@ -206,18 +237,24 @@ void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
   const uint64_t first = key << kPageShift;
   for (const uint32_t listed : page.chains) {
     const Chain& c = *chains[find(listed)];
-    auto at = std::lower_bound(
-        c.records.begin(), c.records.end(), first,
-        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
-    for (; at != c.records.end() && at->offset >> kPageShift == key; ++at) {
-      page.add(static_cast<std::size_t>(at->offset & (kPageBytes - 1)));
+    if (c.runs.empty()) continue;
+    auto run = std::upper_bound(c.runs.begin(), c.runs.end(), first,
+                                [](uint64_t value, const Run& r) { return value < r.offset; });
+    if (run != c.runs.begin()) --run;
+    for (; run != c.runs.end() && run->offset >> kPageShift <= key; ++run) {
+      int64_t k = run->coord;
+      if (run->offset < first) {
+        k += static_cast<int64_t>((first - run->offset + run->stride() - 1) / run->stride());
+      }
+      for (; k < run->end() && run->offsetAt(k) >> kPageShift == key; ++k) {
+        page.add(static_cast<std::size_t>(run->offsetAt(k) & (kPageBytes - 1)));
+      }
     }
   }
 }
 
 uint64_t ChainIndex::successor(const Chain& chain) const {
-  const StoredRecord& last = chain.records.back();
-  return addSaturating(last.offset, kHeaderSize + last.dataSize);
+  return addSaturating(chain.lastOffset(), chain.runs.back().stride());
 }
 
 void ChainIndex::setUnread(uint32_t chain) {
@@ -231,7 +268,7 @@ void ChainIndex::setUnread(uint32_t chain) {
 
 void ChainIndex::clearUnread(uint32_t chain) {
   const Chain& c = *chains[chain];
-  if (c.end != ChainEnd::kUnread || c.records.empty()) return;
+  if (c.end != ChainEnd::kUnread || c.size == 0) return;
   const uint64_t next = successor(c);
   if (hasLatestUnread && latestUnread.offset == next && find(latestUnread.chain) == chain) {
     hasLatestUnread = false;
@@ -267,7 +304,7 @@ bool ChainIndex::locateOrRead(uint64_t start, const Goal& goal, Place* out) {
   chains.push_back(std::make_unique<Chain>());
   parent.push_back(chain);
   const bool found = readFrom(chain, start, 0, goal, out);
-  if (chains[chain]->alive && chains[chain]->records.empty()) {
+  if (chains[chain]->alive && chains[chain]->size == 0) {
     // Not even the first header can be read.
     chains.pop_back();
     parent.pop_back();
@@ -279,11 +316,11 @@ bool ChainIndex::locateOrRead(uint64_t start, const Goal& goal, Place* out) {
 bool ChainIndex::readFrom(uint32_t chain, uint64_t at, int64_t position, const Goal& goal,
                           Place* out) {
   const Chain& c = *chains[chain];
-  const std::size_t before = c.records.size();
-  const int64_t coord = c.lo + static_cast<int64_t>(before);
+  const int64_t before = c.size;
+  const int64_t coord = c.lo + before;
   readRun(chain, at, position, goal);
   // Unless the chain was moved into another, the first record read keeps its coordinate.
-  if (c.alive && c.records.size() > before) {
+  if (c.alive && c.size > before) {
     *out = {chain, coord};
     return true;
   }
@@ -317,18 +354,32 @@ void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goa
 
 void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
   Chain& c = *chains[chain];
-  const int64_t coord = c.lo + static_cast<int64_t>(c.records.size());
-  const StoredRecord record{at,
-                            packSectorId(header[kCylinderOffset], header[kHeadOffset],
-                                         header[kRecordOffset], header[kSizeCodeOffset]),
-                            decodeLe16(header + kSectorCountOffset),
-                            decodeLe16(header + kDataSizeOffset)};
-  c.records.push_back(record);
-  c.marks.push_back(
-      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte));
+  const int64_t coord = c.lo + c.size;
+  const Run record{
+      at,
+      coord,
+      packSectorId(header[kCylinderOffset], header[kHeadOffset], header[kRecordOffset],
+                   header[kSizeCodeOffset]),
+      1,
+      decodeLe16(header + kSectorCountOffset),
+      decodeLe16(header + kDataSizeOffset),
+      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte)};
+  Run* last = c.runs.empty() ? nullptr : &c.runs.back();
+  if (last != nullptr && last->id == record.id && last->count == record.count &&
+      last->dataSize == record.dataSize && last->marks == record.marks &&
+      last->length < UINT32_MAX && last->offsetAt(last->end()) == at) {
+    ++last->length;
+  } else {
+    c.runs.push_back(record);
+  }
+  ++c.size;
   c.claims.push_back(kNoClaim);
   if (record.count == 0) {
-    c.zeros.push_back(coord);
+    if (!c.zeros.empty() && c.zeros.back().first + c.zeros.back().count == coord) {
+      ++c.zeros.back().count;
+    } else {
+      c.zeros.push_back({coord, 1});
+    }
   } else {
     const int64_t target = coord - record.count + 1;
     if (target >= c.lo) {
@@ -339,7 +390,7 @@ void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
       c.pending.push_back({target, coord});
     }
   }
-  if (c.ids) addIdBack(chain, record.id, coord);
+  if (c.ids) addIdBack(chain, record.id, coord, 1);
   markRead(at, chain);
   ++recordsRead;
 }
@@ -353,7 +404,7 @@ void ChainIndex::join(uint32_t chain, uint64_t next) {
   const Chain& following = *chains[place.chain];
   if (place.chain != chain && place.coord == following.lo) {
     // No record led to `following` yet: the two are one chain now, held by the larger.
-    if (chains[chain]->records.size() >= following.records.size()) {
+    if (chains[chain]->size >= following.size) {
       absorbBack(chain, place.chain);
     } else {
       absorbFront(place.chain, chain);
@@ -385,10 +436,13 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
       a.pendingSorted = false;
     }
   }
-  a.records.append(b.records.begin(), b.records.end());
-  a.marks.append(b.marks.begin(), b.marks.end());
+  for (Run run : b.runs) {
+    run.coord += shift;
+    a.runs.push_back(run);
+  }
+  a.size += b.size;
   a.claims.append(b.claims.begin(), b.claims.end());
-  for (const int64_t zero : b.zeros) a.zeros.push_back(zero + shift);
+  for (const CoordRange& zero : b.zeros) a.zeros.push_back({zero.first + shift, zero.count});
   if (a.ids) moveIds(gone, kept, shift, false);
   a.end = b.end;
   a.linkOffset = b.linkOffset;
@@ -405,7 +459,7 @@ void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
     indexIds(kept);
     indexIds(gone);
   }
-  const int64_t size = static_cast<int64_t>(a.records.size());
+  const int64_t size = a.size;
   const int64_t shift = b.lo - 1 - a.hi();
   const int64_t lo = b.lo - size;
   // The walks that start in a: ended by its own records first, then by b's.
@@ -426,11 +480,13 @@ void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
     b.pending.push_back({claim.target + shift, claim.claimer + shift});
     b.pendingSorted = false;
   }
-  b.records.prepend(a.records.begin(), a.records.end());
-  b.marks.prepend(a.marks.begin(), a.marks.end());
-  std::vector<int64_t> zeros;
+  std::vector<Run> runs(a.runs.begin(), a.runs.end());
+  for (Run& run : runs) run.coord += shift;
+  b.runs.prepend(runs.begin(), runs.end());
+  b.size += size;
+  std::vector<CoordRange> zeros;
   zeros.reserve(a.zeros.size());
-  for (const int64_t zero : a.zeros) zeros.push_back(zero + shift);
+  for (const CoordRange& zero : a.zeros) zeros.push_back({zero.first + shift, zero.count});
   b.zeros.prepend(zeros.begin(), zeros.end());
   if (b.ids) moveIds(gone, kept, shift, true);
   b.lo = lo;
@@ -449,16 +505,23 @@ int64_t ChainIndex::firstClaimer(const Chain& chain, int64_t target, int64_t fro
   // ends the walks started in the chain at `target`: look for the next one.
   if (from - target > kMaxReach) return kNone;
   const int64_t last = std::min(chain.hi(), target + kMaxReach);
-  for (int64_t k = from; k <= last; ++k) {
-    const StoredRecord& record = chain.records[static_cast<std::size_t>(k - chain.lo)];
-    if (record.count != 0 && k - record.count + 1 == target) return k;
+  if (from > last) return kNone;
+  // A run holds at most one record that ends the walk: the one at target + count - 1.
+  for (std::size_t i = chain.runOf(from); i < chain.runs.size() && chain.runs[i].coord <= last;
+       ++i) {
+    const Run& run = chain.runs[i];
+    if (run.count == 0) continue;
+    const int64_t k = target + run.count - 1;
+    if (k >= std::max(from, run.coord) && k < run.end() && k <= last) return k;
   }
   return kNone;
 }
 
 int64_t ChainIndex::firstZero(const Chain& chain, int64_t from) const {
-  const auto at = std::lower_bound(chain.zeros.begin(), chain.zeros.end(), from);
-  return at == chain.zeros.end() ? kNone : *at;
+  const auto at = std::lower_bound(
+      chain.zeros.begin(), chain.zeros.end(), from,
+      [](const CoordRange& range, int64_t value) { return range.first + range.count <= value; });
+  return at == chain.zeros.end() ? kNone : std::max(at->first, from);
 }
 
 int64_t ChainIndex::sectorWalkEnd(uint64_t start) {
@@ -536,8 +599,10 @@ int64_t ChainIndex::forEachRecord(uint64_t start, int64_t max, bool stopAtZero, 
   int64_t position = 0;
   for (;;) {
     const Chain& c = *chains[place.chain];
+    std::size_t run = c.runOf(place.coord);
     for (int64_t k = place.coord; k <= c.hi(); ++k, ++position) {
-      const IndexedRecord record = c.recordAt(k);
+      if (k >= c.runs[run].end()) ++run;
+      const IndexedRecord record = c.runs[run].recordAt(k);
       if (stopAtZero && record.count == 0) return visited;
       visit(record);
       ++visited;
@@ -641,20 +706,20 @@ void ChainIndex::freeIdList(uint32_t list) {
   freeIdLists.push_back(list);
 }
 
-void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
+void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord, int64_t count) {
   // Runs of one ID (filler) find the slot the last record took.
   IdSlot* slot =
       lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot : findId(chain, id);
   if (slot == nullptr) {
     slot = insertId(chain, id);
-    slot->only = {coord, 1};
+    slot->only = {coord, count};
     lastIdSlot = slot;
     return;
   }
   lastIdSlot = slot;
   if (slot->list == kNoList) {
     if (slot->only.first + slot->only.count == coord) {
-      ++slot->only.count;  // a run of records of one ID, as filler is
+      slot->only.count += count;  // a run of records of one ID, as filler is
       return;
     }
     const uint32_t list = newIdList();
@@ -664,9 +729,9 @@ void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
   TwoEnded<CoordRange>& ranges = idLists[slot->list];
   CoordRange& last = ranges.back();
   if (last.first + last.count == coord) {
-    ++last.count;
+    last.count += count;
   } else {
-    ranges.push_back({coord, 1});
+    ranges.push_back({coord, count});
   }
 }
 
@@ -674,10 +739,7 @@ void ChainIndex::indexIds(uint32_t chain) {
   Chain& c = *chains[chain];
   if (c.ids) return;
   c.ids = true;
-  const std::size_t size = c.records.size();
-  for (std::size_t n = 0; n < size; ++n) {
-    addIdBack(chain, c.records[n].id, c.lo + static_cast<int64_t>(n));
-  }
+  for (const Run& run : c.runs) addIdBack(chain, run.id, run.coord, run.length);
 }
 
 int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
@@ -698,9 +760,9 @@ int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
 
 void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront) {
   const Chain& donor = *chains[from];
-  const std::size_t size = donor.records.size();
+  const std::size_t size = donor.runs.size();
   for (std::size_t n = 0; n < size; ++n) {
-    const uint32_t id = donor.records[n].id;
+    const uint32_t id = donor.runs[n].id;
     IdSlot* slot = findId(from, id);
     if (slot == nullptr) continue;  // moved with an earlier record of the same ID
     const uint32_t list = slot->list;
@@ -744,8 +806,8 @@ void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront
 std::size_t ChainIndex::getMemoryBytes() const {
   std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
   for (const std::unique_ptr<Chain>& chain : chains) {
-    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
-             chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
+    bytes += sizeof(Chain) + chain->runs.bytes() + chain->claims.bytes() + chain->zeros.bytes() +
+             chain->pending.capacity() * sizeof(Claim);
   }
   bytes += pages.capacity() * sizeof(Page);
   for (const Page& page : pages) {

@@ -67,16 +67,10 @@ class ChainIndex {
   std::size_t getMemoryBytes() const;
 
  private:
+  struct Run;
   struct Chain;
   struct Page;
   struct IdSlot;
-  // A record's header as a chain keeps it; its marks are kept apart.
-  struct StoredRecord {
-    uint64_t offset;
-    uint32_t id;
-    uint16_t count;
-    uint16_t dataSize;
-  };
   // Coordinates first to first + count - 1.
   struct CoordRange {
     int64_t first;
@@ -129,7 +123,8 @@ class ChainIndex {
   IdSlot* findId(uint32_t chain, uint32_t id);
   IdSlot* insertId(uint32_t chain, uint32_t id);
   void eraseId(IdSlot* slot);
-  void addIdBack(uint32_t chain, uint32_t id, int64_t coord);
+  // Adds the count coordinates from coord on, after all the chain's others of that ID.
+  void addIdBack(uint32_t chain, uint32_t id, int64_t coord, int64_t count);
   // Indexes the IDs of the chain's records, unless they are already: only the chains that a
   // long walk looks for a sector in are, so that short walks cost no ID lookups.
   void indexIds(uint32_t chain);
