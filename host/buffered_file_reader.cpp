@@ -142,6 +142,11 @@ bool BufferedFileReader::nearMain(uint64_t at) const {
 }
 
 std::size_t BufferedFileReader::readAt(uint64_t offset, uint8_t* dest, std::size_t count) {
+  // Most reads lie inside the main window.
+  if (count > 0 && main.holds(offset) && count <= main.end() - offset) {
+    std::memcpy(dest, main.bytes.get() + (offset - main.start), count);
+    return count;
+  }
   if (file == nullptr) return 0;
   if (inMemory) {
     if (offset >= whole.size()) return 0;

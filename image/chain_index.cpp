@@ -23,13 +23,14 @@ constexpr std::size_t kDataSizeOffset = 14;
 constexpr int64_t kMaxReach = 65534;
 constexpr uint16_t kNoClaim = 0xFFFF;
 
-// The offsets read are kept by page of 2^kPageShift image bytes: a sorted list of the offsets
-// in the page while there are few, a bit a byte once there are kDensePage of them.
+// The offsets read are kept by page of 2^kPageShift image bytes: the chains with a record in
+// the page, whose records are in offset order, and a bit a byte once many chains meet there.
 constexpr unsigned kPageShift = 13;
 constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 constexpr std::size_t kBitsPerWord = 64;
 constexpr std::size_t kPageWords = kPageBytes / kBitsPerWord;
-constexpr std::size_t kDensePage = kPageBytes / 16;
+// Past this many chains listed in a page, whether an offset was read is kept as a bit of it.
+constexpr std::size_t kSparsePageChains = 4;
 
 constexpr unsigned kBitsPerByte = 8;
 constexpr uint32_t kNoList = UINT32_MAX;
@@ -61,66 +62,83 @@ enum class ChainEnd : uint8_t {
   kLink,    // a record of another chain, not its first (two records lead to it)
 };
 
+// Records one after another that are alike (ID, count, data size, marks), as filler is: kept
+// once, with their number.
+struct ChainIndex::Run {
+  uint64_t offset;  // of the first record's header
+  int64_t coord;    // of the first record
+  uint32_t id;
+  uint32_t length;  // records
+  uint16_t count;
+  uint16_t dataSize;
+  uint16_t marks;  // the deleted-data mark, and the status above it
+
+  uint64_t stride() const { return kHeaderSize + dataSize; }
+  int64_t end() const { return coord + static_cast<int64_t>(length); }
+  uint64_t offsetAt(int64_t k) const {
+    return offset + static_cast<uint64_t>(k - coord) * stride();
+  }
+  IndexedRecord recordAt(int64_t k) const {
+    return {offsetAt(k),
+            id,
+            count,
+            dataSize,
+            static_cast<uint8_t>(marks),
+            static_cast<uint8_t>(marks >> kBitsPerByte)};
+  }
+};
+
 // Records read one after another from some start: each record's successor is the next. Records
 // are placed by a coordinate that grows by one a record, so that a walk's position is a
 // difference of coordinates. Chains that come to follow one another are joined into one.
 struct ChainIndex::Chain {
-  TwoEnded<StoredRecord> records;  // records[k - lo] has coordinate k
-  TwoEnded<uint16_t> marks;        // their deleted-data marks and statuses
+  TwoEnded<Run> runs;  // in order, the first at coordinate lo
+  int64_t size = 0;    // records
   // For each coordinate k, how many records after k lies the first record that ends a walk
   // started at k (kNoClaim: none has been read).
   TwoEnded<uint16_t> claims;
   // The same for walks that would start before lo, whose first records are not in the chain.
   std::vector<Claim> pending;
   bool pendingSorted = true;
-  TwoEnded<int64_t> zeros;  // coordinates of the records whose count is 0
+  TwoEnded<CoordRange> zeros;  // coordinates of the records whose count is 0, in order
   int64_t lo = 0;
   ChainEnd end = ChainEnd::kUnread;
   uint64_t linkOffset = 0;  // for kLink
   bool alive = true;
+  bool ids = false;  // whether its records are in the sector ID index
 
-  int64_t hi() const { return lo + static_cast<int64_t>(records.size()) - 1; }
-  IndexedRecord recordAt(int64_t coord) const {
-    const std::size_t i = static_cast<std::size_t>(coord - lo);
-    const StoredRecord& r = records[i];
-    return {r.offset,
-            r.id,
-            r.count,
-            r.dataSize,
-            static_cast<uint8_t>(marks[i]),
-            static_cast<uint8_t>(marks[i] >> kBitsPerByte)};
+  int64_t hi() const { return lo + size - 1; }
+  // The run that holds coordinate k, which must be in the chain.
+  std::size_t runOf(int64_t k) const {
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), k,
+                         [](int64_t value, const Run& run) { return value < run.coord; });
+    return static_cast<std::size_t>(after - runs.begin()) - 1;
+  }
+  IndexedRecord recordAt(int64_t k) const { return runs[runOf(k)].recordAt(k); }
+  uint64_t lastOffset() const { return runs.back().offsetAt(runs.back().end() - 1); }
+  // Stores in *coord the coordinate of the record at `offset`. Returns false when none is.
+  bool coordOf(uint64_t offset, int64_t* coord) const {
+    if (runs.empty() || runs.front().offset > offset || lastOffset() < offset) return false;
+    auto run = std::upper_bound(runs.begin(), runs.end(), offset,
+                                [](uint64_t value, const Run& r) { return value < r.offset; });
+    --run;
+    const uint64_t delta = offset - run->offset;
+    const uint64_t n = delta / run->stride();
+    if (delta % run->stride() != 0 || n >= run->length) return false;
+    *coord = run->coord + static_cast<int64_t>(n);
+    return true;
   }
 };
 
 struct ChainIndex::Page {
-  std::vector<uint16_t> offsets;     // in the page, sorted; while bits is null
-  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page
+  std::unique_ptr<uint64_t[]> bits;  // a bit for each byte of the page, once many chains meet
   std::vector<uint32_t> chains;      // chains with a record here, some perhaps absorbed since
 
   bool holds(std::size_t at) const {
-    if (bits) return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
-    // Records are mostly read in the order they lie: most offsets asked for come after all.
-    if (offsets.empty() || offsets.back() < at) return false;
-    return std::binary_search(offsets.begin(), offsets.end(), static_cast<uint16_t>(at));
+    return (bits[at / kBitsPerWord] >> (at % kBitsPerWord) & 1) != 0;
   }
-  void add(std::size_t at) {
-    if (bits) {
-      bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord);
-      return;
-    }
-    const uint16_t value = static_cast<uint16_t>(at);
-    if (offsets.empty() || offsets.back() < value) {
-      offsets.push_back(value);
-    } else {
-      offsets.insert(std::lower_bound(offsets.begin(), offsets.end(), value), value);
-    }
-    if (offsets.size() < kDensePage) return;
-    bits.reset(new uint64_t[kPageWords]());
-    for (const uint16_t offset : offsets) {
-      bits[offset / kBitsPerWord] |= uint64_t{1} << (offset % kBitsPerWord);
-    }
-    std::vector<uint16_t>().swap(offsets);
-  }
+  void add(std::size_t at) { bits[at / kBitsPerWord] |= uint64_t{1} << (at % kBitsPerWord); }
 };
 
 struct ChainIndex::IdSlot {
@@ -139,6 +157,7 @@ void ChainIndex::reset(ByteSource* newSource) {
   pages.clear();
   lastPage = nullptr;
   unreadSuccessors.clear();
+  hasLatestUnread = false;
   walkEnds.clear();
   std::vector<IdSlot>().swap(idSlots);
   lastIdSlot = nullptr;
@@ -159,90 +178,153 @@ uint32_t ChainIndex::find(uint32_t chain) {
   return root;
 }
 
-bool ChainIndex::isRead(uint64_t offset) {
+ChainIndex::Page* ChainIndex::pageOf(uint64_t offset) {
   const uint64_t key = offset >> kPageShift;
   if (lastPage == nullptr || key != lastPageKey) {
-    const auto found = pages.find(key);
-    if (found == pages.end()) return false;
-    lastPage = found->second.get();
+    if (key >= pages.size() || pages[key].chains.empty()) return nullptr;
+    lastPage = &pages[key];
     lastPageKey = key;
   }
-  return lastPage->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  return lastPage;
 }
 
-void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
-  const uint64_t key = offset >> kPageShift;
-  if (lastPage == nullptr || key != lastPageKey) {
-    std::unique_ptr<Page>& page = pages[key];
-    if (!page) page = std::make_unique<Page>();
-    lastPage = page.get();
-    lastPageKey = key;
+bool ChainIndex::findInPage(Page* page, uint64_t offset, Place* out) {
+  if (page->bits && !page->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)))) {
+    return false;
   }
-  lastPage->add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
-  if (lastPage->chains.empty() || lastPage->chains.back() != chain) {
-    lastPage->chains.push_back(chain);
-  }
-}
-
-bool ChainIndex::locate(uint64_t offset, Place* out) {
-  if (!isRead(offset)) return false;
-  for (const uint32_t listed : lastPage->chains) {
+  for (const uint32_t listed : page->chains) {
     const uint32_t chain = find(listed);
-    const Chain& c = *chains[chain];
-    const auto at = std::lower_bound(
-        c.records.begin(), c.records.end(), offset,
-        [](const StoredRecord& record, uint64_t value) { return record.offset < value; });
-    if (at != c.records.end() && at->offset == offset) {
-      *out = {chain, c.lo + (at - c.records.begin())};
+    int64_t coord = 0;
+    // Records are mostly read in the order they lie: most offsets asked for come after all, which
+    // coordOf turns away at once.
+    if (chains[chain]->coordOf(offset, &coord)) {
+      *out = {chain, coord};
       return true;
     }
   }
   return false;
 }
 
+bool ChainIndex::isRead(uint64_t offset) {
+  Page* page = pageOf(offset);
+  if (page == nullptr) return false;
+  if (page->bits) return page->holds(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  Place place;
+  return findInPage(page, offset, &place);
+}
+
+bool ChainIndex::locate(uint64_t offset, Place* out) {
+  Page* page = pageOf(offset);
+  return page != nullptr && findInPage(page, offset, out);
+}
+
+void ChainIndex::markRead(uint64_t offset, uint32_t chain) {
+  const uint64_t key = offset >> kPageShift;
+  if (lastPage == nullptr || key != lastPageKey) {
+    // Only offsets of headers read in full are marked, so the table stays within the image.
+    if (key >= pages.size()) pages.resize(key + 1);
+    lastPage = &pages[key];
+    lastPageKey = key;
+  }
+  Page& page = *lastPage;
+  if (page.bits) page.add(static_cast<std::size_t>(offset & (kPageBytes - 1)));
+  if (!page.chains.empty() && page.chains.back() == chain) return;
+  page.chains.push_back(chain);
+  if (page.bits || page.chains.size() <= kSparsePageChains) return;
+  // Many chains meet here: a search through each would cost too much, so mark every offset
+  // read in the page, this one (already in its chain) included.
+  page.bits.reset(new uint64_t[kPageWords]());
+  const uint64_t first = key << kPageShift;
+  for (const uint32_t listed : page.chains) {
+    const Chain& c = *chains[find(listed)];
+    if (c.runs.empty()) continue;
+    auto run = std::upper_bound(c.runs.begin(), c.runs.end(), first,
+                                [](uint64_t value, const Run& r) { return value < r.offset; });
+    if (run != c.runs.begin()) --run;
+    for (; run != c.runs.end() && run->offset >> kPageShift <= key; ++run) {
+      int64_t k = run->coord;
+      if (run->offset < first) {
+        k += static_cast<int64_t>((first - run->offset + run->stride() - 1) / run->stride());
+      }
+      for (; k < run->end() && run->offsetAt(k) >> kPageShift == key; ++k) {
+        page.add(static_cast<std::size_t>(run->offsetAt(k) & (kPageBytes - 1)));
+      }
+    }
+  }
+}
+
 uint64_t ChainIndex::successor(const Chain& chain) const {
-  const StoredRecord& last = chain.records.back();
-  return addSaturating(last.offset, kHeaderSize + last.dataSize);
+  return addSaturating(chain.lastOffset(), chain.runs.back().stride());
 }
 
 void ChainIndex::setUnread(uint32_t chain) {
   Chain& c = *chains[chain];
   c.end = ChainEnd::kUnread;
-  unreadSuccessors[successor(c)] = chain;
+  // The latest is kept apart: a disk's next track mostly starts where the last walk stopped.
+  if (hasLatestUnread) unreadSuccessors[latestUnread.offset] = latestUnread.chain;
+  latestUnread = {successor(c), chain};
+  hasLatestUnread = true;
 }
 
 void ChainIndex::clearUnread(uint32_t chain) {
   const Chain& c = *chains[chain];
-  if (c.end != ChainEnd::kUnread || c.records.empty()) return;
-  const auto found = unreadSuccessors.find(successor(c));
+  if (c.end != ChainEnd::kUnread || c.size == 0) return;
+  const uint64_t next = successor(c);
+  if (hasLatestUnread && latestUnread.offset == next && find(latestUnread.chain) == chain) {
+    hasLatestUnread = false;
+    return;
+  }
+  const auto found = unreadSuccessors.find(next);
   if (found != unreadSuccessors.end() && find(found->second) == chain) {
     unreadSuccessors.erase(found);
   }
 }
 
+bool ChainIndex::findUnread(uint64_t offset, uint32_t* chain) {
+  if (hasLatestUnread && latestUnread.offset == offset) {
+    *chain = find(latestUnread.chain);
+    return true;
+  }
+  const auto found = unreadSuccessors.find(offset);
+  if (found == unreadSuccessors.end()) return false;
+  *chain = find(found->second);
+  return true;
+}
+
 bool ChainIndex::locateOrRead(uint64_t start, const Goal& goal, Place* out) {
   if (isRead(start)) return locate(start, out);
   // A start that follows on from a chain's last record extends that chain.
-  const auto pending = unreadSuccessors.find(start);
-  if (pending != unreadSuccessors.end()) {
-    const uint32_t chain = find(pending->second);
-    const Chain& c = *chains[chain];
-    if (c.end == ChainEnd::kUnread && successor(c) == start) {
-      readRun(chain, start, 0, goal);
-      return locate(start, out);
-    }
+  uint32_t waiting = 0;
+  if (findUnread(start, &waiting)) {
+    const Chain& c = *chains[waiting];
+    if (c.end == ChainEnd::kUnread && successor(c) == start)
+      return readFrom(waiting, start, 0, goal, out);
   }
   const uint32_t chain = static_cast<uint32_t>(chains.size());
   chains.push_back(std::make_unique<Chain>());
   parent.push_back(chain);
-  readRun(chain, start, 0, goal);
-  if (chains[chain]->alive && chains[chain]->records.empty()) {
+  const bool found = readFrom(chain, start, 0, goal, out);
+  if (chains[chain]->alive && chains[chain]->size == 0) {
     // Not even the first header can be read.
     chains.pop_back();
     parent.pop_back();
     return false;
   }
-  return locate(start, out);
+  return found;
+}
+
+bool ChainIndex::readFrom(uint32_t chain, uint64_t at, int64_t position, const Goal& goal,
+                          Place* out) {
+  const Chain& c = *chains[chain];
+  const int64_t before = c.size;
+  const int64_t coord = c.lo + before;
+  readRun(chain, at, position, goal);
+  // Unless the chain was moved into another, the first record read keeps its coordinate.
+  if (c.alive && c.size > before) {
+    *out = {chain, coord};
+    return true;
+  }
+  return locate(at, out);
 }
 
 void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goal) {
@@ -272,18 +354,32 @@ void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goa
 
 void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
   Chain& c = *chains[chain];
-  const int64_t coord = c.lo + static_cast<int64_t>(c.records.size());
-  const StoredRecord record{at,
-                            packSectorId(header[kCylinderOffset], header[kHeadOffset],
-                                         header[kRecordOffset], header[kSizeCodeOffset]),
-                            decodeLe16(header + kSectorCountOffset),
-                            decodeLe16(header + kDataSizeOffset)};
-  c.records.push_back(record);
-  c.marks.push_back(
-      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte));
+  const int64_t coord = c.lo + c.size;
+  const Run record{
+      at,
+      coord,
+      packSectorId(header[kCylinderOffset], header[kHeadOffset], header[kRecordOffset],
+                   header[kSizeCodeOffset]),
+      1,
+      decodeLe16(header + kSectorCountOffset),
+      decodeLe16(header + kDataSizeOffset),
+      static_cast<uint16_t>(header[kDeletedMarkOffset] | header[kStatusOffset] << kBitsPerByte)};
+  Run* last = c.runs.empty() ? nullptr : &c.runs.back();
+  if (last != nullptr && last->id == record.id && last->count == record.count &&
+      last->dataSize == record.dataSize && last->marks == record.marks &&
+      last->length < UINT32_MAX && last->offsetAt(last->end()) == at) {
+    ++last->length;
+  } else {
+    c.runs.push_back(record);
+  }
+  ++c.size;
   c.claims.push_back(kNoClaim);
   if (record.count == 0) {
-    c.zeros.push_back(coord);
+    if (!c.zeros.empty() && c.zeros.back().first + c.zeros.back().count == coord) {
+      ++c.zeros.back().count;
+    } else {
+      c.zeros.push_back({coord, 1});
+    }
   } else {
     const int64_t target = coord - record.count + 1;
     if (target >= c.lo) {
@@ -294,7 +390,7 @@ void ChainIndex::append(uint32_t chain, uint64_t at, const uint8_t* header) {
       c.pending.push_back({target, coord});
     }
   }
-  addIdBack(chain, record.id, coord);
+  if (c.ids) addIdBack(chain, record.id, coord, 1);
   markRead(at, chain);
   ++recordsRead;
 }
@@ -308,7 +404,7 @@ void ChainIndex::join(uint32_t chain, uint64_t next) {
   const Chain& following = *chains[place.chain];
   if (place.chain != chain && place.coord == following.lo) {
     // No record led to `following` yet: the two are one chain now, held by the larger.
-    if (chains[chain]->records.size() >= following.records.size()) {
+    if (chains[chain]->size >= following.size) {
       absorbBack(chain, place.chain);
     } else {
       absorbFront(place.chain, chain);
@@ -323,6 +419,10 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
   Chain& a = *chains[kept];
   Chain& b = *chains[gone];
   clearUnread(gone);
+  if (a.ids || b.ids) {
+    indexIds(kept);
+    indexIds(gone);
+  }
   const int64_t shift = a.hi() + 1 - b.lo;
   // b's walks that start before it start in a now.
   for (const Claim& claim : b.pending) {
@@ -336,11 +436,14 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
       a.pendingSorted = false;
     }
   }
-  a.records.append(b.records.begin(), b.records.end());
-  a.marks.append(b.marks.begin(), b.marks.end());
+  for (Run run : b.runs) {
+    run.coord += shift;
+    a.runs.push_back(run);
+  }
+  a.size += b.size;
   a.claims.append(b.claims.begin(), b.claims.end());
-  for (const int64_t zero : b.zeros) a.zeros.push_back(zero + shift);
-  moveIds(gone, kept, shift, false);
+  for (const CoordRange& zero : b.zeros) a.zeros.push_back({zero.first + shift, zero.count});
+  if (a.ids) moveIds(gone, kept, shift, false);
   a.end = b.end;
   a.linkOffset = b.linkOffset;
   b = Chain();
@@ -352,7 +455,11 @@ void ChainIndex::absorbBack(uint32_t kept, uint32_t gone) {
 void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
   Chain& b = *chains[kept];
   Chain& a = *chains[gone];
-  const int64_t size = static_cast<int64_t>(a.records.size());
+  if (a.ids || b.ids) {
+    indexIds(kept);
+    indexIds(gone);
+  }
+  const int64_t size = a.size;
   const int64_t shift = b.lo - 1 - a.hi();
   const int64_t lo = b.lo - size;
   // The walks that start in a: ended by its own records first, then by b's.
@@ -373,13 +480,15 @@ void ChainIndex::absorbFront(uint32_t kept, uint32_t gone) {
     b.pending.push_back({claim.target + shift, claim.claimer + shift});
     b.pendingSorted = false;
   }
-  b.records.prepend(a.records.begin(), a.records.end());
-  b.marks.prepend(a.marks.begin(), a.marks.end());
-  std::vector<int64_t> zeros;
+  std::vector<Run> runs(a.runs.begin(), a.runs.end());
+  for (Run& run : runs) run.coord += shift;
+  b.runs.prepend(runs.begin(), runs.end());
+  b.size += size;
+  std::vector<CoordRange> zeros;
   zeros.reserve(a.zeros.size());
-  for (const int64_t zero : a.zeros) zeros.push_back(zero + shift);
+  for (const CoordRange& zero : a.zeros) zeros.push_back({zero.first + shift, zero.count});
   b.zeros.prepend(zeros.begin(), zeros.end());
-  moveIds(gone, kept, shift, true);
+  if (b.ids) moveIds(gone, kept, shift, true);
   b.lo = lo;
   a = Chain();
   a.alive = false;
@@ -396,16 +505,23 @@ int64_t ChainIndex::firstClaimer(const Chain& chain, int64_t target, int64_t fro
   // ends the walks started in the chain at `target`: look for the next one.
   if (from - target > kMaxReach) return kNone;
   const int64_t last = std::min(chain.hi(), target + kMaxReach);
-  for (int64_t k = from; k <= last; ++k) {
-    const StoredRecord& record = chain.records[static_cast<std::size_t>(k - chain.lo)];
-    if (record.count != 0 && k - record.count + 1 == target) return k;
+  if (from > last) return kNone;
+  // A run holds at most one record that ends the walk: the one at target + count - 1.
+  for (std::size_t i = chain.runOf(from); i < chain.runs.size() && chain.runs[i].coord <= last;
+       ++i) {
+    const Run& run = chain.runs[i];
+    if (run.count == 0) continue;
+    const int64_t k = target + run.count - 1;
+    if (k >= std::max(from, run.coord) && k < run.end() && k <= last) return k;
   }
   return kNone;
 }
 
 int64_t ChainIndex::firstZero(const Chain& chain, int64_t from) const {
-  const auto at = std::lower_bound(chain.zeros.begin(), chain.zeros.end(), from);
-  return at == chain.zeros.end() ? kNone : *at;
+  const auto at = std::lower_bound(
+      chain.zeros.begin(), chain.zeros.end(), from,
+      [](const CoordRange& range, int64_t value) { return range.first + range.count <= value; });
+  return at == chain.zeros.end() ? kNone : std::max(at->first, from);
 }
 
 int64_t ChainIndex::sectorWalkEnd(uint64_t start) {
@@ -453,6 +569,7 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
   if (walkEnd < 0 || !locate(start, &place)) return false;
   int64_t position = 0;
   for (;;) {
+    indexIds(place.chain);
     const Chain& c = *chains[place.chain];
     const int64_t found = firstId(place.chain, id, place.coord);
     if (found != kNone) {
@@ -468,28 +585,56 @@ bool ChainIndex::findFirst(uint64_t start, uint32_t id, int64_t walkEnd, Indexed
   }
 }
 
-int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
-                                       const std::function<void(const IndexedRecord&)>& visit) {
+template <typename Visit>
+int64_t ChainIndex::forEachRecord(uint64_t start, int64_t max, bool stopAtZero, bool* ended,
+                                  Visit visit) {
+  *ended = true;
   Place place;
-  if (max <= 0 || !locateOrRead(start, Goal{false, max}, &place)) return 0;
+  if (max <= 0) {
+    *ended = false;
+    return 0;
+  }
+  if (!locateOrRead(start, Goal{stopAtZero, max}, &place)) return 0;
   int64_t visited = 0;
   int64_t position = 0;
   for (;;) {
     const Chain& c = *chains[place.chain];
+    std::size_t run = c.runOf(place.coord);
     for (int64_t k = place.coord; k <= c.hi(); ++k, ++position) {
-      const IndexedRecord record = c.recordAt(k);
+      if (k >= c.runs[run].end()) ++run;
+      const IndexedRecord record = c.runs[run].recordAt(k);
+      if (stopAtZero && record.count == 0) return visited;
       visit(record);
       ++visited;
-      if (record.count == position + 1 || visited == max) return visited;
+      if (record.count == position + 1) return visited;
+      if (visited == max) {
+        *ended = false;
+        return visited;
+      }
     }
     if (c.end == ChainEnd::kEnd) return visited;
     uint64_t next = c.linkOffset;
     if (c.end == ChainEnd::kUnread) {
       next = successor(c);
-      readRun(place.chain, next, position, Goal{false, max - visited});
+      if (!readFrom(place.chain, next, position, Goal{stopAtZero, max - visited}, &place)) {
+        return visited;  // the image ends before it
+      }
+    } else if (!locate(next, &place)) {
+      return visited;  // cannot happen: a link leads to a record read
     }
-    if (!locate(next, &place)) return visited;  // the image ends before it
   }
+}
+
+int64_t ChainIndex::forEachTrackRecord(uint64_t start, int64_t max,
+                                       const std::function<void(const IndexedRecord&)>& visit) {
+  bool ended = false;
+  return forEachRecord(start, max, false, &ended, visit);
+}
+
+int64_t ChainIndex::readSectorWalk(uint64_t start, IndexedRecord* out, int64_t max, bool* ended) {
+  int64_t stored = 0;
+  return forEachRecord(start, max, true, ended,
+                       [out, &stored](const IndexedRecord& record) { out[stored++] = record; });
 }
 
 // --- The sector ID index --------------------------------------------------------------------
@@ -561,20 +706,20 @@ void ChainIndex::freeIdList(uint32_t list) {
   freeIdLists.push_back(list);
 }
 
-void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
+void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord, int64_t count) {
   // Runs of one ID (filler) find the slot the last record took.
   IdSlot* slot =
       lastIdSlot != nullptr && lastIdSlot->key == idKey(chain, id) ? lastIdSlot : findId(chain, id);
   if (slot == nullptr) {
     slot = insertId(chain, id);
-    slot->only = {coord, 1};
+    slot->only = {coord, count};
     lastIdSlot = slot;
     return;
   }
   lastIdSlot = slot;
   if (slot->list == kNoList) {
     if (slot->only.first + slot->only.count == coord) {
-      ++slot->only.count;  // a run of records of one ID, as filler is
+      slot->only.count += count;  // a run of records of one ID, as filler is
       return;
     }
     const uint32_t list = newIdList();
@@ -584,10 +729,17 @@ void ChainIndex::addIdBack(uint32_t chain, uint32_t id, int64_t coord) {
   TwoEnded<CoordRange>& ranges = idLists[slot->list];
   CoordRange& last = ranges.back();
   if (last.first + last.count == coord) {
-    ++last.count;
+    last.count += count;
   } else {
-    ranges.push_back({coord, 1});
+    ranges.push_back({coord, count});
   }
+}
+
+void ChainIndex::indexIds(uint32_t chain) {
+  Chain& c = *chains[chain];
+  if (c.ids) return;
+  c.ids = true;
+  for (const Run& run : c.runs) addIdBack(chain, run.id, run.coord, run.length);
 }
 
 int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
@@ -608,9 +760,9 @@ int64_t ChainIndex::firstId(uint32_t chain, uint32_t id, int64_t from) {
 
 void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront) {
   const Chain& donor = *chains[from];
-  const std::size_t size = donor.records.size();
+  const std::size_t size = donor.runs.size();
   for (std::size_t n = 0; n < size; ++n) {
-    const uint32_t id = donor.records[n].id;
+    const uint32_t id = donor.runs[n].id;
     IdSlot* slot = findId(from, id);
     if (slot == nullptr) continue;  // moved with an earlier record of the same ID
     const uint32_t list = slot->list;
@@ -654,19 +806,19 @@ void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront
 std::size_t ChainIndex::getMemoryBytes() const {
   std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
   for (const std::unique_ptr<Chain>& chain : chains) {
-    bytes += sizeof(Chain) + chain->records.bytes() + chain->marks.bytes() + chain->claims.bytes() +
-             chain->zeros.bytes() + chain->pending.capacity() * sizeof(Claim);
+    bytes += sizeof(Chain) + chain->runs.bytes() + chain->claims.bytes() + chain->zeros.bytes() +
+             chain->pending.capacity() * sizeof(Claim);
   }
-  for (const auto& page : pages) {
-    bytes += sizeof(Page) + page.second->chains.capacity() * sizeof(uint32_t) +
-             page.second->offsets.capacity() * sizeof(uint16_t) +
-             (page.second->bits ? kPageWords * sizeof(uint64_t) : 0);
+  bytes += pages.capacity() * sizeof(Page);
+  for (const Page& page : pages) {
+    bytes +=
+        page.chains.capacity() * sizeof(uint32_t) + (page.bits ? kPageWords * sizeof(uint64_t) : 0);
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
   for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();
   // The hash maps' nodes, at about four words each.
   constexpr std::size_t kNodeBytes = 32;
-  bytes += (pages.size() + unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
+  bytes += (unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
   return bytes;
 }
 

@@ -56,6 +56,10 @@ class ChainIndex {
   // Returns the number visited.
   int64_t forEachTrackRecord(uint64_t start, int64_t max,
                              const std::function<void(const IndexedRecord&)>& visit);
+  // Stores in out the records readSector's walk from `start` examines (the walk of
+  // sectorWalkEnd), at most max of them, in walk order. Returns the number stored; sets *ended
+  // to whether the walk ends within them. Requires out to hold max records.
+  int64_t readSectorWalk(uint64_t start, IndexedRecord* out, int64_t max, bool* ended);
 
   // Record headers read from the image since the last reset.
   uint64_t getRecordsRead() const { return recordsRead; }
@@ -63,16 +67,10 @@ class ChainIndex {
   std::size_t getMemoryBytes() const;
 
  private:
+  struct Run;
   struct Chain;
   struct Page;
   struct IdSlot;
-  // A record's header as a chain keeps it; its marks are kept apart.
-  struct StoredRecord {
-    uint64_t offset;
-    uint32_t id;
-    uint16_t count;
-    uint16_t dataSize;
-  };
   // Coordinates first to first + count - 1.
   struct CoordRange {
     int64_t first;
@@ -93,19 +91,30 @@ class ChainIndex {
   static constexpr int64_t kNone = INT64_MIN;
 
   uint32_t find(uint32_t chain);
+  Page* pageOf(uint64_t offset);
+  bool findInPage(Page* page, uint64_t offset, Place* out);
   bool isRead(uint64_t offset);
   void markRead(uint64_t offset, uint32_t chain);
   bool locate(uint64_t offset, Place* out);
   bool locateOrRead(uint64_t start, const Goal& goal, Place* out);
   void readRun(uint32_t chain, uint64_t at, int64_t position, Goal goal);
+  // readRun, then stores in *out the place of the record at `at`. Returns false when its header
+  // cannot be read.
+  bool readFrom(uint32_t chain, uint64_t at, int64_t position, const Goal& goal, Place* out);
   void append(uint32_t chain, uint64_t at, const uint8_t* header);
   void join(uint32_t chain, uint64_t next);
   void absorbBack(uint32_t kept, uint32_t gone);
   void absorbFront(uint32_t kept, uint32_t gone);
   void setUnread(uint32_t chain);
   void clearUnread(uint32_t chain);
+  // Stores in *chain the chain waiting for the record at offset, if one is.
+  bool findUnread(uint64_t offset, uint32_t* chain);
   uint32_t newIdList();
   void freeIdList(uint32_t list);
+  // The walk of readTrackIds (stopAtZero false) or readSector (true): calls visit(record) for
+  // each of its records, at most max, and sets *ended to whether the walk ends within them.
+  template <typename Visit>
+  int64_t forEachRecord(uint64_t start, int64_t max, bool stopAtZero, bool* ended, Visit visit);
   uint64_t successor(const Chain& chain) const;
   int64_t firstClaimer(const Chain& chain, int64_t target, int64_t from) const;
   int64_t firstZero(const Chain& chain, int64_t from) const;
@@ -114,7 +123,11 @@ class ChainIndex {
   IdSlot* findId(uint32_t chain, uint32_t id);
   IdSlot* insertId(uint32_t chain, uint32_t id);
   void eraseId(IdSlot* slot);
-  void addIdBack(uint32_t chain, uint32_t id, int64_t coord);
+  // Adds the count coordinates from coord on, after all the chain's others of that ID.
+  void addIdBack(uint32_t chain, uint32_t id, int64_t coord, int64_t count);
+  // Indexes the IDs of the chain's records, unless they are already: only the chains that a
+  // long walk looks for a sector in are, so that short walks cost no ID lookups.
+  void indexIds(uint32_t chain);
   int64_t firstId(uint32_t chain, uint32_t id, int64_t from);
   void moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront);
   void growIds();
@@ -122,10 +135,17 @@ class ChainIndex {
   ByteSource* source = nullptr;
   std::vector<std::unique_ptr<Chain>> chains;
   std::vector<uint32_t> parent;  // a chain absorbed into another leads to it
-  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages;
+  std::vector<Page> pages;       // by offset >> page shift; a page no chain is listed in holds none
   Page* lastPage = nullptr;
   uint64_t lastPageKey = 0;
-  // The chains whose last record's successor has not been read, by its offset.
+  // The chains whose last record's successor has not been read, by its offset: the one made
+  // so last, and the others.
+  struct Unread {
+    uint64_t offset;
+    uint32_t chain;
+  };
+  Unread latestUnread{0, 0};
+  bool hasLatestUnread = false;
   std::unordered_map<uint64_t, uint32_t> unreadSuccessors;
   std::unordered_map<uint64_t, int64_t> walkEnds;  // sectorWalkEnd by start
   std::vector<IdSlot> idSlots;

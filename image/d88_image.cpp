@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
 constexpr uint32_t kNoPlace = UINT32_MAX;
+// Lookup tables are found by a multiplicative hash of their 64-bit key.
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
+constexpr unsigned kKeyBits = 64;
+// Where R lies in a packed sector ID.
+constexpr unsigned kSectorNumberShift = 16;
+constexpr uint32_t kSectorNumberMask = uint32_t{0xFF} << kSectorNumberShift;
 
 bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
 
@@ -53,23 +60,52 @@ struct D88Image::Lookups {
   struct Table {
     uint64_t key;
     uint32_t firstPlace;
+    // Whether the places hold every sector the walk finds: the walk ended within the records
+    // looked through when the table was made, so a number not among them is in no record.
+    bool complete;
   };
+  // Where the tables are found by key: an open-addressed table of their indexes plus one (0:
+  // free), never more than half full.
+  static constexpr unsigned kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static_assert(kSlots >= 2 * kMaxTrackTables, "the slots must stay at most half full");
+
   std::vector<Table> tables;
   std::vector<SectorPlace> places;
+  uint16_t slots[kSlots] = {};
   // The table each track index was read through last: tried first, good only if its key fits.
   std::size_t lastTableOfTrack[kTrackCount] = {};
 
+  static std::size_t slotOf(uint64_t key) {
+    return static_cast<std::size_t>((key * kHashMultiplier) >> (kKeyBits - kSlotBits));
+  }
+  // The index of the table of `key`, or tables.size() when there is none.
+  std::size_t find(uint64_t key) const {
+    for (std::size_t i = slotOf(key); slots[i] != 0; i = (i + 1) % kSlots) {
+      if (tables[slots[i] - 1u].key == key) return slots[i] - 1u;
+    }
+    return tables.size();
+  }
+  // Adds a table for key, dropping all when kMaxTrackTables are kept. Returns its index.
+  std::size_t add(uint64_t key) {
+    if (tables.size() == kMaxTrackTables) clear();
+    tables.push_back({key, kNoPlace, false});
+    std::size_t i = slotOf(key);
+    while (slots[i] != 0) i = (i + 1) % kSlots;
+    slots[i] = static_cast<uint16_t>(tables.size());
+    return tables.size() - 1;
+  }
   void clear() {
     tables.clear();
     places.clear();
+    std::fill(std::begin(slots), std::end(slots), uint16_t{0});
   }
 };
 
-D88Image::D88Image() : index(std::make_unique<ChainIndex>()), lookups(std::make_unique<Lookups>()) {
-  lookups->tables.reserve(kMaxTrackTables);
-}
-
 D88Image::~D88Image() = default;
+
+void D88Image::IndexDeleter::operator()(ChainIndex* index) const { delete index; }
+void D88Image::LookupsDeleter::operator()(Lookups* lookups) const { delete lookups; }
 
 void D88Image::clearSelection() {
   currentDisk = -1;
@@ -81,8 +117,8 @@ void D88Image::clearSelection() {
 void D88Image::close() {
   clearSelection();
   diskCount = 0;
-  index->reset(nullptr);
-  lookups->clear();
+  if (index) index->reset(nullptr);
+  if (lookups) lookups->clear();
   source.reset();
 }
 
@@ -96,6 +132,12 @@ bool D88Image::open(std::unique_ptr<ByteSource> newSource) {
   close();
   if (!newSource) return false;
   source = std::move(newSource);
+  // Made at the first open, so that a reader that is made costs nothing until then.
+  if (!index) index.reset(new ChainIndex());
+  if (!lookups) {
+    lookups.reset(new Lookups());
+    lookups->tables.reserve(kMaxTrackTables);
+  }
   index->reset(source.get());
 
   uint8_t header[kDiskHeaderSize];
@@ -172,21 +214,18 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
   std::vector<SectorPlace>& places = lookups->places;
   std::size_t& last = lookups->lastTableOfTrack[track];
   if (last >= tables.size() || tables[last].key != key) {
-    const auto known =
-        std::find_if(tables.begin(), tables.end(),
-                     [key](const Lookups::Table& table) { return table.key == key; });
-    if (known != tables.end()) {
-      last = static_cast<std::size_t>(known - tables.begin());
-    } else {
-      if (tables.size() == kMaxTrackTables) lookups->clear();
-      tables.push_back({key, kNoPlace});
-      last = tables.size() - 1;
+    last = lookups->find(key);
+    if (last == tables.size()) {
+      last = lookups->add(key);
+      fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
+                last);
     }
   }
   Lookups::Table& table = tables[last];
   for (uint32_t i = table.firstPlace; i != kNoPlace; i = places[i].next) {
     if (places[i].r == r) return places[i].found ? &places[i] : nullptr;
   }
+  if (table.complete) return nullptr;
   IndexedRecord record{};
   const int64_t walkEnd = index->sectorWalkEnd(start);
   const bool found =
@@ -202,6 +241,33 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
                     table.firstPlace});
   table.firstPlace = static_cast<uint32_t>(places.size() - 1);
   return found ? &places.back() : nullptr;
+}
+
+void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::size_t tableIndex) {
+  std::vector<SectorPlace>& places = lookups->places;
+  Lookups::Table* table = &lookups->tables[tableIndex];
+  const uint32_t wanted = packSectorId(c, h, 0, n);
+  bool ended = false;
+  IndexedRecord walk[kScannedRecords];
+  const int64_t count = index->readSectorWalk(start, walk, kScannedRecords, &ended);
+  for (int64_t k = 0; k < count; ++k) {
+    const IndexedRecord& record = walk[k];
+    if ((record.id & ~kSectorNumberMask) != wanted) continue;
+    const uint8_t r = static_cast<uint8_t>(record.id >> kSectorNumberShift);
+    bool known = false;  // an earlier record of this ID is the one read
+    for (uint32_t i = table->firstPlace; i != kNoPlace && !known; i = places[i].next) {
+      known = places[i].r == r;
+    }
+    if (known) continue;
+    places.push_back({record.offset + kSectorHeaderSize,
+                      record.dataSize,
+                      r,
+                      true,
+                      {record.deletedMark, record.status},
+                      table->firstPlace});
+    table->firstPlace = static_cast<uint32_t>(places.size() - 1);
+  }
+  table->complete = ended;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,

@@ -38,9 +38,14 @@ class D88Image {
   // The most lookups of one track and (C, H, N) kept for reads to come; when all are taken
   // they are dropped, and later reads look up again (without reading the image again).
   static constexpr std::size_t kMaxTrackTables = 256;
+  // The records of a track's walk looked through when a read first asks for one of its (C, H,
+  // N): a walk that ends within them answers for every sector number at once, a longer one is
+  // looked up a sector at a time in the index.
+  static constexpr int64_t kScannedRecords = 64;
 
-  // A reader with no image, no disk selected and the sector range 1 to 16.
-  D88Image();
+  // A reader with no image, no disk selected and the sector range 1 to 16. It allocates nothing
+  // before the first open.
+  D88Image() = default;
   // Closes the image, if one is open.
   ~D88Image();
   D88Image(const D88Image&) = delete;
@@ -135,6 +140,14 @@ class D88Image {
   friend class D88ImageInspector;  // tests: what the reader has read of its image
   struct SectorPlace;
   struct Lookups;
+  // Deleters defined where the types are complete, so that the reader's default constructor
+  // can be inline and a static reader needs no code run to be made.
+  struct IndexDeleter {
+    void operator()(ChainIndex* index) const;
+  };
+  struct LookupsDeleter {
+    void operator()(Lookups* lookups) const;
+  };
 
   void clearSelection();
   // Stores in *start the file offset of the first record of track index `track`. Returns false
@@ -142,10 +155,14 @@ class D88Image {
   bool findTrack(int32_t track, uint32_t* start) const;
   // What readSector(track, c, h, r, n) reads, or null when it finds nothing.
   const SectorPlace* findSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
+  // Puts in a new table the place of each sector (c, h, any R, n) that the walk from `start` finds
+  // within its first kScannedRecords records, and whether the walk ends within them.
+  // The table is lookups' table `table`.
+  void fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::size_t table);
 
   std::unique_ptr<ByteSource> source;
-  std::unique_ptr<ChainIndex> index;
-  std::unique_ptr<Lookups> lookups;
+  std::unique_ptr<ChainIndex, IndexDeleter> index;
+  std::unique_ptr<Lookups, LookupsDeleter> lookups;
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;

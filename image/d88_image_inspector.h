@@ -14,9 +14,13 @@ namespace d88extract {
 class D88ImageInspector {
  public:
   // The sector record headers read since the image was opened.
-  static uint64_t recordsRead(const D88Image& image) { return image.index->getRecordsRead(); }
+  static uint64_t recordsRead(const D88Image& image) {
+    return image.index ? image.index->getRecordsRead() : 0;
+  }
   // The bytes the reader's index of those records takes.
-  static std::size_t indexBytes(const D88Image& image) { return image.index->getMemoryBytes(); }
+  static std::size_t indexBytes(const D88Image& image) {
+    return image.index ? image.index->getMemoryBytes() : 0;
+  }
 };
 
 }  // namespace d88extract
