@@ -34,7 +34,7 @@ class D88Image {
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
-  static constexpr std::size_t kIndexBytesPerImageByte = 160;
+  static constexpr std::size_t kIndexBytesPerImageByte = 880;
   // The most lookups of one track and (C, H, N) kept for reads to come; when all are taken
   // they are dropped, and later reads look up again (without reading the image again).
   static constexpr std::size_t kMaxTrackTables = 256;
