@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/d88_image.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
@@ -319,8 +320,9 @@ bool ChainIndex::readFrom(uint32_t chain, uint64_t at, int64_t position, const G
   const int64_t before = c.size;
   const int64_t coord = c.lo + before;
   readRun(chain, at, position, goal);
-  // Unless the chain was moved into another, the first record read keeps its coordinate.
-  if (c.alive && c.size > before) {
+  // Unless the chain was moved into another (which leaves it empty), the first record read keeps
+  // its coordinate.
+  if (c.size > before) {
     *out = {chain, coord};
     return true;
   }
@@ -804,6 +806,29 @@ void ChainIndex::moveIds(uint32_t from, uint32_t to, int64_t shift, bool toFront
 }
 
 std::size_t ChainIndex::getMemoryBytes() const {
+  // The most the index can take for each record it holds, as getMemoryBytes counts: a record is at
+  // an offset of its own, so this is also the most for each byte of the image. A record may begin
+  // a chain (the chain, its place in the lists of chains, its walk end and its wait for a next
+  // record); it takes a run, a claim and a range of zeros or a claim pending, its chain's entry in
+  // a page and a wait for its successor; once its chain is in the ID index, a slot of a table at
+  // least kIdLoadTenths / 2 tenths full, or a list of ranges and the range it adds. Sequences hold
+  // at most 5 / 2 of what they keep, vectors twice, plus a few values of room in front.
+  constexpr std::size_t kNodeBytes = 32;  // a hash map node, as getMemoryBytes counts it
+  constexpr std::size_t kRoomValues = 8;
+  constexpr std::size_t kChainBytes = sizeof(Chain) + 2 * sizeof(void*) + 2 * sizeof(uint32_t) +
+                                      2 * kNodeBytes +
+                                      kRoomValues * (sizeof(Run) + sizeof(uint16_t));
+  constexpr std::size_t kIdBytes =
+      std::max(sizeof(IdSlot) * 20 / kIdLoadTenths + 1,
+               2 * sizeof(TwoEnded<CoordRange>) + 2 * sizeof(uint32_t) + 5 * sizeof(CoordRange));
+  constexpr std::size_t kRecordBytes =
+      5 * (sizeof(Run) + sizeof(uint16_t) + std::max(sizeof(CoordRange), sizeof(Claim))) / 2 +
+      2 * sizeof(uint32_t) + kNodeBytes + kIdBytes;
+  // Pages: a bit for each byte, and an entry of the table of pages for each page.
+  constexpr std::size_t kPageShareBytes = 1;
+  static_assert(kChainBytes + kRecordBytes + kPageShareBytes <= D88Image::kIndexBytesPerImageByte,
+                "the index's stated bound is below what it may take");
+
   std::size_t bytes = chains.capacity() * sizeof(chains[0]) + parent.capacity() * sizeof(uint32_t);
   for (const std::unique_ptr<Chain>& chain : chains) {
     bytes += sizeof(Chain) + chain->runs.bytes() + chain->claims.bytes() + chain->zeros.bytes() +
@@ -816,8 +841,6 @@ std::size_t ChainIndex::getMemoryBytes() const {
   }
   bytes += idSlots.capacity() * sizeof(IdSlot) + idLists.capacity() * sizeof(idLists[0]);
   for (const TwoEnded<CoordRange>& list : idLists) bytes += list.bytes();
-  // The hash maps' nodes, at about four words each.
-  constexpr std::size_t kNodeBytes = 32;
   bytes += (unreadSuccessors.size() + walkEnds.size()) * kNodeBytes;
   return bytes;
 }

@@ -82,7 +82,8 @@ struct D88Image::Lookups {
   // The index of the table of `key`, or tables.size() when there is none.
   std::size_t find(uint64_t key) const {
     for (std::size_t i = slotOf(key); slots[i] != 0; i = (i + 1) % kSlots) {
-      if (tables[slots[i] - 1u].key == key) return slots[i] - 1u;
+      const std::size_t table = slots[i] - 1u;
+      if (table < tables.size() && tables[table].key == key) return table;
     }
     return tables.size();
   }

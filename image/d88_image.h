@@ -22,8 +22,9 @@ class ChainIndex;
 // Every result is that of walking a track's records from its first. The image must not change
 // while it is open: each record header a walk reaches is read from it once, whatever the tracks,
 // disks and reads, and kept until close or the next open. That takes at most
-// kIndexBytesPerImageByte bytes for each byte of the image, when walks reach a record at every
-// byte; about 2 for one chain of 16-byte records, an eighth for 1,024-byte sectors.
+// kIndexBytesPerImageByte bytes for each byte of the image (all the index may keep of a record,
+// counted as if walks reached one at every byte); about 0.2 for one chain of 16-byte filler
+// records, 0.05 for a disk of 1,024-byte sectors.
 class D88Image {
  public:
   static constexpr int kMaxDisks = 64;
@@ -34,7 +35,7 @@ class D88Image {
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
-  static constexpr std::size_t kIndexBytesPerImageByte = 160;
+  static constexpr std::size_t kIndexBytesPerImageByte = 880;
   // The most lookups of one track and (C, H, N) kept for reads to come; when all are taken
   // they are dropped, and later reads look up again (without reading the image again).
   static constexpr std::size_t kMaxTrackTables = 256;

@@ -1044,5 +1044,243 @@ TEST_F(D88ImageTest, JoinedChainsEndEachWalkAtItsFirstStop) {
   EXPECT_EQ(image.readSector(1, 0, 0, 4, 0, dest, 16), 0);  // b0: past a2, which ends the walk
 }
 
+// 24 data bytes of record i, none like another's: a read of a sector's data is never as long
+// as a header, which the logging source counts by its length.
+Bytes ownData(int i) {
+  Bytes data = uniqueData(i);
+  for (int j = 0; j < 8; ++j) data.push_back(static_cast<uint8_t>(i * 5 + j));
+  return data;
+}
+
+// Expects every read of track `track` that the tools make (each sector number's data and marks
+// with IDs (c, h, any R, n), and the track's records) to give what the reference reader gives.
+void expectTrackAsReference(D88Image& image, const ReferenceReader& reference, int32_t track,
+                            int32_t c, int32_t h, int32_t n, const std::string& label) {
+  for (int32_t r = 0; r < 256; ++r) {
+    uint8_t dest[64] = {};
+    std::vector<uint8_t> want;
+    const int got = image.readSector(track, c, h, r, n, dest, 64);
+    ASSERT_EQ(got, reference.readSector(track, c, h, r, n, 64, &want)) << label << " R " << r;
+    EXPECT_TRUE(sameBytes(dest, Bytes(want.begin(), want.begin() + got))) << label << " R " << r;
+    D88Image::SectorMarks marks{};
+    D88Image::SectorMarks wantMarks{};
+    ASSERT_EQ(image.readSectorMarks(track, c, h, r, n, &marks),
+              reference.readSectorMarks(track, c, h, r, n, &wantMarks))
+        << label << " R " << r;
+    EXPECT_EQ(marks.deletedMark, wantMarks.deletedMark) << label << " R " << r;
+    EXPECT_EQ(marks.status, wantMarks.status) << label << " R " << r;
+  }
+  constexpr int32_t kMost = 400;
+  std::vector<D88Image::TrackRecord> records(kMost);
+  std::vector<D88Image::TrackRecord> want;
+  const int listed = image.readTrackRecords(track, records.data(), kMost);
+  ASSERT_EQ(listed, reference.readTrackRecords(track, kMost, &want)) << label;
+  for (int i = 0; i < listed; ++i) {
+    EXPECT_EQ(records[i].r, want[i].r) << label << " record " << i;
+    EXPECT_EQ(records[i].marks.deletedMark, want[i].marks.deletedMark) << label << " record " << i;
+    EXPECT_EQ(records[i].marks.status, want[i].marks.status) << label << " record " << i;
+  }
+}
+
+// The first kScannedRecords records of a walk answer for every sector number at once when the
+// walk ends within them; past them each number is looked up in the index. Walks of lengths
+// around that edge, each record's data and marks its own, with numbers met twice inside the
+// records looked through (10 and 40), across their edge (63 and 65) and past it (66 and 67), and
+// a walk cut short by a count of 0.
+TEST_F(D88ImageTest, WalksAroundTheScannedRecordsReadAsTheReference) {
+  constexpr int kEdge = static_cast<int>(D88Image::kScannedRecords);
+  static_assert(kEdge == 64, "the numbers below are placed around the 64th record");
+  const auto numberAt = [](int p) {
+    switch (p) {
+      case 10:
+      case 40:
+        return 202;
+      case 63:
+      case 65:
+        return 200;
+      case 66:
+      case 67:
+        return 201;
+      default:
+        return p;
+    }
+  };
+  struct Case {
+    int records;
+    int zeroAt;  // the record whose count is 0, or -1
+  };
+  for (const Case& walk : {Case{kEdge - 1, -1}, Case{kEdge, -1}, Case{kEdge + 1, -1},
+                           Case{kEdge + 2, -1}, Case{kEdge + 4, -1}, Case{50, 20}}) {
+    const std::string label =
+        std::to_string(walk.records) + " records, zero at " + std::to_string(walk.zeroAt);
+    Disk disk;
+    for (int p = 0; p < walk.records; ++p) {
+      const uint16_t count = p == walk.zeroAt        ? 0
+                             : p == walk.records - 1 ? static_cast<uint16_t>(walk.records)
+                                                     : 0xFFFF;
+      SectorRecord record = makeRecord(1, 0, static_cast<uint8_t>(numberAt(p)), 2, count, 16, 0);
+      record.data = ownData(p);
+      record.deletedMark = static_cast<uint8_t>(p);
+      record.status = static_cast<uint8_t>(255 - p);
+      disk.tracks[0].push_back(record);
+    }
+    const Bytes bytes = buildImage({disk});
+    ASSERT_TRUE(openImage(bytes) && image.selectDisk(0)) << label;
+    ReferenceReader reference(bytes.data(), bytes.size());
+    reference.select(0);
+    expectTrackAsReference(image, reference, 0, 1, 0, 2, label);
+  }
+}
+
+// Records alike in all the index keeps of them (ID, count, data size, marks) are kept as one
+// run. Records each different in one of those break runs; tracks start at every record, and
+// at offsets inside records, which are no records of the run; each record's data is its own.
+TEST_F(D88ImageTest, RunsOfAlikeRecordsReadAsTheReference) {
+  constexpr int kRecords = 120;
+  Disk disk;
+  std::vector<uint32_t> starts;
+  uint32_t at = static_cast<uint32_t>(kDiskHeaderSize);
+  for (int p = 0; p < kRecords; ++p) {
+    SectorRecord record = makeRecord(3, 1, 7, 2, 0xFFFF, 16, 0);
+    record.data = ownData(p);
+    switch (p % 20) {
+      case 5:
+        record.deletedMark = 0x10;
+        break;
+      case 9:
+        record.status = 0xA0;
+        break;
+      case 12:
+        record.data.push_back(static_cast<uint8_t>(p));  // one data byte more
+        break;
+      case 15:
+        record.sectorCount = 6;  // ends the walks from 5 records before
+        break;
+      case 17:
+        record.sectorCount = 0;  // ends readSector's walks before it
+        break;
+      case 18:
+        record.n = 1;
+        break;
+      default:
+        break;
+    }
+    starts.push_back(at);
+    at += static_cast<uint32_t>(kSectorHeaderSize + record.data.size());
+    disk.tracks[0].push_back(record);
+  }
+  // Tracks 1 to 119 at every record but the first, in an order that reads later records first;
+  // tracks 120 and up inside records.
+  for (int t = 1; t < kRecords; ++t) {
+    disk.trackOffsetOverrides[t] = starts[static_cast<std::size_t>(t % 2 == 0 ? t : kRecords - t)];
+  }
+  const uint32_t inside[] = {starts[3] + 8, starts[30] + static_cast<uint32_t>(kSectorHeaderSize),
+                             starts[47] + 1, starts[60] + 16 + 8};
+  for (std::size_t i = 0; i < std::size(inside); ++i) {
+    disk.trackOffsetOverrides[kRecords + static_cast<int>(i)] = inside[i];
+  }
+  disk.diskSizeField = 0xFFFFFF;
+  const Bytes bytes = buildImage({disk});
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = bytes;
+  ASSERT_TRUE(image.open(loggingSource(log)) && image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  constexpr int kTracks = kRecords + static_cast<int>(std::size(inside));
+  for (int i = 0; i < kTracks; ++i) {
+    const int32_t track = i * 37 % kTracks;  // neither in stored order nor backwards
+    for (const int32_t n : {2, 1}) {
+      expectTrackAsReference(image, reference, track, 3, 1, n, "track " + std::to_string(track));
+    }
+  }
+  EXPECT_EQ(log->mostHeaderReads(), 1);
+}
+
+// Where more chains than a page lists meet in one, the offsets read there are marked byte by
+// byte: eight tracks start at records of their own, each leading to one record X after them, read
+// once, the page listing more chains at each track.
+TEST_F(D88ImageTest, ManyChainsMeetingInOnePageReadEachHeaderOnce) {
+  constexpr int kEntries = 8;
+  constexpr uint32_t kEntryStep = 20;  // entries overlap
+  const uint32_t first = static_cast<uint32_t>(kDiskHeaderSize);
+  const uint32_t meeting = first + kEntries * kEntryStep + 100;
+  Bytes bytes = buildImage({Disk()});
+  Disk disk;
+  // The entries' records overlap one another's data; they are written over the bytes by hand.
+  bytes.resize(meeting, 0);
+  for (int t = 0; t < kEntries; ++t) {
+    const uint32_t entry = first + kEntryStep * static_cast<uint32_t>(t);
+    const uint16_t size = static_cast<uint16_t>(meeting - entry - kSectorHeaderSize);
+    uint8_t* h = bytes.data() + entry;
+    h[0] = 5;
+    h[1] = 0;
+    h[2] = static_cast<uint8_t>(100 + t);
+    h[3] = 0;
+    h[4] = 0xFF;
+    h[5] = 0xFF;
+    h[7] = static_cast<uint8_t>(t);
+    h[14] = static_cast<uint8_t>(size);
+    h[15] = static_cast<uint8_t>(size >> 8);
+    uint8_t* offset = bytes.data() + 32 + 4 * t;
+    const uint32_t track = entry;
+    for (int i = 0; i < 4; ++i) offset[i] = static_cast<uint8_t>(track >> (8 * i));
+  }
+  for (int p = 0; p < 30; ++p) {
+    SectorRecord record = makeRecord(5, 0, static_cast<uint8_t>(p), 0, 0xFFFF, 16, 0);
+    record.data = ownData(p);
+    record.deletedMark = static_cast<uint8_t>(0x40 + p);
+    disk.tracks[0].push_back(record);
+  }
+  Bytes records = buildImage({disk});
+  bytes.insert(bytes.end(), records.begin() + kDiskHeaderSize, records.end());
+  for (int i = 0; i < 4; ++i) bytes[28 + i] = 0xFF;  // disk size: every track usable
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = bytes;
+  ASSERT_TRUE(image.open(loggingSource(log)) && image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t t = 0; t < kEntries; ++t) {
+      expectTrackAsReference(image, reference, t, 5, 0, 0, "track " + std::to_string(t));
+    }
+  }
+  EXPECT_EQ(log->mostHeaderReads(), 1);
+}
+
+// A walk that comes into a chain in the middle of a run goes on by its own positions: a run of
+// 200 records of count 1, which end only walks that start at them, read first from track 0,
+// which starts at the record before them; track 1's first record leads to the run's 51st, and
+// its walk goes on past the 64 records looked through to the record of sector 9 after the run.
+TEST_F(D88ImageTest, WalkComingIntoARunEndsByItsOwnPositions) {
+  constexpr int kRun = 200;
+  constexpr int kEntered = 50;
+  Disk disk;
+  // The entry says it holds the next record and the run's first 50 records as its data.
+  SectorRecord entry = makeRecord(1, 0, 2, 0, 0xFFFF, 0, 0);
+  entry.dataSizeField =
+      static_cast<uint16_t>(kSectorHeaderSize + kEntered * (kSectorHeaderSize + ownData(0).size()));
+  disk.tracks[0].push_back(entry);
+  disk.tracks[0].push_back(makeRecord(1, 0, 3, 0, 0xFFFF, 0, 0));
+  for (int p = 0; p < kRun; ++p) {
+    SectorRecord record = makeRecord(1, 0, 1, 0, 1, 0, 0);
+    record.data = ownData(p);
+    disk.tracks[0].push_back(record);
+  }
+  SectorRecord last = makeRecord(1, 0, 9, 0, 0xFFFF, 0, 0);
+  last.data = ownData(kRun);
+  disk.tracks[0].push_back(last);
+  disk.trackOffsetOverrides[0] = static_cast<uint32_t>(kDiskHeaderSize + kSectorHeaderSize);
+  disk.trackOffsetOverrides[1] = static_cast<uint32_t>(kDiskHeaderSize);
+  const Bytes bytes = buildImage({disk});
+  ASSERT_TRUE(openImage(bytes) && image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  std::vector<uint8_t> want;
+  ASSERT_GT(reference.readSector(1, 1, 0, 9, 0, 64, &want), 0);
+  for (const int32_t track : {0, 1}) {
+    expectTrackAsReference(image, reference, track, 1, 0, 0, "track " + std::to_string(track));
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test
