@@ -299,29 +299,60 @@ void WholeRunInReadOrder(benchmark::State& state) {
   runWholeTool(state, inReadOrder().path, inReadOrder().files);
 }
 
+// How many lines of a d88ls report in `stream` (read from its start) end in " ok": files found
+// good.
+int goodFileLines(std::FILE* stream) {
+  std::rewind(stream);
+  int good = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, stream) != nullptr) {
+    const std::string text(line);
+    constexpr const char kGood[] = " ok\n";
+    if (text.size() >= sizeof kGood - 1 &&
+        text.compare(text.size() - (sizeof kGood - 1), sizeof kGood - 1, kGood) == 0) {
+      ++good;
+    }
+  }
+  return good;
+}
+
 // d88ls -a in-process on `image`, its report to /dev/null: every disk checked. Skips the
-// benchmark unless it finds every file of every disk good.
-void runListAll(benchmark::State& state, std::string image) {
+// benchmark unless the first run finds each of the `files` files of every disk good; the
+// layouts of the hostile images are no tool disk's, which d88ls says (status 1) and which
+// costs nothing of note.
+void runListAll(benchmark::State& state, std::string image, int files) {
   std::FILE* devNull = std::fopen("/dev/null", "wb");
-  if (devNull == nullptr) {
-    state.SkipWithError("cannot open /dev/null");
+  std::FILE* report = std::tmpfile();
+  if (devNull == nullptr || report == nullptr) {
+    state.SkipWithError("cannot open /dev/null or a report file");
+    if (devNull != nullptr) std::fclose(devNull);
+    if (report != nullptr) std::fclose(report);
     return;
   }
   std::string program = "d88ls";
   std::string all = "-a";
   char* argv[] = {program.data(), all.data(), image.data(), nullptr};
   static d88extract::Lister lister;  // as the program's, one for the whole of a run
-  if (lister.run(3, argv, devNull, devNull, false) != 0) {
-    state.SkipWithError("d88ls found a fault");
+  const int status = lister.run(3, argv, report, devNull, false);
+  if ((status != d88extract::kLsAllGood && status != d88extract::kLsFoundFaults) ||
+      goodFileLines(report) != kDiskCopies * files) {
+    state.SkipWithError("d88ls did not find every file good");
   } else {
     for (auto _ : state) lister.run(3, argv, devNull, devNull, false);
   }
+  std::fclose(report);
   std::fclose(devNull);
 }
 
-void ListAllSharedDisks4M(benchmark::State& state) { runListAll(state, sharedDisks4M().path); }
-void ListAllScattered64(benchmark::State& state) { runListAll(state, scattered64().path); }
-void ListAllInReadOrder64(benchmark::State& state) { runListAll(state, inReadOrder64().path); }
+void ListAllSharedDisks4M(benchmark::State& state) {
+  runListAll(state, sharedDisks4M().path, static_cast<int>(sharedDisks4M().files.size()));
+}
+void ListAllScattered64(benchmark::State& state) {
+  runListAll(state, scattered64().path, static_cast<int>(scattered64().files.size()));
+}
+void ListAllInReadOrder64(benchmark::State& state) {
+  runListAll(state, inReadOrder64().path, static_cast<int>(inReadOrder64().files.size()));
+}
 
 bool writeWhole(const char* name, const uint8_t* data, std::size_t size) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
