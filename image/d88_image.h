@@ -138,7 +138,7 @@ class D88Image {
   bool getFileIdentity(FileIdentity* out) const;
 
  private:
-  friend class D88ImageInspector;  // tests: what the reader has read of its image
+  friend class D88ImageProbe;  // tests: what the reader has read of its image
   struct SectorPlace;
   struct Lookups;
   // Deleters defined where the types are complete, so that the reader's default constructor

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/d88_image.h"
-#include "image/d88_image_inspector.h"
+#include "image/d88_image_probe.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
@@ -101,8 +101,8 @@ TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
       }
     }
     EXPECT_EQ(log->mostHeaderReads(), 1);
-    EXPECT_LE(D88ImageInspector::recordsRead(image), shape.headerRecords);
-    EXPECT_LE(D88ImageInspector::indexBytes(image),
+    EXPECT_LE(D88ImageProbe::recordsRead(image), shape.headerRecords);
+    EXPECT_LE(D88ImageProbe::indexBytes(image),
               D88Image::kIndexBytesPerImageByte * shape.image.bytes.size());
   }
 }
@@ -157,8 +157,8 @@ TEST_F(HostileImageTest, RecordsAtEveryByteStayWithinTheIndexBound) {
     }
   }
   EXPECT_EQ(log->mostHeaderReads(), 1);
-  EXPECT_GE(D88ImageInspector::recordsRead(image), kZeros - kSectorHeaderSize);
-  EXPECT_LE(D88ImageInspector::indexBytes(image), D88Image::kIndexBytesPerImageByte * bytes.size());
+  EXPECT_GE(D88ImageProbe::recordsRead(image), kZeros - kSectorHeaderSize);
+  EXPECT_LE(D88ImageProbe::indexBytes(image), D88Image::kIndexBytesPerImageByte * bytes.size());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#ifndef D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_
-#define D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_
+#ifndef D88EXTRACT_IMAGE_D88_IMAGE_PROBE_H_
+#define D88EXTRACT_IMAGE_D88_IMAGE_PROBE_H_
 
 // For tests and benchmarks only: what a D88Image has read of its image and holds of it.
 
@@ -11,7 +11,7 @@
 
 namespace d88extract {
 
-class D88ImageInspector {
+class D88ImageProbe {
  public:
   // The sector record headers read since the image was opened.
   static uint64_t recordsRead(const D88Image& image) {
@@ -25,4 +25,4 @@ class D88ImageInspector {
 
 }  // namespace d88extract
 
-#endif  // D88EXTRACT_IMAGE_D88_IMAGE_INSPECTOR_H_
+#endif  // D88EXTRACT_IMAGE_D88_IMAGE_PROBE_H_
