@@ -33,23 +33,12 @@ SectorMarkCounts countSectorMarks(D88Image& reader, const FileExtent& extent, in
   int32_t c = extent.c;
   int32_t h = extent.h;
   int32_t r = extent.r;
-  // The steps of readSectors over readBytes, the last one possibly partial; each of them found
-  // its sector, so the IDs stay bytes and the track below 164.
+  // The steps of readSectors over readBytes, by the reader's own stepping, the last one possibly
+  // partial; each of them found its sector, so the IDs stay bytes and the track below 164.
   for (int64_t done = 0; done < readBytes; done += step) {
     D88Image::SectorMarks marks{};
     if (reader.readSectorMarks(track, c, h, r, extent.n, &marks)) addMarks(marks, &counts);
-    if (r == kLastSector) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = kFirstSector;
-    } else {
-      ++r;
-    }
+    reader.nextSector(&track, &c, &h, &r);
   }
   return counts;
 }

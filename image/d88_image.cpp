@@ -298,22 +298,25 @@ int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_
     const int32_t thisStep = std::min(step, len - total);
     if (readSector(track, c, h, r, n, dest + total, thisStep) < thisStep) return total;
     total += thisStep;
-    // A sector was found, so c, h and r are byte values and track is below 164: none of the
-    // increments below can overflow.
-    if (r == lastSector) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = firstSector;
-    } else {
-      ++r;
-    }
+    // A sector was found, so c, h and r are byte values and track is below 164.
+    nextSector(&track, &c, &h, &r);
   }
   return total;
+}
+
+void D88Image::nextSector(int32_t* track, int32_t* c, int32_t* h, int32_t* r) const {
+  if (*r != lastSector) {
+    ++*r;
+    return;
+  }
+  ++*track;
+  if (*h == 0) {
+    *h = 1;
+  } else {
+    *h = 0;
+    ++*c;
+  }
+  *r = firstSector;
 }
 
 int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {

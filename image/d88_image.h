@@ -88,6 +88,11 @@ class D88Image {
   // Sets the numbers of a track's first and last sector, which readSectors steps by.
   void setSectorRange(int32_t first, int32_t last);
 
+  // Moves (track, c, h, r) on to the sector readSectors reads after it: the next sector number,
+  // or after the range's last the range's first on the next track index, whose head and
+  // cylinder follow from it. Requires c, h and r to be byte values and track below 164.
+  void nextSector(int32_t* track, int32_t* c, int32_t* h, int32_t* r) const;
+
   // Copies into dest at most maxLen bytes of the data of the first sector of track index
   // `track` whose ID is (c, h, r, n). Requires dest to hold maxLen bytes. Returns the bytes
   // copied; 0 when the track is not usable, the sector is not found before the track's records
