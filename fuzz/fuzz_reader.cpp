@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "image/d88_format.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 #include "tests/support/reference_reader.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using d88extract::D88Image;
+using d88extract::kDiskHeaderSize;
+using d88extract::kMaxDisks;
+using d88extract::kTrackCount;
 using Model = d88extract::test::ReferenceReader;
 
 constexpr int kSectorHeaderDataSizeMax = 0xFFFF;  // a record's data size is a 16-bit field
