@@ -90,5 +90,29 @@ TEST_F(SjisTest, DecoderEdges) {
   EXPECT_FALSE(sjisToUtf8(std::string(reinterpret_cast<const char*>(cut), 1), &converted));
 }
 
+TEST_F(SjisTest, Utf8TakesOneToFourBytesByCodePoint) {
+  struct Case {
+    uint32_t codePoint;
+    std::string utf8;
+  };
+  // Each length's first and last code point; U+20000 sets the top bit of its second byte's six.
+  const std::vector<Case> cases = {
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x20000, "\xf0\xa0\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+  };
+  for (const Case& c : cases) {
+    char out[4] = {};
+    const std::size_t length = encodeUtf8(c.codePoint, out);
+    EXPECT_EQ(std::string(out, length), c.utf8) << std::hex << c.codePoint;
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test
