@@ -1,7 +1,6 @@
 #include "d88get/run.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "core/check_messages.h"
 #include "core/disk_header.h"
@@ -240,11 +239,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     sink.tell(options.image, "cannot open the image", kGetCannotRun);
     return sink.finish();
   }
-  streams = KeptFiles();
-  for (std::FILE* stream : {out, err}) {
-    FileIdentity identity;
-    if (identifyStream(stream, &identity)) streams.add(identity);
-  }
+  streams = filesOfStreams(out, err);
   baseFolder.close();
   diskFolder.close();
   patternMatched.assign(options.names.size(), false);
