@@ -1,8 +1,5 @@
 #include "core/disk_header.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "image/little_endian.h"
 
 namespace d88extract {
@@ -25,11 +22,6 @@ DiskHeader decodeDiskHeader(const uint8_t* bytes) {
     header.trackOffsets[t] = decodeLe32(bytes + kTrackTableOffset + kTrackOffsetSize * t);
   }
   return header;
-}
-
-bool isD88MediaType(int mediaType) {
-  return std::find(std::begin(kMediaTypes), std::end(kMediaTypes), mediaType) !=
-         std::end(kMediaTypes);
 }
 
 bool isD88Header(const DiskHeader& header) {

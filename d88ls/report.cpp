@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/disk_summary.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
 
@@ -132,10 +133,6 @@ void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int
     readableWidth = std::max(readableWidth, decimalWidth(checked.readable));
   }
 
-  int64_t counts[kEntryStatusCount] = {};  // by EntryStatus
-  int64_t refused = 0;
-  int64_t listedBytes = 0;
-  int64_t readableBytes = 0;
   for (std::size_t i = 0; i < check.entries.size(); ++i) {
     const CheckedEntry& checked = check.entries[i];
     const DirectoryEntry& entry = checked.entry;
@@ -146,23 +143,8 @@ void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int
                  static_cast<int>(sizeWidth), static_cast<int>(checked.size),
                  static_cast<int>(readableWidth), static_cast<int>(checked.readable),
                  statusText(checked).c_str());
-    ++counts[static_cast<int>(checked.status)];
-    if (!checked.nameWritten) ++refused;
-    if (checked.size > 0) listedBytes += checked.size;
-    readableBytes += checked.readable;
   }
-  const auto count = [&counts](EntryStatus status) {
-    return static_cast<long long>(counts[static_cast<int>(status)]);
-  };
-  const int64_t files = static_cast<int64_t>(check.entries.size());
-  std::fprintf(out,
-               "%lld file%s, %lld bytes, %lld readable: %lld ok, %lld damaged, %lld short, "
-               "%lld unreadable, %lld empty, %lld refused name%s\n",
-               static_cast<long long>(files), plural(files), static_cast<long long>(listedBytes),
-               static_cast<long long>(readableBytes), count(EntryStatus::kOk),
-               count(EntryStatus::kDamaged), count(EntryStatus::kShort),
-               count(EntryStatus::kUnreadable), count(EntryStatus::kEmpty),
-               static_cast<long long>(refused), plural(refused));
+  std::fprintf(out, "%s\n", summaryText(summarizeDisk(check)).c_str());
 }
 
 void printTrackTsvHeader(std::FILE* out) {

@@ -30,7 +30,7 @@ void printDiskHeading(std::FILE* out, const std::string& image, int32_t disk, in
 // Writes the report for people: the heading, one row per entry with its columns aligned (name,
 // first and last position in hex as d88extract lists them, size and readable bytes in decimal,
 // status, the counts of sectors with errors and deleted-data sectors when not 0, and a note
-// when the name would not be written), then a summary line of the counts.
+// when the name would not be written), then the summary line (summaryText).
 void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int32_t diskCount,
                      const DiskCheck& check, bool utf8);
 
