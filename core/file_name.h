@@ -1,9 +1,10 @@
 #ifndef D88EXTRACT_CORE_FILE_NAME_H_
 #define D88EXTRACT_CORE_FILE_NAME_H_
 
-// Which directory entry names the tool writes a file under. A name is written when it is a
+// Which directory entry names the programs write a file under. A name is written when it is a
 // plain file name and the host does not take it for a device; what it leads to must then be a
-// regular file or nothing, which OutputFile::open checks on the file as it opens it.
+// regular file or nothing, which the writes of core/extract.h (writeExtractedFile for
+// d88extract, placeExtractedFile for d88get) check as they write it.
 namespace d88extract {
 
 // Tells whether name can be written as a file of the current directory without naming any

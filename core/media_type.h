@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "image/d88_format.h"
+
 // The media type byte of a disk header (byte 27), which the reader keeps as read: the values a
 // D88 writer gives and the names of the media they stand for, for every front end.
 namespace d88extract {
@@ -14,7 +16,7 @@ struct MediaType {
 
 // The media type bytes a D88 writer gives, with their names.
 constexpr MediaType kMediaTypes[] = {
-    {0x00, "2D"}, {0x10, "2DD"}, {0x20, "2HD"}, {0x30, "1D"}, {0x40, "1DD"},
+    {kMedia2D, "2D"}, {kMedia2DD, "2DD"}, {kMedia2HD, "2HD"}, {kMedia1D, "1D"}, {kMedia1DD, "1DD"},
 };
 
 // Whether mediaType is one of kMediaTypes.

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "image/d88_format.h"
 #include "image/d88_image.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
 namespace {
-
-// Sector header layout: the sector ID C, H, R, N in bytes 0 to 3.
-constexpr std::size_t kHeaderSize = 16;
-constexpr std::size_t kCylinderOffset = 0;
-constexpr std::size_t kHeadOffset = 1;
-constexpr std::size_t kRecordOffset = 2;
-constexpr std::size_t kSizeCodeOffset = 3;
-constexpr std::size_t kSectorCountOffset = 4;
-constexpr std::size_t kDeletedMarkOffset = 7;
-constexpr std::size_t kStatusOffset = 8;
-constexpr std::size_t kDataSizeOffset = 14;
 
 // A record ends the walks that reach it at position count - 1: at most this many positions
 // after their start, for a count of 65,535.
@@ -74,7 +64,7 @@ struct ChainIndex::Run {
   uint16_t dataSize;
   uint16_t marks;  // the deleted-data mark, and the status above it
 
-  uint64_t stride() const { return kHeaderSize + dataSize; }
+  uint64_t stride() const { return kSectorHeaderSize + dataSize; }
   int64_t end() const { return coord + static_cast<int64_t>(length); }
   uint64_t offsetAt(int64_t k) const {
     return offset + static_cast<uint64_t>(k - coord) * stride();
@@ -331,13 +321,13 @@ bool ChainIndex::readFrom(uint32_t chain, uint64_t at, int64_t position, const G
 
 void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goal) {
   clearUnread(chain);
-  uint8_t header[kHeaderSize];
+  uint8_t header[kSectorHeaderSize];
   for (;;) {
     if (isRead(at)) {
       join(chain, at);
       return;
     }
-    if (source == nullptr || source->readAt(at, header, kHeaderSize) < kHeaderSize) {
+    if (source == nullptr || source->readAt(at, header, kSectorHeaderSize) < kSectorHeaderSize) {
       chains[chain]->end = ChainEnd::kEnd;
       return;
     }
@@ -345,7 +335,7 @@ void ChainIndex::readRun(uint32_t chain, uint64_t at, int64_t position, Goal goa
     const uint16_t count = decodeLe16(header + kSectorCountOffset);
     const bool last =
         count == position + 1 || (goal.stopAtZero && count == 0) || --goal.budget <= 0;
-    at = addSaturating(at, kHeaderSize + decodeLe16(header + kDataSizeOffset));
+    at = addSaturating(at, kSectorHeaderSize + decodeLe16(header + kDataSizeOffset));
     ++position;
     if (last) {
       setUnread(chain);

@@ -12,15 +12,8 @@
 namespace d88extract {
 namespace {
 
-// Disk header layout.
-constexpr std::size_t kMediaTypeOffset = 27;
-constexpr std::size_t kDiskSizeOffset = 28;
-constexpr std::size_t kTrackTableOffset = 32;
-constexpr std::size_t kTrackOffsetSize = 4;
-
 // The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
 // positive 32-bit length.
-constexpr int32_t kBaseSectorLength = 128;
 constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
@@ -158,30 +151,26 @@ bool D88Image::selectDisk(int32_t index) {
   if (index < 0 || index >= diskCount) return false;
 
   diskStart = diskOffsets[index];
-  uint8_t header[kDiskHeaderSize];
-  if (source->readOnce(diskStart, header, kDiskHeaderSize) < kDiskHeaderSize) {
-    return false;  // the image has changed since open
-  }
-  for (int t = 0; t < kTrackCount; ++t) {
-    trackOffsets[t] = decodeLe32(header + kTrackTableOffset + kTrackOffsetSize * t);
-  }
-  mediaType = header[kMediaTypeOffset];
-  diskSize = decodeLe32(header + kDiskSizeOffset);
-  const uint8_t* nameEnd = std::find(header, header + kDiskNameSize, 0);
-  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header);
-  std::memcpy(diskName, header, nameLength);
+  DiskHeader header;
+  if (!readDiskHeader(index, &header)) return false;  // the image has changed since open
+  std::copy(std::begin(header.trackOffsets), std::end(header.trackOffsets), trackOffsets);
+  mediaType = header.mediaType;
+  diskSize = header.diskSize;
+  const uint8_t* nameEnd = std::find(std::begin(header.name), std::end(header.name), 0);
+  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header.name);
+  std::memcpy(diskName, header.name, nameLength);
   diskName[nameLength] = '\0';
   currentDisk = index;
   return true;
 }
 
-bool D88Image::readDiskHeader(int32_t index, uint8_t* dest) const {
+bool D88Image::readDiskHeader(int32_t index, DiskHeader* out) const {
   if (!source || index < 0 || index >= diskCount) return false;
-  uint8_t header[kDiskHeaderSize];
-  if (source->readOnce(diskOffsets[index], header, kDiskHeaderSize) < kDiskHeaderSize) {
+  uint8_t bytes[kDiskHeaderSize];
+  if (source->readOnce(diskOffsets[index], bytes, kDiskHeaderSize) < kDiskHeaderSize) {
     return false;
   }
-  std::memcpy(dest, header, kDiskHeaderSize);
+  *out = decodeDiskHeader(bytes);
   return true;
 }
 

@@ -39,14 +39,7 @@ Bytes pattern(std::size_t size, int seed) {
 // bytes of pattern(size, seed).
 SectorRecord makeRecord(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count,
                         std::size_t size, int seed) {
-  SectorRecord record;
-  record.c = c;
-  record.h = h;
-  record.r = r;
-  record.n = n;
-  record.sectorCount = count;
-  record.data = pattern(size, seed);
-  return record;
+  return sectorRecord(c, h, r, n, count, pattern(size, seed));
 }
 
 // A disk whose track indexes 0 to trackCount - 1 all hold standardTrack data.

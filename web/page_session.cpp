@@ -7,7 +7,6 @@
 
 #include "core/check_messages.h"
 #include "core/disk_header.h"
-#include "core/disk_summary.h"
 #include "core/extent.h"
 #include "core/extract.h"
 #include "core/file_name.h"
@@ -16,6 +15,7 @@
 #include "core/name_text.h"
 #include "core/sjis.h"
 #include "core/zip_writer.h"
+#include "frontend/report.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 
@@ -95,7 +95,7 @@ std::string reportJson(ImageStanding standing, const std::vector<DiskCheck>& che
     const char* typeName = mediaTypeName(check.mediaType);
     appendField(out, "mediaTypeName", std::string(typeName != nullptr ? typeName : ""));
     appendField(out, "good", diskIsGood(check));
-    appendField(out, "summary", summaryText(summarizeDisk(check)));
+    appendField(out, "summary", fileSummaryText(summarizeFiles(check)));
     out += "\"entries\":[";
     for (const CheckedEntry& checked : check.entries) {
       const DirectoryEntry& entry = checked.entry;

@@ -65,6 +65,12 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other
 [ "$(offers 2 d88get -nC s)" = sub ] || fail "d88get, after -nC: $(offers 2 d88get -nC s)"
 [ "$(offers 2 d88get --directory e)" = empty ] ||
   fail "d88get, after --directory: $(offers 2 d88get --directory e)"
+[ "$(offers 2 d88get --dir d)" = $'dashes\ndir.d88' ] ||
+  fail "d88get, after --dir: $(offers 2 d88get --dir d)"
+[ "$(offers 3 d88get --directory sub D)" = DISK2.D88 ] ||
+  fail "d88get, the image after --directory DIR: $(offers 3 d88get --directory sub D)"
+[ "$(offers 2 d88get disk.d88 --n)" = --no-clobber ] ||
+  fail "d88get, an option after the image: $(offers 2 d88get disk.d88 --n)"
 [ -z "$(offers 2 d88get -d '')" ] || fail "d88get, a disk number is offered something"
 [ "$(offers 4 d88get -d 1 -C d)" = $'dashes\ndir.d88' ] ||
   fail "d88get, -C after -d: $(offers 4 d88get -d 1 -C d)"

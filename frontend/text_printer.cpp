@@ -1,19 +1,18 @@
-#include "d88ls/report.h"
-
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
-#include "core/disk_summary.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
+#include "frontend/append_format.h"
+#include "frontend/report_printers.h"
 
 namespace d88extract {
 namespace {
 
 // d88extract pads names to the width of the name field; wider shown names widen the column.
 constexpr std::size_t kMinNameWidth = kNameFieldSize;
-
-const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 
 std::size_t decimalWidth(int64_t value) {
   return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%lld", static_cast<long long>(value)));
@@ -30,16 +29,6 @@ std::string statusText(const CheckedEntry& checked) {
   if (checked.marks.deleted > 0) text += ", " + deletedSectorsText(checked.marks.deleted);
   if (!checked.nameWritten) text += ", name not written";
   return text;
-}
-
-std::string trackSectorsField(const std::vector<D88Image::TrackRecord>& records) {
-  std::string field;
-  for (const D88Image::TrackRecord& record : records) {
-    if (!field.empty()) field += ',';
-    field += std::to_string(record.c) + '.' + std::to_string(record.h) + '.' +
-             std::to_string(record.r) + '.' + std::to_string(record.n);
-  }
-  return field;
 }
 
 // The sector numbers of one run: "R 1-16" when they count up from one number by one,
@@ -87,41 +76,14 @@ std::string recordsText(const TrackRecords& walk) {
   return text;
 }
 
-}  // namespace
-
-void printTsvHeader(std::FILE* out) {
-  std::fputs(
-      "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable"
-      "\tstatus\tname_ok\terrors\tdeleted\n",
-      out);
+void appendHeading(std::string* out, const ImageReport& image, const DiskReport& disk, bool utf8) {
+  appendFormat(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n",
+               pathText(image.image).c_str(), static_cast<int>(disk.disk),
+               static_cast<int>(image.diskCount), showText(disk.check.name, utf8).text.c_str(),
+               static_cast<unsigned>(disk.check.mediaType));
 }
 
-void printTsvLines(std::FILE* out, const std::string& image, int32_t disk, const DiskCheck& check) {
-  const std::string path = tsvField(image);
-  for (const CheckedEntry& checked : check.entries) {
-    const DirectoryEntry& entry = checked.entry;
-    std::fprintf(out, "%s\t%d\t%u\t%s\t%u\t%u\t%u\t%u\t%d\t%d\t%s\t%s\t%d\t%d\n", path.c_str(),
-                 static_cast<int>(disk), static_cast<unsigned>(checked.slot),
-                 tsvField(entry.name).c_str(), static_cast<unsigned>(entry.startTrack),
-                 static_cast<unsigned>(entry.startSector), static_cast<unsigned>(entry.endTrack),
-                 static_cast<unsigned>(entry.endSector), static_cast<int>(checked.size),
-                 static_cast<int>(checked.readable), statusWord(checked.status),
-                 checked.nameWritten ? "yes" : "no", static_cast<int>(checked.marks.errors),
-                 static_cast<int>(checked.marks.deleted));
-  }
-}
-
-void printDiskHeading(std::FILE* out, const std::string& image, int32_t disk, int32_t diskCount,
-                      const std::string& name, int mediaType, bool utf8) {
-  std::fprintf(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n", pathText(image).c_str(),
-               static_cast<int>(disk), static_cast<int>(diskCount),
-               showText(name, utf8).text.c_str(), static_cast<unsigned>(mediaType));
-}
-
-void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int32_t diskCount,
-                     const DiskCheck& check, bool utf8) {
-  printDiskHeading(out, image, disk, diskCount, check.name, check.mediaType, utf8);
-
+void appendFiles(std::string* out, const DiskCheck& check, bool utf8) {
   std::vector<ShownText> names;
   std::size_t nameWidth = kMinNameWidth;
   std::size_t sizeWidth = 1;
@@ -132,11 +94,10 @@ void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int
     sizeWidth = std::max(sizeWidth, decimalWidth(checked.size));
     readableWidth = std::max(readableWidth, decimalWidth(checked.readable));
   }
-
   for (std::size_t i = 0; i < check.entries.size(); ++i) {
     const CheckedEntry& checked = check.entries[i];
     const DirectoryEntry& entry = checked.entry;
-    std::fprintf(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s\n", names[i].text.c_str(),
+    appendFormat(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s\n", names[i].text.c_str(),
                  static_cast<int>(nameWidth - names[i].width), "",
                  static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
                  static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
@@ -144,33 +105,15 @@ void printDiskReport(std::FILE* out, const std::string& image, int32_t disk, int
                  static_cast<int>(readableWidth), static_cast<int>(checked.readable),
                  statusText(checked).c_str());
   }
-  std::fprintf(out, "%s\n", summaryText(summarizeDisk(check)).c_str());
+  *out += fileSummaryText(summarizeFiles(check));
+  *out += '\n';
 }
 
-void printTrackTsvHeader(std::FILE* out) {
-  std::fputs("image\tdisk\ttrack\toffset\trecords\tsectors\terrors\tdeleted\n", out);
-}
-
-void printTrackTsvLines(std::FILE* out, const std::string& image, int32_t disk,
-                        const std::vector<TrackView>& views) {
-  const std::string path = tsvField(image);
-  for (const TrackView& view : views) {
-    const std::string offset = view.offsetKnown ? std::to_string(view.offset) : "-";
-    std::fprintf(out, "%s\t%d\t%d\t%s\t%d\t%s\t%d\t%d\n", path.c_str(), static_cast<int>(disk),
-                 static_cast<int>(view.track), offset.c_str(),
-                 static_cast<int>(view.walk.records.size()),
-                 trackSectorsField(view.walk.records).c_str(), static_cast<int>(view.marks.errors),
-                 static_cast<int>(view.marks.deleted));
-  }
-}
-
-void printTrackReport(std::FILE* out, const std::vector<TrackView>& views) {
+void appendTracks(std::string* out, const std::vector<TrackView>& views) {
   std::size_t offsetWidth = 1;
   for (const TrackView& view : views) {
     if (view.offsetKnown) offsetWidth = std::max(offsetWidth, hexWidth(view.offset));
   }
-  SectorMarkCounts total;
-  int64_t sectors = 0;
   for (const TrackView& view : views) {
     std::string offset = "-";
     if (view.offsetKnown) {
@@ -182,17 +125,43 @@ void printTrackReport(std::FILE* out, const std::vector<TrackView>& views) {
     std::string marks;
     if (view.marks.errors > 0) marks += ", " + sectorErrorsText(view.marks.errors);
     if (view.marks.deleted > 0) marks += ", " + deletedSectorsText(view.marks.deleted);
-    std::fprintf(out, "  %3d  %-*s  %s%s\n", static_cast<int>(view.track),
+    appendFormat(out, "  %3d  %-*s  %s%s\n", static_cast<int>(view.track),
                  static_cast<int>(offsetWidth + 2), offset.c_str(), recordsText(view.walk).c_str(),
                  marks.c_str());
-    total.errors += view.marks.errors;
-    total.deleted += view.marks.deleted;
-    sectors += static_cast<int64_t>(view.walk.records.size());
   }
-  const int64_t tracks = static_cast<int64_t>(views.size());
-  std::fprintf(out, "%lld track%s, %lld sector%s: %s, %s\n", static_cast<long long>(tracks),
-               plural(tracks), static_cast<long long>(sectors), plural(sectors),
-               sectorErrorsText(total.errors).c_str(), deletedSectorsText(total.deleted).c_str());
+  *out += trackSummaryText(summarizeTracks(views));
+  *out += '\n';
+}
+
+class TextPrinter : public ReportPrinter {
+ public:
+  explicit TextPrinter(bool utf8) : utf8(utf8) {}
+
+  void begin(std::string*) override {}
+  void beginImage(const ImageReport&, std::string*) override {}
+  void disk(const ImageReport& image, const DiskReport& disk, std::string* out) override {
+    if (!disk.check.selected) return;
+    if (!first) out->push_back('\n');
+    first = false;
+    appendHeading(out, image, disk, utf8);
+    if (image.tracks) {
+      appendTracks(out, disk.tracks);
+    } else {
+      appendFiles(out, disk.check, utf8);
+    }
+  }
+  void endImage(const ImageReport&, std::string*) override {}
+  void end(int, std::string*) override {}
+
+ private:
+  const bool utf8;
+  bool first = true;  // no disk printed yet
+};
+
+}  // namespace
+
+std::unique_ptr<ReportPrinter> makeTextPrinter(bool utf8) {
+  return std::make_unique<TextPrinter>(utf8);
 }
 
 }  // namespace d88extract

@@ -1,6 +1,5 @@
-// The counts of a checked disk and d88ls's summary line of them, which the page shows too.
-
-#include "core/disk_summary.h"
+// The counts of a checked disk's files and the summary line of them, which d88ls prints under
+// a disk's rows and the page shows under its table.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +7,13 @@
 #include <vector>
 
 #include "core/disk_check.h"
+#include "frontend/report.h"
 #include "tests/support/in_process_test.h"
 
 namespace d88extract::test {
 namespace {
 
-using DiskSummaryTest = InProcessTest;
+using FileSummaryTest = InProcessTest;
 
 CheckedEntry checked(int32_t size, int32_t readable, EntryStatus status, bool nameWritten) {
   CheckedEntry entry{};
@@ -31,7 +31,7 @@ DiskCheck diskOf(const std::vector<CheckedEntry>& entries) {
   return check;
 }
 
-TEST_F(DiskSummaryTest, CountsAndTheirLine) {
+TEST_F(FileSummaryTest, CountsAndTheirLine) {
   struct Case {
     std::vector<CheckedEntry> entries;
     std::string line;
@@ -62,28 +62,28 @@ TEST_F(DiskSummaryTest, CountsAndTheirLine) {
   cases.push_back(each);
 
   for (const Case& c : cases) {
-    const DiskSummary summary = summarizeDisk(diskOf(c.entries));
+    const FileSummary summary = summarizeFiles(diskOf(c.entries));
     EXPECT_EQ(summary.files, static_cast<int64_t>(c.entries.size()));
-    EXPECT_EQ(summaryText(summary), c.line);
+    EXPECT_EQ(fileSummaryText(summary), c.line);
   }
 }
 
-TEST_F(DiskSummaryTest, TheCountsThemselves) {
-  const DiskSummary summary = summarizeDisk(diskOf({
+TEST_F(FileSummaryTest, TheCountsThemselves) {
+  const FileSummary summary = summarizeFiles(diskOf({
       checked(1024, 1024, EntryStatus::kOk, true),
       checked(2048, 2048, EntryStatus::kDamaged, false),
       checked(1024, 0, EntryStatus::kUnreadable, true),
       checked(0, 0, EntryStatus::kEmpty, true),
   }));
   EXPECT_EQ(summary.files, 4);
-  EXPECT_EQ(summary.listedBytes, 4096);
-  EXPECT_EQ(summary.readableBytes, 3072);
-  EXPECT_EQ(summary.count(EntryStatus::kOk), 1);
-  EXPECT_EQ(summary.count(EntryStatus::kDamaged), 1);
-  EXPECT_EQ(summary.count(EntryStatus::kShort), 0);
-  EXPECT_EQ(summary.count(EntryStatus::kUnreadable), 1);
-  EXPECT_EQ(summary.count(EntryStatus::kEmpty), 1);
-  EXPECT_EQ(summary.refusedNames, 1);
+  EXPECT_EQ(summary.bytes, 4096);
+  EXPECT_EQ(summary.readable, 3072);
+  EXPECT_EQ(summary.byStatus[static_cast<int>(EntryStatus::kOk)], 1);
+  EXPECT_EQ(summary.byStatus[static_cast<int>(EntryStatus::kDamaged)], 1);
+  EXPECT_EQ(summary.byStatus[static_cast<int>(EntryStatus::kShort)], 0);
+  EXPECT_EQ(summary.byStatus[static_cast<int>(EntryStatus::kUnreadable)], 1);
+  EXPECT_EQ(summary.byStatus[static_cast<int>(EntryStatus::kEmpty)], 1);
+  EXPECT_EQ(summary.refused, 1);
 }
 
 }  // namespace
