@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/check_messages.h"
 #include "core/disk_header.h"
@@ -285,11 +284,7 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
     std::fprintf(err, "d88get: %s: cannot open the image\n", shownImage.c_str());
     return kGetCannotRun;
   }
-  streams = KeptFiles();
-  for (std::FILE* stream : {out, err}) {
-    FileIdentity identity;
-    if (identifyStream(stream, &identity)) streams.add(identity);
-  }
+  streams = filesOfStreams(out, err);
   baseFolder.close();
   diskFolder.close();
   patternMatched.assign(options.names.size(), false);
