@@ -55,4 +55,6 @@ HostName nameToWrite(const std::string& raw, bool utf8) {
   return HostName{raw, false};
 }
 
+std::string diskFolderName(int32_t disk) { return "disk-" + std::to_string(disk); }
+
 }  // namespace d88extract

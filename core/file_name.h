@@ -29,6 +29,10 @@ bool isWritableFileName(const char* name);
 // from Shift_JIS into UTF-8 when it is valid Shift_JIS (the result's utf8 then true); else raw.
 HostName nameToWrite(const std::string& raw, bool utf8);
 
+// The folder disk `disk`'s files go into when an image's disks are written each apart:
+// "disk-N", N in decimal.
+std::string diskFolderName(int32_t disk);
+
 }  // namespace d88extract
 
 #endif  // D88EXTRACT_CORE_FILE_NAME_H_
