@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/file_identity.h"
 
@@ -97,6 +98,10 @@ class OutputFolder {
 
   // Lets go of the folder, if one is held.
   void close();
+  // Lets go of the folder, then removes each folder its open created (the folder itself, the
+  // parents openCreating made), the innermost first, that is empty now. A folder that holds
+  // anything, and one that was there before, is never removed.
+  void closeRemovingIfEmpty();
 
   // Stores in *out what the folder holds under name. Returns false, with *error set, when the
   // host cannot tell (a name too long, a folder that cannot be searched).
@@ -107,8 +112,11 @@ class OutputFolder {
 #ifdef _WIN32
   std::wstring path;  // the folder, ending in a separator
   bool opened = false;
+  std::vector<std::wstring> made;  // the folders the open created, outermost first
 #else
   int fd = -1;
+  std::vector<std::string> made;  // the folders the open created, outermost first, from madeAt
+  int madeAt = -1;                // a descriptor of the folder they are in; -1: the working one
 #endif
 };
 

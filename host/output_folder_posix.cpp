@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "host/default_modes_posix.h"
 #include "host/last_error.h"
@@ -13,18 +15,23 @@
 namespace d88extract {
 namespace {
 
-// Creates path and any parents missing; true when path is a folder afterwards (or something
-// is there that the open will tell about).
-bool createFolders(const std::string& path, SystemError* error) {
-  if (mkdir(path.c_str(), kDefaultFolderMode) == 0 || errno == EEXIST) return true;
+// Creates path and any parents missing, adding each folder created to *made, outermost first;
+// true when path is a folder afterwards (or something is there that the open will tell about).
+bool createFolders(const std::string& path, std::vector<std::string>* made, SystemError* error) {
+  const auto create = [&path, made]() {
+    if (mkdir(path.c_str(), kDefaultFolderMode) != 0) return errno == EEXIST;
+    made->push_back(path);
+    return true;
+  };
+  if (create()) return true;
   if (errno == ENOENT) {
     std::size_t end = path.size();
     while (end > 0 && path[end - 1] == '/') --end;
     while (end > 0 && path[end - 1] != '/') --end;
     while (end > 1 && path[end - 1] == '/') --end;
     if (end > 0) {
-      if (!createFolders(path.substr(0, end), error)) return false;
-      if (mkdir(path.c_str(), kDefaultFolderMode) == 0 || errno == EEXIST) return true;
+      if (!createFolders(path.substr(0, end), made, error)) return false;
+      if (create()) return true;
     }
   }
   *error = lastError();
@@ -48,15 +55,33 @@ bool OutputFolder::isOpen() const { return fd >= 0; }
 void OutputFolder::close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
+  made.clear();
+  if (madeAt >= 0) ::close(madeAt);
+  madeAt = -1;
+}
+
+void OutputFolder::closeRemovingIfEmpty() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  // A folder that holds anything fails to go (ENOTEMPTY), and so do those around it.
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+    if (unlinkat(madeAt >= 0 ? madeAt : AT_FDCWD, folder->c_str(), AT_REMOVEDIR) != 0) break;
+  }
+  close();
 }
 
 bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   close();
   const std::string path = given.empty() ? std::string(".") : given;
-  if (!createFolders(path, error)) return false;
+  // What a failed open made goes again.
+  if (!createFolders(path, &made, error)) {
+    closeRemovingIfEmpty();
+    return false;
+  }
   fd = openFolder(AT_FDCWD, path.c_str(), 0);
   if (fd < 0) {
     *error = lastError();
+    closeRemovingIfEmpty();
     return false;
   }
   return true;
@@ -64,7 +89,10 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
 
 bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, SystemError* error) {
   close();
-  if (mkdirat(parent.fd, name.bytes.c_str(), kDefaultFolderMode) != 0 && errno != EEXIST) {
+  if (mkdirat(parent.fd, name.bytes.c_str(), kDefaultFolderMode) == 0) {
+    madeAt = fcntl(parent.fd, F_DUPFD_CLOEXEC, 0);
+    if (madeAt >= 0) made.push_back(name.bytes);
+  } else if (errno != EEXIST) {
     *error = lastError();
     return false;
   }
@@ -75,6 +103,7 @@ bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, S
     const bool link = fstatat(parent.fd, name.bytes.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISLNK(info.st_mode);
     *error = link ? SystemError{ELOOP} : lastError();
+    closeRemovingIfEmpty();
     return false;
   }
   return true;
