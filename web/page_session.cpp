@@ -140,13 +140,14 @@ std::string PageSession::load(const uint8_t* bytes, std::size_t size) {
       reader.open(std::make_unique<MemoryByteSource>(std::vector<uint8_t>(bytes, bytes + size)));
   ImageHeaders headers;
   if (imageOpen && reader.getDiskCount() > 0) headers.load(reader);
-  const ImageStanding standing = imageStanding(imageOpen, reader, headers.disk(0));
+  const char* compression = compressionKind(bytes, size);
+  const ImageStanding standing = imageStanding(imageOpen, reader, headers.disk(0), compression);
   if (standing == ImageStanding::kDisks) {
     for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
       checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
     }
   }
-  return reportJson(standing, checks, checkMessages(standing, checks));
+  return reportJson(standing, checks, checkMessages(standing, checks, compression));
 }
 
 bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
