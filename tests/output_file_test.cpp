@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,25 @@ TEST_F(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
   EXPECT_FALSE(out.open(path.c_str(), kept));
   EXPECT_FALSE(out.close());  // nothing was left open
   EXPECT_EQ(readFile(path), image);
+}
+
+TEST_F(OutputFileTest, TheFilesBothStreamsGoToAreKept) {
+  ScratchDir dir;
+  const std::string outPath = dir.file("LIST");
+  const std::string errPath = dir.file("ERR");
+  std::FILE* out = std::fopen(outPath.c_str(), "wb");
+  std::FILE* err = std::fopen(errPath.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, nullptr);
+  const KeptFiles kept = filesOfStreams(out, err);
+  std::fclose(out);
+  std::fclose(err);
+  for (const std::string& path : {outPath, errPath}) {
+    d88extract::OutputFile file;
+    EXPECT_FALSE(file.open(path.c_str(), kept)) << path;
+  }
+  d88extract::OutputFile other;
+  EXPECT_TRUE(other.open(dir.file("OTHER").c_str(), kept));
 }
 
 namespace fs = std::filesystem;
