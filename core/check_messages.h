@@ -53,6 +53,10 @@ std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
 std::vector<CheckMessage> checkMessages(ImageStanding standing,
                                         const std::vector<DiskCheck>& disks);
 
+// Tells whether an image of standing `standing` whose disks checked are disks passes d88ls's
+// check: it has disks to check and each of them passes (diskIsGood), so nothing is said of it.
+bool imageIsGood(ImageStanding standing, const std::vector<DiskCheck>& disks);
+
 }  // namespace d88extract
 
 #endif  // D88EXTRACT_CORE_CHECK_MESSAGES_H_

@@ -1,14 +1,6 @@
 #include "core/disk_header.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace d88extract {
-
-bool isD88MediaType(int mediaType) {
-  return std::find(std::begin(kMediaTypes), std::end(kMediaTypes), mediaType) !=
-         std::end(kMediaTypes);
-}
 
 bool isD88Header(const DiskHeader& header) {
   return isD88MediaType(header.mediaType) &&

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/media_type.h"
 #include "image/d88_format.h"
 #include "image/d88_image.h"
 
@@ -12,18 +13,14 @@
 // whether the file is a D88 image, and which tracks the reader reads.
 namespace d88extract {
 
-// The media type bytes a D88 writer gives; the smallest disk size, a header alone.
-constexpr uint8_t kMediaTypes[] = {kMedia2D, kMedia2DD, kMedia2HD, kMedia1D, kMedia1DD};
+// The smallest disk size, a header alone.
 constexpr uint32_t kMinDiskSize = kDiskHeaderSize;
 
 // The message for a file whose first disk header is not what a D88 writer gives.
 constexpr char kNotD88ImageText[] = "not a D88 image";
 
-// Whether mediaType is one of kMediaTypes.
-bool isD88MediaType(int mediaType);
-
-// Whether header is what a D88 writer gives: its media type one of kMediaTypes, its
-// write-protect byte kWriteProtectOff or kWriteProtectOn, its disk size at least kMinDiskSize.
+// Whether header is what a D88 writer gives: its media type one of kMediaTypes (isD88MediaType),
+// its write-protect byte kWriteProtectOff or kWriteProtectOn, its disk size at least kMinDiskSize.
 // Nothing else is looked at: real images have names that run into the reserved bytes, track
 // offsets below kDiskHeaderSize and disk sizes past the end of the file.
 bool isD88Header(const DiskHeader& header);

@@ -3,8 +3,6 @@
 'use strict';
 
 (function () {
-  var MEDIA_TYPES = { 0x00: '2D', 0x10: '2DD', 0x20: '2HD', 0x30: '1D', 0x40: '1DD' };
-
   var main = document.getElementById('main');
   var input = document.getElementById('file');
   var drop = document.getElementById('drop');
@@ -145,43 +143,24 @@
     return wrap;
   }
 
-  function diskSummary(disk) {
-    var counts = { ok: 0, short: 0, unreadable: 0, empty: 0, damaged: 0 };
-    var listed = 0;
-    var readable = 0;
-    var refused = 0;
-    disk.entries.forEach(function (entry) {
-      counts[entry.status] = (counts[entry.status] || 0) + 1;
-      if (entry.size > 0) listed += entry.size;
-      readable += entry.readable;
-      if (!entry.nameOk) refused++;
-    });
-    var parts = [];
-    Object.keys(counts).forEach(function (word) {
-      if (counts[word] > 0 || word === 'ok') parts.push(counts[word] + ' ' + word);
-    });
-    if (refused > 0) parts.push(plural(refused, 'refused name'));
-    return plural(disk.entries.length, 'file') + ', ' + listed + ' bytes, ' + readable +
-      ' readable: ' + parts.join(', ');
-  }
-
   function diskSection(report, disk, messages) {
     var section = element('section', 'disk');
     var heading = element('h3', null, 'Disk ' + disk.index + ' of ' + report.diskCount);
     heading.id = 'disk-' + disk.index;
     if (disk.selected) {
-      var type = MEDIA_TYPES[disk.mediaType];
       var name = element('span', null, disk.name === '' ? '(no name)' : '“' + disk.name + '”');
       name.lang = 'ja';
       heading.appendChild(document.createTextNode(' '));
       heading.appendChild(name);
-      heading.appendChild(element('span', 'disk-meta',
-        ' · media type 0x' + hex2(disk.mediaType) + (type ? ' (' + type + ')' : '')));
+      var type = disk.mediaTypeName ? ' (' + disk.mediaTypeName + ')' : '';
+      heading.appendChild(element('span', 'disk-meta', ' · media type 0x' + hex2(disk.mediaType) + type));
     }
     section.appendChild(heading);
     if (messages.length > 0) section.appendChild(messageList(messages));
     if (disk.selected) {
-      section.appendChild(element('p', 'summary', diskSummary(disk)));
+      var summary = element('p', 'summary', disk.summary);
+      summary.setAttribute('data-summary', '');
+      section.appendChild(summary);
       if (disk.entries.length > 0) section.appendChild(entryTable(disk));
     }
     return section;
@@ -191,10 +170,8 @@
     imageSection.textContent = '';
     var heading = element('h2', null, fileName);
     imageSection.appendChild(heading);
-    var good = report.diskCount > 0 && report.messages.length === 0 &&
-      report.disks.every(function (disk) { return disk.good; });
-    var verdict = element('p', 'verdict ' + (good ? 'good' : 'faults'),
-      good ? 'Every file reads in full and would be written.'
+    var verdict = element('p', 'verdict ' + (report.good ? 'good' : 'faults'),
+      report.good ? 'Every file reads in full and would be written.'
         : report.diskCount === 0 ? 'No disk to show: see the message below.'
           : 'Faults found: see the messages and each file\'s status below.');
     imageSection.appendChild(verdict);

@@ -11,9 +11,11 @@
 #include "core/extract.h"
 #include "core/file_name.h"
 #include "core/layout.h"
+#include "core/media_type.h"
 #include "core/name_text.h"
 #include "core/sjis.h"
 #include "core/zip_writer.h"
+#include "frontend/report.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 
@@ -68,10 +70,11 @@ void close(std::string& out, char bracket) {
   out.push_back(bracket);
 }
 
-std::string reportJson(const std::vector<DiskCheck>& checks,
+std::string reportJson(ImageStanding standing, const std::vector<DiskCheck>& checks,
                        const std::vector<CheckMessage>& messages) {
   std::string out = "{";
   appendField(out, "diskCount", static_cast<long long>(checks.size()));
+  appendField(out, "good", imageIsGood(standing, checks));
   out += "\"messages\":[";
   for (const CheckMessage& message : messages) {
     out += '{';
@@ -89,7 +92,10 @@ std::string reportJson(const std::vector<DiskCheck>& checks,
     appendField(out, "selected", check.selected);
     appendField(out, "name", showText(check.name, true).text);
     appendField(out, "mediaType", static_cast<long long>(check.mediaType));
+    const char* typeName = mediaTypeName(check.mediaType);
+    appendField(out, "mediaTypeName", std::string(typeName != nullptr ? typeName : ""));
     appendField(out, "good", diskIsGood(check));
+    appendField(out, "summary", fileSummaryText(summarizeFiles(check)));
     out += "\"entries\":[";
     for (const CheckedEntry& checked : check.entries) {
       const DirectoryEntry& entry = checked.entry;
@@ -140,7 +146,7 @@ std::string PageSession::load(const uint8_t* bytes, std::size_t size) {
       checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
     }
   }
-  return reportJson(checks, checkMessages(standing, checks));
+  return reportJson(standing, checks, checkMessages(standing, checks));
 }
 
 bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {

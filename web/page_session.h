@@ -25,9 +25,9 @@ struct WrittenName {
 // Returns raw converted as above.
 WrittenName writtenName(const std::string& raw);
 
-// The page's state: the image last loaded, its reader, the checks of its disks and the buffers
-// they read into. The page's exports own one with static lifetime; tests make a fresh one.
-// About 400 KiB: not for the stack.
+// The page's session: the image last loaded, its reader, the checks of its disks and the
+// buffers they read into. The page's exports keep one in their state object, with static
+// lifetime; the unit tests make one per test. About 400 KiB: not for the stack.
 class PageSession {
  public:
   PageSession() = default;
@@ -35,9 +35,9 @@ class PageSession {
   PageSession& operator=(const PageSession&) = delete;
 
   // Checks the size bytes of an image, every disk of it, as `d88ls -a` does, and keeps what it
-  // found for the calls below. Returns the report as JSON (see page.js for its fields): the
-  // disks, their entries, and d88ls's messages (checkMessages). An image that is not a D88
-  // image has no disk in the report.
+  // found for the calls below. Returns the report as JSON, whose fields doc/development.md
+  // lists (The page's report): the disks, their entries, d88ls's summary lines and messages
+  // (checkMessages). An image that is not a D88 image has no disk in the report.
   std::string load(const uint8_t* bytes, std::size_t size);
 
   // Stores in *out the bytes extraction reads for the entry in slot `slot` of disk `disk` of

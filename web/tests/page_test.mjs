@@ -8,9 +8,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  byteString, checkTools, d88ls, launchBrowser, loadImage, openPage, outDir, pagePath,
-  pageMessages, pageRows, readZip, run, scratchDir, shownName, tools, waitForDownloads,
-  writtenFiles,
+  byteString, checkTools, d88ls, d88lsSummaries, launchBrowser, loadImage, openPage, outDir,
+  pagePath, pageMessages, pageRows, pageSummaries, readZip, run, scratchDir, shownName, tools,
+  waitForDownloads, writtenFiles,
 } from './support.mjs';
 
 let browser;
@@ -32,7 +32,8 @@ after(async () => {
 
 const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 
-// The page shows image as d88ls --tsv -a lists it: every row and every message.
+// The page shows image as d88ls --tsv -a lists it: every row and every message, and each
+// disk's summary line as d88ls -a words it.
 async function assertAsD88ls(page, image) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
@@ -54,6 +55,7 @@ async function assertAsD88ls(page, image) {
     assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
+  assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
   return rows;
 }
 
@@ -196,7 +198,8 @@ test('sectors with errors and deleted data: counts and status as d88ls, saved as
       ['GOOD', 'ok', '0', '0'], ['DAMAGED', 'damaged', '1', '0'], ['DELETED', 'ok', '0', '2'],
       ['BOTH', 'damaged', '2', '1'], ['SHORTERR', 'short', '1', '0'],
     ]);
-    assert.match(await page.$eval('p.summary', (p) => p.textContent), /2 damaged/);
+    assert.deepEqual(await pageSummaries(page), ['5 files, 20480 bytes, 14336 readable: 2 ok, ' +
+      '2 damaged, 1 short, 0 unreadable, 0 empty, 0 refused names']);
     const written = writtenFiles(image);
     await clickSave(page, 0, 2);
     await clickSave(page, 0, 5);

@@ -88,6 +88,13 @@ export function d88ls(image) {
   return { header, rows, messages, status: result.status };
 }
 
+// The summary line of each disk d88ls -a reports on for people, in order.
+export function d88lsSummaries(image) {
+  const result = run(tools.d88ls, ['-a', image]);
+  return result.stdout.toString('utf8').split('\n')
+    .filter((line) => /^\d+ files?, \d+ bytes, \d+ readable: /.test(line));
+}
+
 const sjisDecoder = new TextDecoder('shift_jis', { fatal: true });
 
 // A name as the page shows it, worked out independently of the page's code: the characters of
@@ -250,6 +257,11 @@ export function pageRows(page) {
     last: row.cells[2].textContent,
     download: row.querySelector('[data-download]') !== null,
   })));
+}
+
+// Each shown disk's summary line, in order.
+export function pageSummaries(page) {
+  return page.$$eval('[data-summary]', (items) => items.map((item) => item.textContent));
 }
 
 export function pageMessages(page) {
