@@ -18,10 +18,13 @@ void Diagnostics::start(std::FILE* outStream, std::FILE* errStream) {
 }
 
 bool Diagnostics::write(const void* bytes, std::size_t size) {
-  if (size > 0 && std::fwrite(bytes, 1, size, out) != size && outputError == 0) {
-    outputError = errno != 0 ? errno : EIO;
+  errno = 0;
+  if (size == 0 || std::fwrite(bytes, 1, size, out) == size) {
+    noteOutput();
+    return true;
   }
-  return !noteOutput();
+  if (outputError == 0) outputError = errno != 0 ? errno : EIO;
+  return false;
 }
 
 bool Diagnostics::noteOutput() {

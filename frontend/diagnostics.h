@@ -25,7 +25,8 @@ class Diagnostics {
   // Starts a run writing to out and err: status 0, nothing lost.
   void start(std::FILE* out, std::FILE* err);
 
-  // Writes size bytes to out. Returns false, the loss noted, when out fails.
+  // Writes size bytes to out. Returns false, the loss noted, when out did not take them all (a
+  // failure out had before, noted too, does not count).
   bool write(const void* bytes, std::size_t size);
   bool write(const std::string& text) { return write(text.data(), text.size()); }
   // Notes a failure of out after the caller wrote to it; returns whether out has failed.
