@@ -1,5 +1,7 @@
 // The page: reads the chosen image into the WebAssembly core, shows its report, and saves an
-// entry's bytes or the zip of all files. Everything stays in this page.
+// entry's bytes or the zip of all files. Everything stays in this page. What the core answers
+// (d88ls's JSON report, its messages, summary lines and the names saved) is laid out in
+// doc/development.md, The page's data; every word of it shown here is the core's.
 'use strict';
 
 (function () {
