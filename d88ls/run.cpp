@@ -103,8 +103,12 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
   std::string text;
   printer->beginImage(report, &text);
   for (int32_t disk = 0; disk < disks; ++disk) {
-    if (options.tracks) report.disks.push_back(checkTracks(disk));
-    const DiskReport& checked = report.disks[static_cast<std::size_t>(disk)];
+    // A disk's tracks are checked, printed and let go one disk at a time: the walks of a
+    // disk's tracks take megabytes.
+    DiskReport tracked;
+    if (options.tracks) tracked = checkTracks(disk);
+    const DiskReport& checked =
+        options.tracks ? tracked : report.disks[static_cast<std::size_t>(disk)];
     printer->disk(report, checked, &text);
     sink.write(text);
     text.clear();

@@ -35,7 +35,9 @@ struct ImageReport {
   int32_t diskCount = 0;              // the disks the image holds, checked or not
   bool tracks = false;                // its disks show their tracks rather than their files
   std::vector<std::string> messages;  // what is said about the image as a whole
-  std::vector<DiskReport> disks;      // the disks checked, in index order
+  // The disks checked, in index order; a program that hands the printer one disk at a time
+  // (d88ls --tracks) may keep none here: printers look only at the disk they are given.
+  std::vector<DiskReport> disks;
 };
 
 // Returns the report of disk `disk` of the image open in reader with its files checked
