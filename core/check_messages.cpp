@@ -1,5 +1,7 @@
 #include "core/check_messages.h"
 
+#include <algorithm>
+
 #include "core/layout.h"
 #include "core/layout_check.h"
 
@@ -60,6 +62,11 @@ std::vector<CheckMessage> checkMessages(ImageStanding standing,
     }
   }
   return messages;
+}
+
+bool imageIsGood(ImageStanding standing, const std::vector<DiskCheck>& disks) {
+  if (standing != ImageStanding::kDisks) return false;
+  return std::all_of(disks.begin(), disks.end(), diskIsGood);
 }
 
 }  // namespace d88extract

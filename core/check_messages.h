@@ -22,7 +22,7 @@ enum class ImageStanding {
   kDisks,        // its disks are to be checked
 };
 
-// Returns how the image reader holds stands; opened false says it could not be opened.
+// Returns how the image that reader holds stands; opened false says it could not be opened.
 // firstHeader is disk 0's header as ImageHeaders holds it (isD88Header decides); when null (it
 // could no longer be read) only the media type byte the reader has for disk 0 is looked at.
 ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* firstHeader);
@@ -52,6 +52,10 @@ std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
 // diskMessages, after "disk N: ".
 std::vector<CheckMessage> checkMessages(ImageStanding standing,
                                         const std::vector<DiskCheck>& disks);
+
+// Tells whether an image of standing `standing` whose disks checked are disks passes d88ls's
+// check: it has disks to check and each of them passes (diskIsGood), so nothing is said of it.
+bool imageIsGood(ImageStanding standing, const std::vector<DiskCheck>& disks);
 
 }  // namespace d88extract
 

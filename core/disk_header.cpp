@@ -1,36 +1,6 @@
 #include "core/disk_header.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "image/little_endian.h"
-
 namespace d88extract {
-namespace {
-
-constexpr std::size_t kWriteProtectOffset = 26;
-constexpr std::size_t kMediaTypeOffset = 27;
-constexpr std::size_t kDiskSizeOffset = 28;
-constexpr std::size_t kTrackTableOffset = 32;
-constexpr std::size_t kTrackOffsetSize = 4;
-
-}  // namespace
-
-DiskHeader decodeDiskHeader(const uint8_t* bytes) {
-  DiskHeader header;
-  header.writeProtect = bytes[kWriteProtectOffset];
-  header.mediaType = bytes[kMediaTypeOffset];
-  header.diskSize = decodeLe32(bytes + kDiskSizeOffset);
-  for (int t = 0; t < D88Image::kTrackCount; ++t) {
-    header.trackOffsets[t] = decodeLe32(bytes + kTrackTableOffset + kTrackOffsetSize * t);
-  }
-  return header;
-}
-
-bool isD88MediaType(int mediaType) {
-  return std::find(std::begin(kMediaTypes), std::end(kMediaTypes), mediaType) !=
-         std::end(kMediaTypes);
-}
 
 bool isD88Header(const DiskHeader& header) {
   return isD88MediaType(header.mediaType) &&
@@ -39,20 +9,20 @@ bool isD88Header(const DiskHeader& header) {
 }
 
 bool trackIsUsable(const DiskHeader& header, int32_t track) {
-  if (track < 0 || track >= D88Image::kTrackCount) return false;
+  if (track < 0 || track >= kTrackCount) return false;
   const uint32_t offset = header.trackOffsets[track];
   return offset != 0 && offset <= header.diskSize;
 }
 
 bool ImageHeaders::load(const D88Image& reader) {
   headers.clear();
-  uint8_t bytes[D88Image::kDiskHeaderSize];
   for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
-    if (!reader.readDiskHeader(disk, bytes)) {
+    DiskHeader header;
+    if (!reader.readDiskHeader(disk, &header)) {
       headers.clear();
       return false;
     }
-    headers.push_back(decodeDiskHeader(bytes));
+    headers.push_back(header);
   }
   return true;
 }

@@ -5,38 +5,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/media_type.h"
+#include "image/d88_format.h"
 #include "image/d88_image.h"
 
-// A disk header's fixed fields read on their own, beside the reader: to tell a D88 image from
-// another file, and to show each track's offset.
+// What a disk header (D88Image::readDiskHeader) tells beside what the reader keeps of it:
+// whether the file is a D88 image, and which tracks the reader reads.
 namespace d88extract {
 
-// The media type bytes a D88 writer gives (2D, 2DD, 2HD, 1D, 1DD); the write-protect byte's
-// two values; the smallest disk size, a header alone.
-constexpr uint8_t kMediaTypes[] = {0x00, 0x10, 0x20, 0x30, 0x40};
-constexpr uint8_t kWriteProtectOff = 0x00;
-constexpr uint8_t kWriteProtectOn = 0x10;
-constexpr uint32_t kMinDiskSize = D88Image::kDiskHeaderSize;
+// The smallest disk size, a header alone.
+constexpr uint32_t kMinDiskSize = kDiskHeaderSize;
 
 // The message for a file whose first disk header is not what a D88 writer gives.
 constexpr char kNotD88ImageText[] = "not a D88 image";
 
-// A disk header's fields past its name: bytes 26 to 687.
-struct DiskHeader {
-  uint8_t writeProtect = 0;                           // byte 26
-  uint8_t mediaType = 0;                              // byte 27
-  uint32_t diskSize = 0;                              // bytes 28 to 31
-  uint32_t trackOffsets[D88Image::kTrackCount] = {};  // bytes 32 to 687, entry t for track t
-};
-
-// Decodes the header whose D88Image::kDiskHeaderSize bytes start at bytes.
-DiskHeader decodeDiskHeader(const uint8_t* bytes);
-
-// Whether mediaType is one of kMediaTypes.
-bool isD88MediaType(int mediaType);
-
-// Whether header is what a D88 writer gives: its media type one of kMediaTypes, its
-// write-protect byte kWriteProtectOff or kWriteProtectOn, its disk size at least kMinDiskSize.
+// Whether header is what a D88 writer gives: its media type one of kMediaTypes (isD88MediaType),
+// its write-protect byte kWriteProtectOff or kWriteProtectOn, its disk size at least kMinDiskSize.
 // Nothing else is looked at: real images have names that run into the reserved bytes, track
 // offsets below kDiskHeaderSize and disk sizes past the end of the file.
 bool isD88Header(const DiskHeader& header);

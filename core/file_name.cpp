@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/sjis.h"
 #include "host/output_file.h"
 
 namespace d88extract {
@@ -47,5 +48,13 @@ bool isWindowsDeviceName(const char* name) {
 bool isWritableFileName(const char* name) {
   return isPlainFileName(name) && !(kHostReservesDeviceNames && isWindowsDeviceName(name));
 }
+
+HostName nameToWrite(const std::string& raw, bool utf8) {
+  std::string converted;
+  if (utf8 && sjisToUtf8(raw, &converted)) return HostName{converted, true};
+  return HostName{raw, false};
+}
+
+std::string diskFolderName(int32_t disk) { return "disk-" + std::to_string(disk); }
 
 }  // namespace d88extract

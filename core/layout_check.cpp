@@ -4,6 +4,7 @@
 
 #include "core/layout.h"
 #include "core/track_view.h"
+#include "image/d88_format.h"
 
 namespace d88extract {
 namespace {
@@ -41,7 +42,7 @@ LayoutCheck checkLayout(D88Image& reader) {
     return check;
   }
   D88Image::TrackRecord first;
-  for (int32_t t = 0; t < D88Image::kTrackCount; ++t) {
+  for (int32_t t = 0; t < kTrackCount; ++t) {
     if (t != kDirectoryTrack && reader.readTrackRecords(t, &first, 1) == 1) {
       check.verdict = LayoutVerdict::kNoTrackOne;
       return check;

@@ -1,12 +1,12 @@
 #include "core/sector_marks.h"
 
 #include "core/layout.h"
+#include "image/d88_format.h"
 
 namespace d88extract {
 namespace {
 
-constexpr int32_t kBaseSectorLength = 128;  // the nominal length is this << n
-constexpr int32_t kMaxSizeCode = 23;        // above it, 128 << n is no positive 32-bit length
+constexpr int32_t kMaxSizeCode = 23;  // above it, 128 << n is no positive 32-bit length
 
 void addMarks(const D88Image::SectorMarks& marks, SectorMarkCounts* counts) {
   if (sectorHasError(marks)) ++counts->errors;

@@ -1,9 +1,10 @@
 #include "core/track_view.h"
 
+#include "image/d88_format.h"
+
 namespace d88extract {
 namespace {
 
-constexpr uint64_t kBaseSectorLength = 128;  // the nominal length is this << n
 // Up to this n, 128 << n fits in 64 bits.
 constexpr int kLargestShownSizeCode = 56;
 
@@ -11,7 +12,7 @@ constexpr int kLargestShownSizeCode = 56;
 
 std::string sectorSizeText(uint8_t n) {
   if (n > kLargestShownSizeCode) return "128 << " + std::to_string(n);
-  return std::to_string(kBaseSectorLength << n);
+  return std::to_string(uint64_t{kBaseSectorLength} << n);
 }
 
 TrackRecords readAllTrackRecords(D88Image& reader, int32_t track) {
@@ -27,7 +28,7 @@ TrackRecords readAllTrackRecords(D88Image& reader, int32_t track) {
 
 std::vector<TrackView> viewTracks(D88Image& reader, const DiskHeader* header) {
   std::vector<TrackView> views;
-  for (int32_t t = 0; t < D88Image::kTrackCount; ++t) {
+  for (int32_t t = 0; t < kTrackCount; ++t) {
     if (header != nullptr && !trackIsUsable(*header, t)) continue;
     TrackView view;
     view.track = t;

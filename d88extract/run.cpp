@@ -1,6 +1,5 @@
 #include "d88extract/run.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "core/directory.h"
@@ -33,11 +32,7 @@ int Extractor::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 1;
   }
   // An entry named like the file the listing goes to must not overwrite it.
-  streams = KeptFiles();
-  for (std::FILE* stream : {out, err}) {
-    FileIdentity identity;
-    if (identifyStream(stream, &identity)) streams.add(identity);
-  }
+  streams = filesOfStreams(out, err);
   readDirectory(reader, 0, directoryBuffer);
   forEachEntry(directoryBuffer, [this, out](std::size_t, const DirectoryEntry& entry) {
     const FileExtent extent = entryExtent(entry);

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The command line of d88get: [-C DIR] [-d N | -a] [-n] [-p] [-u] [-v] IMAGE [NAME...], with
-// -h/--help and --version, parsed by the C library's getopt_long.
+// -h/--help and --version, parsed by the C library's getopt_long (frontend/command_line.h).
 namespace d88extract {
 
 struct GetOptions {

@@ -1,18 +1,15 @@
 #include "d88get/run.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <initializer_list>
 
 #include "core/check_messages.h"
 #include "core/disk_header.h"
 #include "core/extract.h"
+#include "core/file_name.h"
 #include "core/layout_check.h"
 #include "core/name_pattern.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
-#include "core/sjis.h"
 #include "host/standard_streams.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -50,8 +47,6 @@ constexpr char kHelp[] =
     "  2  a usage error, an image that cannot be opened, a disk that does not exist, a folder\n"
     "     that cannot be created, or standard output that cannot be written\n";
 
-constexpr char kDiskFolderPrefix[] = "disk-";
-
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -77,15 +72,7 @@ std::string placeReason(const PlaceResult& result) {
 
 }  // namespace
 
-void Getter::tell(int32_t disk, const std::string& what) {
-  std::fflush(out);
-  if (options.allDisks) {
-    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
-                 what.c_str());
-  } else {
-    std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), what.c_str());
-  }
-}
+int32_t Getter::shownDisk(int32_t disk) const { return options.allDisks ? disk : kNoDisk; }
 
 namespace {
 
@@ -99,16 +86,14 @@ std::string joinPath(const std::string& folder, const std::string& part) {
 
 }  // namespace
 
-std::string Getter::shownFolder(int32_t disk) const {
-  const std::string base = pathText(options.folder);
-  if (!options.allDisks) return base.empty() ? "." : base;
-  return joinPath(base, kDiskFolderPrefix + std::to_string(disk));
+std::string Getter::folderPath(int32_t disk) const {
+  if (!options.allDisks) return options.folder.empty() ? "." : options.folder;
+  return joinPath(options.folder, diskFolderName(disk));
 }
 
 std::string Getter::shownPath(int32_t disk, const std::string& name) const {
-  const std::string base = pathText(options.folder);
-  if (!options.allDisks) return joinPath(base, tsvField(name));
-  return joinPath(shownFolder(disk), tsvField(name));
+  const std::string folder = options.allDisks ? folderPath(disk) : options.folder;
+  return joinPath(pathText(folder), tsvField(name));
 }
 
 bool Getter::passOnImageVerdict() {
@@ -117,22 +102,16 @@ bool Getter::passOnImageVerdict() {
   const ImageStanding standing = imageStanding(true, reader, headers.disk(0));
   headers.clear();
   if (standing != ImageStanding::kNotD88Image) return true;
-  std::fprintf(err, "d88get: %s: %s\n", shownImage.c_str(), standingText(standing).c_str());
-  status = std::max(status, kGetNotAll);
+  sink.tell(options.image, standingText(standing), kGetNotAll);
   return false;
 }
 
-bool Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault) {
+void Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes) {
   // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
   // written as far as its directory reads, as d88extract writes it.
-  const std::vector<std::string> messages = diskMessages(true, checkLayout(reader), directoryBytes);
-  *fault = !messages.empty();
-  for (const std::string& text : messages) {
-    std::fflush(out);
-    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
-                 text.c_str());
+  for (const std::string& text : diskMessages(true, checkLayout(reader), directoryBytes)) {
+    sink.tell(options.image, disk, text, kGetNotAll);
   }
-  return true;
 }
 
 int32_t Getter::damagedSectors(const FileExtent& extent, int32_t readBytes) {
@@ -156,21 +135,15 @@ bool Getter::isChosen(const std::string& raw, const std::string* converted) {
 bool Getter::openDiskFolder(int32_t disk) {
   SystemError error;
   if (!baseFolder.isOpen() && !baseFolder.openCreating(options.folder, &error)) {
-    std::fflush(out);
-    std::fprintf(err, "d88get: %s: cannot create the folder: %s\n",
-                 pathText(options.folder.empty() ? "." : options.folder).c_str(),
-                 systemErrorText(error).c_str());
-    status = kGetCannotRun;
+    sink.tell(options.folder.empty() ? "." : options.folder,
+              "cannot create the folder: " + systemErrorText(error), kGetCannotRun);
     return false;
   }
   folder = &baseFolder;
   if (!options.allDisks) return true;
-  const std::string name = kDiskFolderPrefix + std::to_string(disk);
-  if (!diskFolder.openChild(baseFolder, HostName{name, false}, &error)) {
-    std::fflush(out);
-    std::fprintf(err, "d88get: %s: cannot create the folder: %s\n", shownFolder(disk).c_str(),
-                 systemErrorText(error).c_str());
-    status = kGetCannotRun;
+  if (!diskFolder.openChild(baseFolder, HostName{diskFolderName(disk), false}, &error)) {
+    sink.tell(folderPath(disk), "cannot create the folder: " + systemErrorText(error),
+              kGetCannotRun);
     return false;
   }
   folder = &diskFolder;
@@ -179,10 +152,8 @@ bool Getter::openDiskFolder(int32_t disk) {
 
 void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const std::string raw = entry.name;
-  std::string converted;
-  const bool isConverted = options.utf8Names && sjisToUtf8(raw, &converted);
-  if (!isChosen(raw, isConverted ? &converted : nullptr)) return;
-  const HostName name{isConverted ? converted : raw, isConverted};
+  const HostName name = nameToWrite(raw, options.utf8Names);
+  if (!isChosen(raw, name.utf8 ? &name.bytes : nullptr)) return;
 
   const FileExtent extent = entryExtent(entry);
   const uint8_t* data = nullptr;
@@ -197,10 +168,9 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
     const int32_t length = got > extent.skip ? got - extent.skip : 0;
     std::string written;
     if (options.toStandardOutput) {
-      if (std::fwrite(data + extent.skip, 1, static_cast<std::size_t>(length), out) !=
-          static_cast<std::size_t>(length)) {
-        outputError = errno;
-        return;  // run() tells of the lost output
+      if (!sink.write(data + extent.skip, static_cast<std::size_t>(length))) {
+        bytesLost = true;
+        return;  // the run's end tells of the lost output
       }
       written = "standard output";
     } else {
@@ -214,8 +184,8 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
       }
     }
     if (options.verbose && !written.empty()) {
-      tell(disk, tsvField(name.bytes) + ": written to " + written + ", " +
-                     plural(length, "byte", "bytes"));
+      sink.tell(options.image, shownDisk(disk), name.bytes,
+                "written to " + written + ", " + plural(length, "byte", "bytes"), kGetAllWritten);
     }
     if (length < extent.size) {
       reasons.push_back("short, " + std::to_string(length) + " of " + std::to_string(extent.size) +
@@ -225,54 +195,39 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
     if (damaged > 0) reasons.push_back("damaged, " + sectorErrorsText(damaged));
   }
   if (reasons.empty()) return;
-  std::string line = tsvField(name.bytes) + ": " + reasons[0];
+  std::string line = reasons[0];
   for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
-  tell(disk, line);
-  status = std::max(status, kGetNotAll);
+  sink.tell(options.image, shownDisk(disk), name.bytes, line, kGetNotAll);
 }
 
 bool Getter::getDisk(int32_t disk) {
   const int32_t directoryBytes = readDirectory(reader, disk, directoryBuffer);
   if (reader.getCurrentDisk() != disk) {
-    std::fflush(out);
-    std::fprintf(err, "d88get: %s: disk %d: %s\n", shownImage.c_str(), static_cast<int>(disk),
-                 kHeaderUnreadText);
-    status = std::max(status, kGetNotAll);
+    sink.tell(options.image, disk, kHeaderUnreadText, kGetNotAll);
     return true;
   }
-  bool fault = false;
-  const bool writeFiles = passOnDiskVerdict(disk, directoryBytes, &fault);
-  if (fault) status = std::max(status, kGetNotAll);
-  if (!writeFiles) return true;
+  passOnDiskVerdict(disk, directoryBytes);
   if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
-  bool outputLost = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
-    if (outputLost) return;
-    getEntry(disk, entry);
-    outputLost = outputError != 0;
+    if (!bytesLost) getEntry(disk, entry);
   });
-  return !outputLost;
+  return !bytesLost;
 }
 
-int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStream) {
-  out = outStream;
-  err = errStream;
-  status = kGetAllWritten;
-  outputError = 0;
+int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  sink.start(out, err);
+  bytesLost = false;
   options = parseGetOptions(argc, argv);
   switch (options.action) {
     case GetOptions::Action::kUsageError:
-      std::fprintf(err, "d88get: %s\n%sTry 'd88get --help' for more information.\n",
-                   options.error.c_str(), kUsage);
-      return kGetCannotRun;
+      sink.usageError(options.error, kUsage, kGetCannotRun);
+      return sink.getStatus();
     case GetOptions::Action::kHelp:
-      std::fprintf(out, "%s%s", kUsage, kHelp);
-      noteOutputFailure(out, &outputError);
-      return finishOutput();
+      sink.write(std::string(kUsage) + kHelp);
+      return sink.finish();
     case GetOptions::Action::kVersion:
-      std::fprintf(out, "d88get %s\n", D88EXTRACT_VERSION);
-      noteOutputFailure(out, &outputError);
-      return finishOutput();
+      sink.write(std::string("d88get ") + D88EXTRACT_VERSION + "\n");
+      return sink.finish();
     case GetOptions::Action::kGet:
       break;
   }
@@ -280,16 +235,11 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
   // goes away ends the run as it ends cat.
   if (!options.toStandardOutput) makeWriteSignalsFailures();
 
-  shownImage = pathText(options.image);
   if (!reader.open(options.image.c_str())) {
-    std::fprintf(err, "d88get: %s: cannot open the image\n", shownImage.c_str());
-    return kGetCannotRun;
+    sink.tell(options.image, "cannot open the image", kGetCannotRun);
+    return sink.finish();
   }
-  streams = KeptFiles();
-  for (std::FILE* stream : {out, err}) {
-    FileIdentity identity;
-    if (identifyStream(stream, &identity)) streams.add(identity);
-  }
+  streams = filesOfStreams(out, err);
   baseFolder.close();
   diskFolder.close();
   patternMatched.assign(options.names.size(), false);
@@ -297,45 +247,31 @@ int Getter::run(int argc, char** argv, std::FILE* outStream, std::FILE* errStrea
   const int32_t diskCount = reader.getDiskCount();
   if (diskCount > 0 && !passOnImageVerdict()) {
     reader.close();
-    return finishOutput();
+    return sink.finish();
   }
   if (options.diskGiven && options.disk >= diskCount) {
-    std::fprintf(err, "d88get: %s: no disk %d: the image holds %s\n", shownImage.c_str(),
-                 static_cast<int>(options.disk), plural(diskCount, "disk", "disks").c_str());
+    sink.tell(options.image,
+              "no disk " + std::to_string(options.disk) + ": the image holds " +
+                  plural(diskCount, "disk", "disks"),
+              kGetCannotRun);
     reader.close();
-    return kGetCannotRun;
+    return sink.finish();
   }
-  if (diskCount == 0) {
-    std::fprintf(err, "d88get: %s: no disk in the image\n", shownImage.c_str());
-    status = kGetNotAll;
-  }
+  if (diskCount == 0) sink.tell(options.image, "no disk in the image", kGetNotAll);
   const int32_t first = options.allDisks ? 0 : options.disk;
   const int32_t last = options.allDisks ? diskCount : std::min(first + 1, diskCount);
   bool going = true;
   for (int32_t disk = first; going && disk < last; ++disk) going = getDisk(disk);
   if (going) {
     for (std::size_t i = 0; i < options.names.size(); ++i) {
-      if (patternMatched[i]) continue;
-      std::fflush(out);
-      std::fprintf(err, "d88get: %s: %s: no such file\n", shownImage.c_str(),
-                   tsvField(options.names[i]).c_str());
-      status = std::max(status, kGetNotAll);
+      if (!patternMatched[i])
+        sink.tell(options.image, kNoDisk, options.names[i], "no such file", kGetNotAll);
     }
   }
   reader.close();
   baseFolder.close();
   diskFolder.close();
-  return finishOutput();
-}
-
-int Getter::finishOutput() {
-  if (std::fflush(out) != 0 && outputError == 0) outputError = errno;
-  if (outputError == 0 && std::ferror(out) != 0) outputError = EIO;
-  if (outputError != 0) {
-    std::fprintf(err, "d88get: write error: %s\n", std::strerror(outputError));
-    status = kGetCannotRun;
-  }
-  return status;
+  return sink.finish();
 }
 
 }  // namespace d88extract

@@ -11,6 +11,7 @@
 #include "core/extent.h"
 #include "core/layout.h"
 #include "d88get/options.h"
+#include "frontend/diagnostics.h"
 #include "host/file_identity.h"
 #include "host/output_file.h"
 #include "image/d88_image.h"
@@ -40,6 +41,10 @@ class Getter {
   // every fault with a disk, gets a line on err, "d88get: IMAGE: ...". Returns the exit status.
   int run(int argc, char** argv, std::FILE* out, std::FILE* err);
 
+  // For main, after run: closes standard output (Diagnostics::closeStandardOutput); returns
+  // the exit status.
+  int closeStandardOutput() { return sink.closeStandardOutput(); }
+
  private:
   // Reads disk `disk` and writes its files chosen. Returns false when the run is to stop.
   bool getDisk(int32_t disk);
@@ -57,20 +62,18 @@ class Getter {
   // is written).
   bool passOnImageVerdict();
   // On disk `disk`, once its directory is read (directoryBytes of it): tells err what d88ls
-  // finds wrong with the disk (another layout, a directory cut short). Returns whether the
-  // disk's files are written, and sets *fault when d88ls would find fault with the disk.
-  bool passOnDiskVerdict(int32_t disk, int32_t directoryBytes, bool* fault);
+  // finds wrong with the disk (another layout, a directory cut short), each raising the status
+  // to kGetNotAll. The disk's files are written all the same.
+  void passOnDiskVerdict(int32_t disk, int32_t directoryBytes);
   // On a file: the sectors behind the first readBytes bytes of extent's read that the image
   // marks as read with an error.
   int32_t damagedSectors(const FileExtent& extent, int32_t readBytes);
 
-  // Flushes out; a write to it that failed, then or before, is told on err and makes the
-  // status kGetCannotRun. Returns the status.
-  int finishOutput();
-  // Writes "d88get: IMAGE: [disk N: ]what\n" to err.
-  void tell(int32_t disk, const std::string& what);
-  // The path disk `disk`'s folder is shown by, and that of a file written there under name.
-  std::string shownFolder(int32_t disk) const;
+  // The disk a message about disk `disk` names: disk with -a, else kNoDisk.
+  int32_t shownDisk(int32_t disk) const;
+  // The folder disk `disk`'s files go into, as given ("." for the current directory), and the
+  // path a file written there under name is shown by.
+  std::string folderPath(int32_t disk) const;
   std::string shownPath(int32_t disk, const std::string& name) const;
 
   D88Image reader;
@@ -81,13 +84,10 @@ class Getter {
   std::vector<uint8_t> largeBuffer;  // for a file larger than fileBuffer
 
   // The run's own, set by run().
+  Diagnostics sink{"d88get", kGetCannotRun};  // its messages, status and lost output
   GetOptions options;
-  std::FILE* out = nullptr;
-  std::FILE* err = nullptr;
-  std::string shownImage;
-  std::vector<bool> patternMatched;  // by options.names
-  int status = kGetAllWritten;
-  int outputError = 0;                   // errno of a write to out that failed, 0 while none has
+  std::vector<bool> patternMatched;      // by options.names
+  bool bytesLost = false;                // a file's bytes did not all reach out (-p)
   OutputFolder baseFolder;               // -C DIR, or the current directory
   OutputFolder diskFolder;               // DIR/disk-N for -a
   const OutputFolder* folder = nullptr;  // where the disk being read is written

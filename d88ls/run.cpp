@@ -1,6 +1,7 @@
 #include "d88ls/run.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/check_messages.h"
@@ -8,11 +9,10 @@
 #include "core/disk_header.h"
 #include "core/layout.h"
 #include "core/layout_check.h"
-#include "core/name_text.h"
 #include "core/track_view.h"
 #include "d88ls/options.h"
-#include "d88ls/report.h"
-#include "host/standard_streams.h"
+#include "frontend/report.h"
+#include "frontend/report_printers.h"
 #include "image/d88_image.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -22,7 +22,7 @@
 namespace d88extract {
 namespace {
 
-constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\n";
+constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\n";
 
 constexpr char kHelp[] =
     "Lists the files of a D88 floppy disk image and checks that each one reads, as d88extract\n"
@@ -33,6 +33,7 @@ constexpr char kHelp[] =
     "  -a, --all      check every disk of each image, not only the first (disk 0)\n"
     "      --tracks   list the sectors of each track instead of the files\n"
     "      --tsv      print tab-separated lines for scripts, with a header line\n"
+    "      --json     print one JSON document for programs (see the manual page)\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "\n"
@@ -47,141 +48,108 @@ constexpr char kHelp[] =
 
 }  // namespace
 
-void Lister::message(std::FILE* out, std::FILE* err, const std::string& image,
-                     const std::string& text) {
-  std::fflush(out);  // what was printed before comes first
-  noteOutputFailure(out, &outputError);
-  std::fprintf(err, "d88ls: %s: %s\n", pathText(image).c_str(), text.c_str());
-}
-
-int Lister::listTracks(const std::string& image, int32_t disk, int32_t diskCount,
-                       const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
-                       bool* firstReport) {
-  const std::string diskText = "disk " + std::to_string(disk) + ": ";
+DiskReport Lister::checkTracks(int32_t disk) {
+  DiskReport report;
+  report.disk = disk;
   if (!reader.selectDisk(disk)) {
-    message(out, err, image, diskText + kHeaderUnreadText);
-    return kLsFoundFaults;
+    report.messages.push_back(kHeaderUnreadText);
+    return report;
   }
-  const LayoutCheck layout = checkLayout(reader);
-  const std::vector<TrackView> views = viewTracks(reader, headers.disk(disk));
-  if (options.tsv) {
-    printTrackTsvLines(out, image, disk, views);
-  } else {
-    if (!*firstReport) std::fputc('\n', out);
-    *firstReport = false;
-    printDiskHeading(out, image, disk, diskCount, reader.getDiskName(), reader.getMediaType(),
-                     utf8);
-    printTrackReport(out, views);
+  DiskCheck& check = report.check;
+  check.selected = true;
+  check.name = reader.getDiskName();
+  check.mediaType = reader.getMediaType();
+  check.layout = checkLayout(reader);
+  report.tracks = viewTracks(reader, headers.disk(disk));
+  report.good = check.layout.verdict == LayoutVerdict::kThisLayout;
+  if (!report.good) report.messages.push_back(layoutVerdictText(check.layout));
+  for (const TrackView& view : report.tracks) {
+    if (view.marks.errors > 0) report.good = false;
   }
-  noteOutputFailure(out, &outputError);
-  int status = kLsAllGood;
-  if (layout.verdict != LayoutVerdict::kThisLayout) {
-    message(out, err, image, diskText + layoutVerdictText(layout));
-    status = kLsFoundFaults;
-  }
-  for (const TrackView& view : views) {
-    if (view.marks.errors > 0) status = kLsFoundFaults;
-  }
-  return status;
+  return report;
 }
 
-int Lister::listImage(const std::string& image, const LsOptions& options, std::FILE* out,
-                      std::FILE* err, bool utf8, bool* firstReport) {
+void Lister::listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer) {
   const bool opened = reader.open(image.c_str());
   if (opened && reader.getDiskCount() > 0) headers.load(reader);
-  const ImageStanding standing = imageStanding(opened, reader, headers.disk(0));
-  const int32_t diskCount = reader.getDiskCount();
-  const int32_t disks = standing != ImageStanding::kDisks ? 0
-                        : options.allDisks                ? diskCount
-                                                          : std::min<int32_t>(diskCount, 1);
-  std::vector<DiskCheck> checks;
+  ImageReport report;
+  report.image = image;
+  report.standing = imageStanding(opened, reader, headers.disk(0));
+  report.diskCount = reader.getDiskCount();
+  report.tracks = options.tracks;
+  const int32_t disks = report.standing != ImageStanding::kDisks ? 0
+                        : options.allDisks                       ? report.diskCount
+                                           : std::min<int32_t>(report.diskCount, 1);
   if (!options.tracks) {
     for (int32_t disk = 0; disk < disks; ++disk) {
-      checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
+      report.disks.push_back(checkDiskFiles(reader, disk, directoryBuffer, fileBuffer));
     }
   }
+  const std::string whole = standingText(report.standing);
+  if (!whole.empty()) report.messages.push_back(whole);
   // Each disk's messages follow its rows; those about the image come first.
-  const std::vector<CheckMessage> messages = checkMessages(standing, checks);
-  const auto tell = [&](int32_t disk) {
-    for (const CheckMessage& said : messages) {
-      if (said.disk == disk) message(out, err, image, said.text);
-    }
-  };
-  tell(kWholeImage);
-  int status = kLsAllGood;
-  switch (standing) {
+  for (const std::string& text : report.messages) sink.tell(image, text, kLsAllGood);
+  switch (report.standing) {
     case ImageStanding::kCannotOpen:
-      return kLsUsageOrOpen;
+      sink.raise(kLsUsageOrOpen);
+      break;
     case ImageStanding::kNoDisk:
     case ImageStanding::kNotD88Image:
-      status = kLsFoundFaults;
+      sink.raise(kLsFoundFaults);
       break;
     case ImageStanding::kDisks:
       break;
   }
+  std::string text;
+  printer->beginImage(report, &text);
   for (int32_t disk = 0; disk < disks; ++disk) {
-    if (options.tracks) {
-      status = std::max(status,
-                        listTracks(image, disk, diskCount, options, out, err, utf8, firstReport));
-      continue;
-    }
-    const DiskCheck& check = checks[disk];
-    if (!diskIsGood(check)) status = kLsFoundFaults;
-    if (check.selected) {
-      if (options.tsv) {
-        printTsvLines(out, image, disk, check);
-      } else {
-        if (!*firstReport) std::fputc('\n', out);
-        *firstReport = false;
-        printDiskReport(out, image, disk, diskCount, check, utf8);
-      }
-      noteOutputFailure(out, &outputError);
-    }
-    tell(disk);
+    // A disk's tracks are checked, printed and let go one disk at a time: the walks of a
+    // disk's tracks take megabytes.
+    DiskReport tracked;
+    if (options.tracks) tracked = checkTracks(disk);
+    const DiskReport& checked =
+        options.tracks ? tracked : report.disks[static_cast<std::size_t>(disk)];
+    printer->disk(report, checked, &text);
+    sink.write(text);
+    text.clear();
+    for (const std::string& said : checked.messages) sink.tell(image, disk, said, kLsAllGood);
+    if (!checked.good) sink.raise(kLsFoundFaults);
   }
+  printer->endImage(report, &text);
+  sink.write(text);
+  if (report.standing == ImageStanding::kCannotOpen) return;
   headers.clear();
   reader.close();
-  return status;
 }
 
 int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
-  writeFailed = false;
-  outputError = 0;
+  sink.start(out, err);
   const LsOptions options = parseLsOptions(argc, argv);
-  int status = kLsAllGood;
   switch (options.action) {
     case LsOptions::Action::kUsageError:
-      std::fprintf(err, "d88ls: %s\n%sTry 'd88ls --help' for more information.\n",
-                   options.error.c_str(), kUsage);
-      return kLsUsageOrOpen;
+      sink.usageError(options.error, kUsage, kLsUsageOrOpen);
+      return sink.getStatus();
     case LsOptions::Action::kHelp:
-      std::fprintf(out, "%s%s", kUsage, kHelp);
+      sink.write(std::string(kUsage) + kHelp);
       break;
     case LsOptions::Action::kVersion:
-      std::fprintf(out, "d88ls %s\n", D88EXTRACT_VERSION);
+      sink.write(std::string("d88ls ") + D88EXTRACT_VERSION + "\n");
       break;
     case LsOptions::Action::kList: {
-      if (options.tsv && options.tracks) {
-        printTrackTsvHeader(out);
-      } else if (options.tsv) {
-        printTsvHeader(out);
-      }
-      noteOutputFailure(out, &outputError);
-      bool firstReport = true;
-      for (const std::string& image : options.images) {
-        status = std::max(status, listImage(image, options, out, err, utf8, &firstReport));
-      }
+      std::unique_ptr<ReportPrinter> printer = options.json  ? makeJsonPrinter()
+                                               : options.tsv ? makeTsvPrinter(options.tracks)
+                                                             : makeTextPrinter(utf8);
+      std::string text;
+      printer->begin(&text);
+      sink.write(text);
+      for (const std::string& image : options.images) listImage(image, options, printer.get());
+      text.clear();
+      printer->end(sink.getStatus(), &text);
+      sink.write(text);
       break;
     }
   }
-  noteOutputFailure(out, &outputError);
-  std::string reason;
-  if (!flushOutput(out, outputError, &reason)) {
-    writeFailed = true;
-    std::fprintf(err, "d88ls: write error: %s\n", reason.c_str());
-    status = kLsUsageOrOpen;
-  }
-  return status;
+  return sink.finish();
 }
 
 }  // namespace d88extract

@@ -8,6 +8,8 @@
 #include "core/disk_header.h"
 #include "core/layout.h"
 #include "d88ls/options.h"
+#include "frontend/diagnostics.h"
+#include "frontend/report.h"
 #include "image/d88_image.h"
 
 namespace d88extract {
@@ -29,33 +31,31 @@ class Lister {
 
   // One run on argv (argc entries, argv[0] the program name): checks disk 0, or every disk
   // with -a, of each image given, reading as d88extract reads and writing no file, and prints
-  // the report (or --tsv lines) to out; help and version go to out too. Problems with an image
-  // go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8 tells whether out
-  // takes UTF-8, for showing Shift_JIS names. Flushes out at the end; when that or any write
-  // to it failed, says "d88ls: write error: REASON" on err. Returns the exit status: the
-  // highest of the above that applies; images after one that cannot be opened are still
+  // the report (or --tsv lines, or --json's document) to out; help and version go to out too.
+  // Problems with an image go to err as "d88ls: IMAGE: ...", usage errors as "d88ls: ...". utf8
+  // tells whether out takes UTF-8, for showing Shift_JIS names. Flushes out at the end; when that
+  // or any write to it failed, says "d88ls: write error: REASON" on err. Returns the exit status:
+  // the highest of the above that applies; images after one that cannot be opened are still
   // checked.
   int run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8);
 
   // Whether the last run found a write to out failed (and said so).
-  bool outputFailed() const { return writeFailed; }
+  bool outputFailed() const { return sink.outputLostTold(); }
+
+  // For main, after run: closes standard output (Diagnostics::closeStandardOutput); returns
+  // the exit status.
+  int closeStandardOutput() { return sink.closeStandardOutput(); }
 
  private:
-  // Checks one image; returns the exit status it calls for.
-  int listImage(const std::string& image, const LsOptions& options, std::FILE* out, std::FILE* err,
-                bool utf8, bool* firstReport);
-  // Shows the tracks of disk `disk` of the image open in reader (--tracks); returns the exit
-  // status it calls for.
-  int listTracks(const std::string& image, int32_t disk, int32_t diskCount,
-                 const LsOptions& options, std::FILE* out, std::FILE* err, bool utf8,
-                 bool* firstReport);
-  // Says "d88ls: IMAGE: text" on err, after what out holds so far.
-  void message(std::FILE* out, std::FILE* err, const std::string& image, const std::string& text);
+  // Checks one image and prints its report with printer; raises the run's status as it calls
+  // for.
+  void listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer);
+  // The tracks of disk `disk` of the image open in reader (--tracks).
+  DiskReport checkTracks(int32_t disk);
 
+  Diagnostics sink{"d88ls", kLsUsageOrOpen};
   D88Image reader;
   ImageHeaders headers;  // the headers of the image being checked, when it reads again
-  bool writeFailed = false;
-  int outputError = 0;  // the errno of the first write to out found failed, 0 while none
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "image/d88_format.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 #include "tests/support/reference_reader.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using d88extract::D88Image;
+using d88extract::kDiskHeaderSize;
+using d88extract::kMaxDisks;
+using d88extract::kTrackCount;
 using Model = d88extract::test::ReferenceReader;
 
 constexpr int kSectorHeaderDataSizeMax = 0xFFFF;  // a record's data size is a 16-bit field
@@ -101,7 +105,7 @@ int readSectorChecked(D88Image& image, const Model* model, int32_t track, int32_
   }
   FUZZ_CHECK(got >= 0 && got <= kSectorHeaderDataSizeMax);
   FUZZ_CHECK(maxLen >= 0 ? got <= maxLen : got == 0);
-  if (track < 0 || track >= D88Image::kTrackCount) FUZZ_CHECK(got == 0);
+  if (track < 0 || track >= kTrackCount) FUZZ_CHECK(got == 0);
   if (copied != nullptr) copied->assign(dest, dest + got);
   return got;
 }
@@ -139,7 +143,7 @@ int readTrackIdsChecked(D88Image& image, const Model* model, int32_t track, int3
   }
   FUZZ_CHECK(got >= 0 && got % static_cast<int>(D88Image::kTrackIdSize) == 0);
   FUZZ_CHECK(len >= 0 ? got <= len : got == 0);
-  if (track < 0 || track >= D88Image::kTrackCount) FUZZ_CHECK(got == 0);
+  if (track < 0 || track >= kTrackCount) FUZZ_CHECK(got == 0);
   if (ids != nullptr) ids->assign(dest, dest + got);
   return got;
 }
@@ -170,7 +174,7 @@ void checkNothingSelected(D88Image& image) {
 
 // Reads every track of the selected disk, and the sectors its ID lists name.
 void walkDisk(D88Image& image, const Model& model, FuzzedDataProvider& in) {
-  const int32_t tracks[] = {INT32_MIN, -1, D88Image::kTrackCount, INT32_MAX};
+  const int32_t tracks[] = {INT32_MIN, -1, kTrackCount, INT32_MAX};
   for (int32_t track : tracks) {
     FUZZ_CHECK(readTrackIdsChecked(image, &model, track, 64, nullptr) == 0);
   }
@@ -179,10 +183,9 @@ void walkDisk(D88Image& image, const Model& model, FuzzedDataProvider& in) {
   const int32_t stride = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange(1, 163);
   const bool backwards = in.ConsumeBool();
   std::vector<uint8_t> ids;
-  for (int32_t step = 0; step < D88Image::kTrackCount; ++step) {
-    const int32_t forward =
-        static_cast<int32_t>(static_cast<int64_t>(step) * stride % D88Image::kTrackCount);
-    const int32_t track = backwards ? D88Image::kTrackCount - 1 - forward : forward;
+  for (int32_t step = 0; step < kTrackCount; ++step) {
+    const int32_t forward = static_cast<int32_t>(static_cast<int64_t>(step) * stride % kTrackCount);
+    const int32_t track = backwards ? kTrackCount - 1 - forward : forward;
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
       readTrackRecordsChecked(image, model, track, in.ConsumeIntegralInRange<int32_t>(-1, 20));
     }
@@ -236,7 +239,7 @@ void compareWithFreshReader(D88Image& used, const uint8_t* data, std::size_t siz
   const int32_t last = in.ConsumeIntegralInRange(0, 6);
   fresh.setSectorRange(first, last);
   used.setSectorRange(first, last);
-  const int32_t track = in.ConsumeIntegralInRange(0, D88Image::kTrackCount - 1);
+  const int32_t track = in.ConsumeIntegralInRange(0, kTrackCount - 1);
   const int32_t c = track / 2;
   const int32_t h = track % 2;
   const int32_t r = in.ConsumeIntegralInRange(0, 6);
@@ -257,12 +260,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   D88Image image;
   FUZZ_CHECK(openImage(image, data, size));
   const int diskCount = image.getDiskCount();
-  FUZZ_CHECK(diskCount >= 0 && diskCount <= D88Image::kMaxDisks);
-  FUZZ_CHECK((diskCount > 0) == (size >= D88Image::kDiskHeaderSize));
+  FUZZ_CHECK(diskCount >= 0 && diskCount <= kMaxDisks);
+  FUZZ_CHECK((diskCount > 0) == (size >= kDiskHeaderSize));
   Model model(data, size);
   FUZZ_CHECK(model.diskCount() == diskCount);
   checkNothingSelected(image);
-  for (int32_t index : {INT32_MIN, -1, diskCount, D88Image::kMaxDisks, INT32_MAX}) {
+  for (int32_t index : {INT32_MIN, -1, diskCount, kMaxDisks, INT32_MAX}) {
     FUZZ_CHECK(!image.selectDisk(index));
     checkNothingSelected(image);
   }

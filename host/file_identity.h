@@ -30,6 +30,10 @@ class KeptFiles {
   int count = 0;
 };
 
+// The files that out and err write to, those of the two the host can tell: what a run's output
+// file must never be.
+KeptFiles filesOfStreams(std::FILE* out, std::FILE* err);
+
 // What the host tells of the file open on descriptor fd: its identity, whether it is a regular
 // file (on Windows, a file on a disk) and whether it is empty. Returns false when it cannot be
 // told.

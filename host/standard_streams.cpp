@@ -1,31 +1,12 @@
-#include "host/standard_streams.h"
+// Failures of the standard streams told, on every host. Making them binary and making a lost
+// write fail is the host's own: standard_streams_posix.cpp, standard_streams_windows.cpp.
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <csignal>
-#endif
+#include "host/standard_streams.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace d88extract {
-
-void makeStandardStreamsBinary() {
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
-
-void makeWriteSignalsFailures() {
-#ifndef _WIN32
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-}
-
 namespace {
 
 // The text of the error in errno, or of an input/output error when errno tells none (a write

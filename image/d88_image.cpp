@@ -13,25 +13,8 @@
 namespace d88extract {
 namespace {
 
-// Disk header layout.
-constexpr std::size_t kMediaTypeOffset = 27;
-constexpr std::size_t kDiskSizeOffset = 28;
-constexpr std::size_t kTrackTableOffset = 32;
-constexpr std::size_t kTrackOffsetSize = 4;
-
-// Sector header layout.
-constexpr std::size_t kCylinderOffset = 0;
-constexpr std::size_t kHeadOffset = 1;
-constexpr std::size_t kRecordOffset = 2;
-constexpr std::size_t kSizeCodeOffset = 3;
-constexpr std::size_t kSectorCountOffset = 4;
-constexpr std::size_t kDeletedMarkOffset = 7;
-constexpr std::size_t kStatusOffset = 8;
-constexpr std::size_t kDataSizeOffset = 14;
-
 // The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
 // positive 32-bit length.
-constexpr int32_t kBaseSectorLength = 128;
 constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
@@ -167,30 +150,26 @@ bool D88Image::selectDisk(int32_t index) {
   if (index < 0 || index >= diskCount) return false;
 
   diskStart = diskOffsets[index];
-  uint8_t header[kDiskHeaderSize];
-  if (source->readOnce(diskStart, header, kDiskHeaderSize) < kDiskHeaderSize) {
-    return false;  // the image has changed since open
-  }
-  for (int t = 0; t < kTrackCount; ++t) {
-    trackOffsets[t] = decodeLe32(header + kTrackTableOffset + kTrackOffsetSize * t);
-  }
-  mediaType = header[kMediaTypeOffset];
-  diskSize = decodeLe32(header + kDiskSizeOffset);
-  const uint8_t* nameEnd = std::find(header, header + kDiskNameSize, 0);
-  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header);
-  std::memcpy(diskName, header, nameLength);
+  DiskHeader header;
+  if (!readDiskHeader(index, &header)) return false;  // the image has changed since open
+  std::copy(std::begin(header.trackOffsets), std::end(header.trackOffsets), trackOffsets);
+  mediaType = header.mediaType;
+  diskSize = header.diskSize;
+  const uint8_t* nameEnd = std::find(std::begin(header.name), std::end(header.name), 0);
+  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header.name);
+  std::memcpy(diskName, header.name, nameLength);
   diskName[nameLength] = '\0';
   currentDisk = index;
   return true;
 }
 
-bool D88Image::readDiskHeader(int32_t index, uint8_t* dest) const {
+bool D88Image::readDiskHeader(int32_t index, DiskHeader* out) const {
   if (!source || index < 0 || index >= diskCount) return false;
-  uint8_t header[kDiskHeaderSize];
-  if (source->readOnce(diskOffsets[index], header, kDiskHeaderSize) < kDiskHeaderSize) {
+  uint8_t bytes[kDiskHeaderSize];
+  if (source->readOnce(diskOffsets[index], bytes, kDiskHeaderSize) < kDiskHeaderSize) {
     return false;
   }
-  std::memcpy(dest, header, kDiskHeaderSize);
+  *out = decodeDiskHeader(bytes);
   return true;
 }
 
@@ -291,13 +270,12 @@ bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t 
 void D88Image::buildIndex(uint8_t n) {
   // Every usable track of every disk: walks from the tracks of many disks may meet.
   std::vector<WalkIndex::Start> starts;
-  uint8_t header[kDiskHeaderSize];
+  DiskHeader header;
   for (int32_t d = 0; d < diskCount; ++d) {
-    if (source->readOnce(diskOffsets[d], header, kDiskHeaderSize) < kDiskHeaderSize) continue;
-    const uint32_t size = decodeLe32(header + kDiskSizeOffset);
+    if (!readDiskHeader(d, &header)) continue;
     for (int t = 0; t < kTrackCount; ++t) {
-      const uint32_t offset = decodeLe32(header + kTrackTableOffset + kTrackOffsetSize * t);
-      if (offset == 0 || offset > size) continue;
+      const uint32_t offset = header.trackOffsets[t];
+      if (offset == 0 || offset > header.diskSize) continue;
       starts.push_back({static_cast<uint32_t>(diskOffsets[d] + offset), static_cast<uint8_t>(t / 2),
                         static_cast<uint8_t>(t % 2)});
     }

@@ -6,18 +6,19 @@
 #include <memory>
 
 #include "image/byte_source.h"
+#include "image/d88_format.h"
 
 namespace d88extract {
 
 class WalkIndex;
 
-// Reads a D88 image: one or more disks one after another, each a 688-byte header (name, media
-// type, size, a table of 164 track offsets) followed by its tracks, each track a chain of
-// sector records (a 16-byte header, then the sector's data).
+// Reads a D88 image (image/d88_format.h): one or more disks one after another, each a
+// DiskHeader (name, media type, size, a table of 164 track offsets) followed by its tracks,
+// each track a chain of sector records (a SectorHeader, then the sector's data).
 //
-// Every 16- and 32-bit field is unsigned little-endian; offsets and their sums wrap modulo
-// 2^32. A track index t stands for cylinder t / 2 and head t % 2. Failures are results: no
-// operation throws or prints. Calling order: open, selectDisk, then the sector reads.
+// Offsets and their sums wrap modulo 2^32. A track index t stands for cylinder t / 2 and head t
+// % 2. Failures are results: no operation throws or prints. Calling order: open, selectDisk, then
+// the sector reads.
 //
 // Every result is that of walking a track's records from its first; the image must not change
 // while it is open. A sector read looks through the first kScannedRecords records of its
@@ -31,11 +32,6 @@ class WalkIndex;
 // than the one the index was made for, walks its track to its end each time.
 class D88Image {
  public:
-  static constexpr int kMaxDisks = 64;
-  static constexpr int kTrackCount = 164;
-  static constexpr std::size_t kDiskHeaderSize = 688;
-  static constexpr std::size_t kSectorHeaderSize = 16;
-  static constexpr std::size_t kDiskNameSize = 16;
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
@@ -76,11 +72,10 @@ class D88Image {
   // outside 0 to getDiskCount() - 1 or the header can no longer be read in full.
   bool selectDisk(int32_t index);
 
-  // Copies the kDiskHeaderSize bytes of disk `index`'s header into dest, as they stand in the
-  // image, for a caller that looks at fields the reader does not keep. Returns false, dest
-  // unchanged, when no image is open, index is outside 0 to getDiskCount() - 1, or the header
-  // can no longer be read in full.
-  bool readDiskHeader(int32_t index, uint8_t* dest) const;
+  // Stores in *out disk `index`'s header, decoded, whether or not that disk is selected.
+  // Returns false, *out unchanged, when no image is open, index is outside 0 to
+  // getDiskCount() - 1, or the header can no longer be read in full.
+  bool readDiskHeader(int32_t index, DiskHeader* out) const;
 
   // The number of disks found by the last open.
   int getDiskCount() const { return diskCount; }

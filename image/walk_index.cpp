@@ -4,23 +4,15 @@
 #include <functional>
 #include <utility>
 
+#include "image/d88_format.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
 namespace {
 
-// Sector header layout.
-constexpr std::size_t kHeaderSize = 16;
-constexpr std::size_t kCylinderOffset = 0;
-constexpr std::size_t kHeadOffset = 1;
-constexpr std::size_t kRecordOffset = 2;
-constexpr std::size_t kSizeCodeOffset = 3;
-constexpr std::size_t kSectorCountOffset = 4;
-constexpr std::size_t kDataSizeOffset = 14;
-
 // A track index t stands for cylinder t / 2 and head t % 2; a record's (C, H) is a track's
-// when H is 0 or 1 and 2C + H is below this.
-constexpr unsigned kTrackIndexes = 164;
+// when H is 0 or 1 and 2C + H is below kTrackCount.
+constexpr unsigned kTrackIndexes = kTrackCount;
 constexpr unsigned kHeads = 2;
 constexpr unsigned kBitsPerWord = 64;
 constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
@@ -153,9 +145,9 @@ struct WalkIndex::Builder {
   // Reads the record at `offset` for the group's walks. Returns false when they have all ended.
   bool step(uint32_t g, uint64_t offset, uint64_t* next) {
     Group& group = groups[g];
-    uint8_t header[kHeaderSize];
+    uint8_t header[kSectorHeaderSize];
     // readSector's walk ends where a header is cut short, and before a record of count 0.
-    if (source->readAt(offset, header, kHeaderSize) < kHeaderSize) return false;
+    if (source->readAt(offset, header, kSectorHeaderSize) < kSectorHeaderSize) return false;
     ++recordsRead;
     const uint16_t count = decodeLe16(header + kSectorCountOffset);
     if (count == 0) return false;
@@ -174,7 +166,7 @@ struct WalkIndex::Builder {
     }
     if (group.going == 0) return false;
     ++group.base;
-    *next = offset + kHeaderSize + decodeLe16(header + kDataSizeOffset);
+    *next = offset + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
     return true;
   }
 

@@ -19,6 +19,32 @@ _d88_images() {
   done
 }
 
+# Reads the words before the one being completed as the program's parser would, and sets the
+# caller's operands (the operands among them), options (options are still taken: no -- yet)
+# and value (the word being completed is an option's value). $1: the long options, spelled out
+# and by prefix, that take a value, separated by spaces; $2: the letters whose options take
+# one (a bundle whose last letter is one takes the next word); $3: "on" when options may follow
+# operands (getopt_long), "off" when the first operand ends them (getopts).
+_d88_words() {
+  local word i
+  operands=0 options=true value=false
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if $value; then
+      value=false
+    elif $options && [ "$word" = -- ]; then
+      options=false
+    elif $options && [[ $word == --* ]]; then
+      [[ " $1 " != *" $word "* ]] || value=true
+    elif $options && [[ $word == -?* ]]; then
+      [[ -z $2 || $word != *["$2"] ]] || value=true
+    else
+      [ "$3" = on ] || options=false
+      operands=$((operands + 1))
+    fi
+  done
+}
+
 _d88extract() {
   COMPREPLY=()
   [ "$COMP_CWORD" -eq 1 ] || return 0
@@ -27,13 +53,11 @@ _d88extract() {
 
 _d88ls() {
   COMPREPLY=()
-  local cur=${COMP_WORDS[COMP_CWORD]} i
+  local cur=${COMP_WORDS[COMP_CWORD]} operands options value
+  _d88_words '' '' on
   # After --, a word that starts with a dash is an image too.
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    [ "${COMP_WORDS[i]}" != -- ] || { _d88_images "$cur"; return 0; }
-  done
-  if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --tracks -h --help --version' -- "$cur")
+  if $options && [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --json --tracks -h --help --version' -- "$cur")
   else
     _d88_images "$cur"
   fi
@@ -43,22 +67,8 @@ _d88ls() {
 # number) or after the image (the names of files on the disk).
 _d88get() {
   COMPREPLY=()
-  local cur=${COMP_WORDS[COMP_CWORD]} word i operands=0 options=true value=false
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    word=${COMP_WORDS[i]}
-    if $value; then
-      value=false
-    elif $options && [ "$word" = -- ]; then
-      options=false
-    elif $options && [[ $word == --* ]]; then
-      case $word in --directory | --disk | --dir | --di | --dis) value=true ;; esac
-    elif $options && [[ $word == -?* ]]; then
-      # A bundle whose last letter takes a value takes the next word.
-      case $word in *C | *d) value=true ;; esac
-    else
-      operands=$((operands + 1))
-    fi
-  done
+  local cur=${COMP_WORDS[COMP_CWORD]} operands options value
+  _d88_words '--directory --disk --dir --di --dis' Cd on
   if $value; then
     case ${COMP_WORDS[COMP_CWORD - 1]} in
       -d | --disk | --dis | *d) return 0 ;;
@@ -70,7 +80,7 @@ _d88get() {
   if $options && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-C -d -a -n -p -u -v -h --directory --disk --all-disks
       --no-clobber --stdout --utf8-names --verbose --help --version' -- "$cur")
-  elif [ $operands -eq 0 ]; then
+  elif [ "$operands" -eq 0 ]; then
     _d88_images "$cur"
   fi
 }
@@ -79,25 +89,12 @@ _d88get() {
 # there), nothing after -j (a number), and two folders.
 _d88extract_all() {
   COMPREPLY=()
-  local cur=${COMP_WORDS[COMP_CWORD]} word i operands=0 options=true value=false
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    word=${COMP_WORDS[i]}
-    if $value; then
-      value=false
-    elif $options && [ "$word" = -- ]; then
-      options=false
-    elif $options && [[ $word == -?* ]]; then
-      # A bundle whose last letter is j takes the next word.
-      case $word in --*) ;; *j) value=true ;; esac
-    else
-      options=false
-      operands=$((operands + 1))
-    fi
-  done
+  local cur=${COMP_WORDS[COMP_CWORD]} operands options value
+  _d88_words '' j off
   $value && return 0
   if $options && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-j -q -u -h --help' -- "$cur")
-  elif [ $operands -lt 2 ]; then
+  elif [ "$operands" -lt 2 ]; then
     local IFS=$'\n'
     mapfile -t COMPREPLY < <(compgen -d -- "$cur")
   fi

@@ -108,5 +108,30 @@ TEST_F(CheckMessagesTest, EachDiskInOrderUnderItsIndex) {
   EXPECT_EQ(pairs(checkMessages(ImageStanding::kDisks, disks)), expected);
 }
 
+TEST_F(CheckMessagesTest, AnImageIsGoodWhenItHasDisksAndEachPasses) {
+  constexpr int32_t kFull = static_cast<int32_t>(kDirectorySize);
+  const DiskCheck good = diskCheck(true, LayoutVerdict::kThisLayout, kFull);
+  DiskCheck refused = good;
+  refused.entries.push_back(CheckedEntry{1, {}, 1024, 1024, EntryStatus::kOk, false, {}});
+  DiskCheck shortFile = good;
+  shortFile.entries.push_back(CheckedEntry{1, {}, 2048, 1024, EntryStatus::kShort, true, {}});
+  DiskCheck fine = good;
+  fine.entries.push_back(CheckedEntry{1, {}, 1024, 1024, EntryStatus::kOk, true, {}});
+  EXPECT_TRUE(imageIsGood(ImageStanding::kDisks, {good}));
+  EXPECT_TRUE(imageIsGood(ImageStanding::kDisks, {fine, good, fine}));
+  for (const ImageStanding standing :
+       {ImageStanding::kCannotOpen, ImageStanding::kNoDisk, ImageStanding::kNotD88Image}) {
+    EXPECT_FALSE(imageIsGood(standing, {good})) << static_cast<int>(standing);
+  }
+  // One disk that does not pass, wherever it is, and the image does not either.
+  for (const DiskCheck& bad : {refused, shortFile, diskCheck(false, LayoutVerdict::kThisLayout, 0),
+                               diskCheck(true, LayoutVerdict::kOtherLayout, kFull),
+                               diskCheck(true, LayoutVerdict::kThisLayout, kFull - 1)}) {
+    EXPECT_FALSE(imageIsGood(ImageStanding::kDisks, {bad}));
+    EXPECT_FALSE(imageIsGood(ImageStanding::kDisks, {good, bad}));
+    EXPECT_FALSE(imageIsGood(ImageStanding::kDisks, {bad, good}));
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test

@@ -39,14 +39,7 @@ Bytes pattern(std::size_t size, int seed) {
 // bytes of pattern(size, seed).
 SectorRecord makeRecord(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count,
                         std::size_t size, int seed) {
-  SectorRecord record;
-  record.c = c;
-  record.h = h;
-  record.r = r;
-  record.n = n;
-  record.sectorCount = count;
-  record.data = pattern(size, seed);
-  return record;
+  return sectorRecord(c, h, r, n, count, pattern(size, seed));
 }
 
 // A disk whose track indexes 0 to trackCount - 1 all hold standardTrack data.
@@ -171,16 +164,16 @@ TEST_F(D88ImageTest, AtMostSixtyFourDisksAreFound) {
 
 // Only the disks found give their headers: with 65 in the file, not the 65th.
 TEST_F(D88ImageTest, ReadDiskHeaderGivesOnlyTheDisksFound) {
-  std::vector<Disk> disks(D88Image::kMaxDisks + 1);
+  std::vector<Disk> disks(kMaxDisks + 1);
   for (std::size_t i = 0; i < disks.size(); ++i) disks[i].name = "D" + std::to_string(i);
   const Bytes bytes = buildImage(disks);
   ASSERT_TRUE(openImage(bytes));
   ASSERT_TRUE(image.selectDisk(0));
-  uint8_t header[kDiskHeaderSize];
-  ASSERT_TRUE(image.readDiskHeader(D88Image::kMaxDisks - 1, header));
-  EXPECT_EQ(Bytes(header, header + 4), (Bytes{'D', '6', '3', 0}));
-  EXPECT_FALSE(image.readDiskHeader(D88Image::kMaxDisks, header));
-  EXPECT_FALSE(image.readDiskHeader(-1, header));
+  DiskHeader header;
+  ASSERT_TRUE(image.readDiskHeader(kMaxDisks - 1, &header));
+  EXPECT_EQ(Bytes(header.name, header.name + 4), (Bytes{'D', '6', '3', 0}));
+  EXPECT_FALSE(image.readDiskHeader(kMaxDisks, &header));
+  EXPECT_FALSE(image.readDiskHeader(-1, &header));
 }
 
 TEST_F(D88ImageTest, DiskSizeZeroRepeatsOneHeaderSixtyFourTimes) {

@@ -137,7 +137,7 @@ TEST_F(LargeImageTest, DiskOffsetsWrapAcrossThe4GiBLine) {
   D88Image image;
   ASSERT_TRUE(image.open(imagePath().c_str()));
   // 0, 2^32 - 1, 2^31 - 1, then 0 again: the scan never runs off the file.
-  EXPECT_EQ(image.getDiskCount(), D88Image::kMaxDisks);
+  EXPECT_EQ(image.getDiskCount(), kMaxDisks);
   const char* names[] = {"BIG", "STRADDLE", "WRAPPED", "BIG", "STRADDLE"};
   for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
     ASSERT_TRUE(image.selectDisk(i));

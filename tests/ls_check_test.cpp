@@ -45,15 +45,9 @@ class LsCheckTest : public ::testing::Test {
   ScratchDir work;
 };
 
+// A record of sector (c, h, r, n) in a track of `count`, its 128 << n bytes all r.
 SectorRecord sector(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count) {
-  SectorRecord made;
-  made.c = c;
-  made.h = h;
-  made.r = r;
-  made.n = n;
-  made.sectorCount = count;
-  made.data.assign(std::size_t{128} << n, r);
-  return made;
+  return sectorRecord(c, h, r, n, count, Bytes(std::size_t{128} << n, r));
 }
 
 // A track of `count` sectors of size code n, numbered in the order given.

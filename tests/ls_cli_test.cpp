@@ -1,5 +1,5 @@
-// d88ls as a process: what it reports for each kind of entry, the exit status, both forms of
-// output byte for byte, and that it writes nothing.
+// d88ls as a process: what it reports for each kind of entry, the exit status, the three forms
+// of output byte for byte, and that it writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/image_builder.h"
+#include "tests/support/json_check.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
 
@@ -17,7 +18,8 @@ const std::string kTsvHeader =
     "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
     "status\tname_ok\terrors\tdeleted\n";
 const std::string kUsageTail =
-    "Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\nTry 'd88ls --help' for more information.\n";
+    "Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\nTry 'd88ls --help' for more "
+    "information.\n";
 // Names are escaped, not converted, whatever the test's own environment says.
 const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
 
@@ -240,6 +242,137 @@ TEST_F(LsCliTest, ShiftJisNamesShowConvertedOnUtf8Terminals) {
   EXPECT_EQ(latin1.out, plain.out);
 }
 
+// Checks that a --json document is valid JSON, saying where it is not.
+void expectValidJson(const std::string& text) {
+  std::string why;
+  EXPECT_TRUE(isValidJson(text, &why)) << why << "\n" << text;
+}
+
+TEST_F(LsCliTest, JsonRowsCarryEveryTsvFieldWithNumbersAsNumbers) {
+  const std::string path = image("mixed.d88", {toolDisk(kMixedEntries, kTracks)});
+  const ToolResult result = run({"--json", path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  const std::string row = "{\"image\":\"" + path + "\",\"disk\":0,";
+  EXPECT_EQ(result.out,
+            "{\"images\":[\n{\"image\":\"" + path +
+                "\",\"standing\":\"disks\",\"disk_count\":1,\"messages\":[],\"disks\":[\n"
+                "{\"disk\":0,\"selected\":true,\"name\":\"TOOLDISK\",\"name_text\":\"TOOLDISK\","
+                "\"media_type\":0,\"good\":false,\"messages\":[],\"rows\":[\n" +
+                row +
+                "\"slot\":1,\"name\":\"OK\",\"name_text\":\"OK\",\"start_track\":2,"
+                "\"start_sector\":1,\"end_track\":2,\"end_sector\":2,\"size\":2048,"
+                "\"readable\":2048,\"status\":\"ok\",\"name_ok\":true,\"errors\":0,"
+                "\"deleted\":0},\n" +
+                row +
+                "\"slot\":2,\"name\":\"SHORT\",\"name_text\":\"SHORT\",\"start_track\":3,"
+                "\"start_sector\":4,\"end_track\":4,\"end_sector\":2,\"size\":4096,"
+                "\"readable\":2048,\"status\":\"short\",\"name_ok\":true,\"errors\":0,"
+                "\"deleted\":0},\n" +
+                row +
+                "\"slot\":3,\"name\":\"GONE\",\"name_text\":\"GONE\",\"start_track\":5,"
+                "\"start_sector\":1,\"end_track\":5,\"end_sector\":1,\"size\":1024,"
+                "\"readable\":0,\"status\":\"unreadable\",\"name_ok\":true,\"errors\":0,"
+                "\"deleted\":0},\n" +
+                row +
+                "\"slot\":4,\"name\":\"ZERO\",\"name_text\":\"ZERO\",\"start_track\":3,"
+                "\"start_sector\":2,\"end_track\":3,\"end_sector\":1,\"size\":0,"
+                "\"readable\":0,\"status\":\"empty\",\"name_ok\":true,\"errors\":0,"
+                "\"deleted\":0},\n" +
+                row +
+                "\"slot\":5,\"name\":\"BACK\",\"name_text\":\"BACK\",\"start_track\":3,"
+                "\"start_sector\":1,\"end_track\":1,\"end_sector\":5,\"size\":-5120,"
+                "\"readable\":0,\"status\":\"empty\",\"name_ok\":true,\"errors\":0,"
+                "\"deleted\":0},\n" +
+                row +
+                "\"slot\":6,\"name\":\"..\",\"name_text\":\"..\",\"start_track\":2,"
+                "\"start_sector\":1,\"end_track\":2,\"end_sector\":1,\"size\":1024,"
+                "\"readable\":1024,\"status\":\"ok\",\"name_ok\":false,\"errors\":0,"
+                "\"deleted\":0}],\"summary\":{\"files\":6,\"bytes\":8192,\"readable\":5120,"
+                "\"ok\":2,\"damaged\":0,\"short\":1,\"unreadable\":1,\"empty\":2,"
+                "\"refused\":1}}]}\n],\"status\":1}\n");
+  expectValidJson(result.out);
+}
+
+TEST_F(LsCliTest, JsonWithTracksAndAllDisksIsOneDocument) {
+  Disk first = toolDisk({{"A", 2, 1, 2, 1}}, 2);
+  first.tracks[1][4].status = 0xB0;  // a sector with errors
+  Disk second = toolDisk({}, 1);
+  second.name = "TWO";
+  const std::string path = image("two.d88", {first, second});
+  const std::string missing = images.file("missing.d88");
+  const ToolResult result = run({"--tracks", "-a", "--json", path, missing});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "d88ls: " + path +
+                            ": disk 1: not this layout: track 1 holds no sector\n"
+                            "d88ls: " +
+                            missing + ": cannot open the image\n");
+  const std::string track = "{\"image\":\"" + path + "\",\"disk\":";
+  const std::string ids0 =
+      "\"sectors\":[{\"c\":0,\"h\":0,\"r\":1,\"n\":3},{\"c\":0,\"h\":0,\"r\":2,\"n\":3},"
+      "{\"c\":0,\"h\":0,\"r\":3,\"n\":3},{\"c\":0,\"h\":0,\"r\":4,\"n\":3},"
+      "{\"c\":0,\"h\":0,\"r\":5,\"n\":3}]";
+  const std::string ids1 =
+      "\"sectors\":[{\"c\":0,\"h\":1,\"r\":1,\"n\":3},{\"c\":0,\"h\":1,\"r\":2,\"n\":3},"
+      "{\"c\":0,\"h\":1,\"r\":3,\"n\":3},{\"c\":0,\"h\":1,\"r\":4,\"n\":3},"
+      "{\"c\":0,\"h\":1,\"r\":5,\"n\":3}]";
+  EXPECT_EQ(result.out,
+            "{\"images\":[\n{\"image\":\"" + path +
+                "\",\"standing\":\"disks\",\"disk_count\":2,\"messages\":[],\"disks\":[\n"
+                "{\"disk\":0,\"selected\":true,\"name\":\"TOOLDISK\",\"name_text\":\"TOOLDISK\","
+                "\"media_type\":0,\"good\":false,\"messages\":[],\"tracks\":[\n" +
+                track + "0,\"track\":0,\"offset\":688,\"records\":5," + ids0 +
+                ",\"errors\":0,\"deleted\":0},\n" + track +
+                "0,\"track\":1,\"offset\":5888,\"records\":5," + ids1 +
+                ",\"errors\":1,\"deleted\":0}],"
+                "\"summary\":{\"tracks\":2,\"sectors\":10,\"errors\":1,\"deleted\":0}},\n"
+                "{\"disk\":1,\"selected\":true,\"name\":\"TWO\",\"name_text\":\"TWO\","
+                "\"media_type\":0,\"good\":false,"
+                "\"messages\":[\"not this layout: track 1 holds no sector\"],\"tracks\":[\n" +
+                track + "1,\"track\":0,\"offset\":688,\"records\":5," + ids0 +
+                ",\"errors\":0,\"deleted\":0}],"
+                "\"summary\":{\"tracks\":1,\"sectors\":5,\"errors\":0,\"deleted\":0}}]},\n"
+                "{\"image\":\"" +
+                missing +
+                "\",\"standing\":\"cannot open\",\"disk_count\":0,"
+                "\"messages\":[\"cannot open the image\"],\"disks\":[]}\n],\"status\":2}\n");
+  expectValidJson(result.out);
+}
+
+TEST_F(LsCliTest, JsonIsValidWhateverTheBytesOfNamesAndPaths) {
+  // Wine takes a backslash for a folder separator: there the path is a plain one.
+  const std::string file = underWine() ? "plain.d88" : "a\tb\\c\"\xff.d88";
+  // Control bytes; a backslash, ｱア in Shift_JIS; 漢字 in Shift_JIS; a quote.
+  Disk disk = toolDisk({{"A\nB\r\x01", 2, 1, 2, 1},
+                        {"\x7f\\\xb1\x83\x41", 2, 1, 2, 1},
+                        {"\x8a\xbf\x8e\x9a", 2, 1, 2, 1},
+                        {"Q\"", 2, 1, 2, 1}},
+                       3);
+  disk.name = "\x83\x51\x81\x5b\x83\x80\x1b";  // ゲーム and an escape byte
+  const std::string path = image(file, {disk});
+  const ToolResult result = run({"--json", path});
+  EXPECT_EQ(result.status, 1);
+  expectValidJson(result.out);
+  std::string shownPath = path;
+  if (!underWine())
+    shownPath.replace(shownPath.find(file), file.size(), "a\\\\tb\\\\\\\\c\\\"\\\\xff.d88");
+  EXPECT_NE(result.out.find("{\"image\":\"" + shownPath + "\",\"standing\""), std::string::npos)
+      << result.out;
+  for (const std::string& names : {
+           // As --tsv writes it, then in JSON; the text escapes all it cannot decode.
+           std::string("\"name\":\"A\\\\nB\\\\r\\\\x01\",\"name_text\":\"A\\\\nB\\\\r\\\\x01\""),
+           std::string("\"name\":\"\\\\x7f\\\\\\\\\\\\xb1\\\\x83A\","
+                       "\"name_text\":\"\\\\x7f\\\\\\\\\xef\xbd\xb1\xe3\x82\xa2\""),
+           std::string("\"name\":\"\\\\x8a\\\\xbf\\\\x8e\\\\x9a\","
+                       "\"name_text\":\"\xe6\xbc\xa2\xe5\xad\x97\""),
+           std::string("\"name\":\"Q\\\"\",\"name_text\":\"Q\\\"\""),
+           std::string("\"name\":\"\\\\x83Q\\\\x81[\\\\x83\\\\x80\\\\x1b\","
+                       "\"name_text\":\"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\\\\x1b\""),
+       }) {
+    EXPECT_NE(result.out.find(names), std::string::npos) << names << "\n" << result.out;
+  }
+}
+
 TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
@@ -249,6 +382,7 @@ TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
       {{}, "d88ls: no image given\n" + kUsageTail},
       {{"-x", "a.d88"}, "d88ls: invalid option -- 'x'\n" + kUsageTail},
       {{"--list", "a.d88"}, "d88ls: unrecognized option '--list'\n" + kUsageTail},
+      {{"--tsv", "--js", "a.d88"}, "d88ls: --tsv and --json cannot be combined\n" + kUsageTail},
   };
   for (const Case& c : cases) {
     const ToolResult result = run(c.args);
@@ -259,7 +393,7 @@ TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
   const ToolResult help = run({"--help", "missing.d88"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv] [--tracks] IMAGE...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\n", 0), 0u);
   EXPECT_NE(help.out.find("\nExit status:\n"), std::string::npos);
   const ToolResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);

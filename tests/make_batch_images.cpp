@@ -26,30 +26,8 @@ namespace {
 using namespace d88extract::test;
 
 constexpr int kTracks = 12;
-constexpr int kOtherSectors = 16;
-constexpr uint8_t kOtherSizeCode = 1;  // 256 bytes
-constexpr std::size_t kOtherSectorSize = 256;
 constexpr int kManyFiles = 150;
 constexpr std::size_t kNotD88Size = 1024;
-
-// A disk of another machine: every track holds sixteen 256-byte sectors.
-Disk otherDisk() {
-  Disk disk;
-  disk.name = "OTHER";
-  for (int t = 0; t < kTracks; ++t) {
-    for (int r = 1; r <= kOtherSectors; ++r) {
-      SectorRecord record;
-      record.c = static_cast<uint8_t>(t / 2);
-      record.h = static_cast<uint8_t>(t % 2);
-      record.r = static_cast<uint8_t>(r);
-      record.n = kOtherSizeCode;
-      record.sectorCount = kOtherSectors;
-      record.data.assign(kOtherSectorSize, static_cast<uint8_t>(t * kOtherSectors + r));
-      disk.tracks[t].push_back(record);
-    }
-  }
-  return disk;
-}
 
 Disk unformattedDisk() {
   Disk disk;
@@ -77,11 +55,13 @@ int main(int argc, char** argv) {
   const Disk second = named(toolDisk({{"THREE", 4, 1, 4, 2}}, kTracks), "SECOND");
   writeFile(folder + "two-disks.d88", buildImage({first, second}));
   writeFile(folder + "blank-second.d88", buildImage({one, empty}));
-  writeFile(folder + "other-layout.d88", buildImage({otherDisk()}));
+  writeFile(folder + "other-layout.d88", buildImage({otherLayoutDisk(kTracks)}));
   writeFile(folder + "unformatted.d88", buildImage({unformattedDisk()}));
-  writeFile(folder + "mixed.d88", buildImage({one, otherDisk()}));
-  writeFile(folder + "all-other.d88", buildImage({otherDisk(), otherDisk()}));
-  writeFile(folder + "three-disks.d88", buildImage({otherDisk(), unformattedDisk(), empty}));
+  writeFile(folder + "mixed.d88", buildImage({one, otherLayoutDisk(kTracks)}));
+  writeFile(folder + "all-other.d88",
+            buildImage({otherLayoutDisk(kTracks), otherLayoutDisk(kTracks)}));
+  writeFile(folder + "three-disks.d88",
+            buildImage({otherLayoutDisk(kTracks), unformattedDisk(), empty}));
 
   const std::string software = "\x83\x5C\x83\x74\x83\x67";
   const std::string table = "\x95\x5C";

@@ -21,7 +21,8 @@ namespace {
 using namespace d88extract::test;
 
 constexpr int kSmallDiskTracks = 40;
-constexpr int kChainOf1MiB = 65536;  // 16-byte records
+constexpr int kOtherLayoutTracks = 4;  // sixteen 256-byte sectors each
+constexpr int kChainOf1MiB = 65536;    // 16-byte records
 constexpr int kChainOf64KiB = 4096;
 constexpr int kChainDisks = 8;
 constexpr int kScatterTracks = 12;
@@ -147,29 +148,6 @@ Disk badWriteProtectDisk() {
   return disk;
 }
 
-// Sixteen 256-byte sectors a track: the directory track holds no sector the tool reads.
-Disk otherLayoutDisk() {
-  constexpr int kTracks = 4;
-  constexpr int kSectors = 16;
-  constexpr uint8_t kSizeCode256 = 1;
-  constexpr std::size_t kBytes = 256;
-  Disk disk;
-  disk.name = "OTHER";
-  for (int track = 0; track < kTracks; ++track) {
-    for (int r = 1; r <= kSectors; ++r) {
-      SectorRecord record;
-      record.c = static_cast<uint8_t>(track / 2);
-      record.h = static_cast<uint8_t>(track % 2);
-      record.r = static_cast<uint8_t>(r);
-      record.n = kSizeCode256;
-      record.sectorCount = kSectors;
-      record.data.assign(kBytes, static_cast<uint8_t>(track * kSectors + r));
-      disk.tracks[track].push_back(record);
-    }
-  }
-  return disk;
-}
-
 // A gzip header and text: what a compressed image looks like before it is unpacked.
 Bytes notAnImage() {
   Bytes bytes = {0x1F, 0x8B, 0x08, 0x00};
@@ -212,7 +190,7 @@ int main(int argc, char** argv) {
   writeFile((dir / "two-disks.d88").string(), buildImage({twoDisksFirst(), twoDisksSecond()}));
   writeFile((dir / "sjis-names.d88").string(), buildImage({sjisDisk()}));
   writeFile((dir / "marks.d88").string(), buildImage({marksDisk()}));
-  writeFile((dir / "other-layout.d88").string(), buildImage({otherLayoutDisk()}));
+  writeFile((dir / "other-layout.d88").string(), buildImage({otherLayoutDisk(kOtherLayoutTracks)}));
   writeFile((dir / "layouts.d88").string(), buildImage(layoutDisks()));
   writeFile((dir / "real-variant.d88").string(), buildImage({realVariantDisk()}));
   writeFile((dir / "bad-write-protect.d88").string(), buildImage({badWriteProtectDisk()}));

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,25 @@ TEST_F(OutputFileTest, RefusesTheFileToKeepAndLeavesItAlone) {
   EXPECT_FALSE(out.open(path.c_str(), kept));
   EXPECT_FALSE(out.close());  // nothing was left open
   EXPECT_EQ(readFile(path), image);
+}
+
+TEST_F(OutputFileTest, TheFilesBothStreamsGoToAreKept) {
+  ScratchDir dir;
+  const std::string outPath = dir.file("LIST");
+  const std::string errPath = dir.file("ERR");
+  std::FILE* out = std::fopen(outPath.c_str(), "wb");
+  std::FILE* err = std::fopen(errPath.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, nullptr);
+  const KeptFiles kept = filesOfStreams(out, err);
+  std::fclose(out);
+  std::fclose(err);
+  for (const std::string& path : {outPath, errPath}) {
+    d88extract::OutputFile file;
+    EXPECT_FALSE(file.open(path.c_str(), kept)) << path;
+  }
+  d88extract::OutputFile other;
+  EXPECT_TRUE(other.open(dir.file("OTHER").c_str(), kept));
 }
 
 namespace fs = std::filesystem;
@@ -139,6 +160,44 @@ TEST_P(StagedFileTest, PlacesTheFileWholeUnderItsName) {
   EXPECT_EQ(stage(Bytes(3000, 0xAA), "OTHER", false), StagedFile::Placed::kPlaced);
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW", "OTHER"}));
   EXPECT_EQ(readFile(dir.file("OTHER")), Bytes(3000, 0xAA));
+}
+
+// Whether this host gives an unnamed file made in folder a name afterwards.
+bool hostNamesUnnamedFiles(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  const std::string name = folder + "/probe";
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+                     linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (named) ::unlink(name.c_str());
+  ::close(fd);
+  return named;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+TEST_F(OutputFileTest, WhereTheHostNamesUnnamedFilesAStagedFileHasNoNameUntilPlaced) {
+  ScratchDir dir;
+  if (!hostNamesUnnamedFiles(dir.path())) GTEST_SKIP() << "no unnamed files here";
+  OutputFolder folder;
+  SystemError error;
+  ASSERT_TRUE(folder.openCreating(dir.path(), &error));
+  writeFile(dir.file("OLD"), Bytes(100, 'o'));
+  for (const char* name : {"NEW", "OLD"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = dir.list();
+    StagedFile file;
+    ASSERT_TRUE(file.create(folder, &error));
+    ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>(name), 3, &error));
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(file.place(HostName{name, false}, true, &error), StagedFile::Placed::kPlaced);
+    EXPECT_EQ(readFile(dir.file(name)), textBytes(name));
+  }
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW", "OLD"}));
 }
 
 TEST_P(StagedFileTest, ReplacesOnlyWhenAskedTo) {

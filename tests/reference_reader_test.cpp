@@ -89,9 +89,9 @@ TEST_F(ReferenceReaderTest, D88ImageReadsEverySeedImageAsTheReferenceDoes) {
       for (const auto& range : kRanges) {
         image.setSectorRange(range[0], range[1]);
         reference.setSectorRange(range[0], range[1]);
-        for (int32_t track : {-1, D88Image::kTrackCount}) pair.trackIds(track, kIdListLength);
-        pair.sectors(D88Image::kTrackCount, 82, 0, 1, 3, 1024);
-        for (int32_t track = 0; track < D88Image::kTrackCount; ++track) {
+        for (int32_t track : {-1, kTrackCount}) pair.trackIds(track, kIdListLength);
+        pair.sectors(kTrackCount, 82, 0, 1, 3, 1024);
+        for (int32_t track = 0; track < kTrackCount; ++track) {
           const std::vector<uint8_t> ids = pair.trackIds(track, kIdListLength);
           for (std::size_t i = 0; i < ids.size(); i += D88Image::kTrackIdSize) {
             const int32_t c = ids[i], h = ids[i + 1], r = ids[i + 2], n = ids[i + 3];

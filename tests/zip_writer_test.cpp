@@ -1,5 +1,5 @@
-// The zip writer, read back field by field as the zip format lays them out, by a reader of the
-// test's own.
+// The zip writer, read back field by field as the zip format lays them out, by the tests' own
+// zip reader.
 
 #include "core/zip_writer.h"
 
@@ -9,85 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "image/little_endian.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/zip_reader.h"
 
 namespace d88extract::test {
 namespace {
 
 using ZipWriterTest = InProcessTest;
 
-constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr std::size_t kLocalSize = 30;
-constexpr std::size_t kCentralSize = 46;
-constexpr std::size_t kEndSize = 22;
-constexpr uint16_t kUtf8Flag = 0x0800;
-
-// One file as the central directory and its local header both describe it.
-struct ReadFile {
-  std::string name;
-  uint16_t flags;
-  uint32_t crc;
-  uint32_t externalAttributes;
-  uint16_t madeBy;
-  std::vector<uint8_t> data;
-};
-
-// Reads a zip from its end record back, checking that every local header agrees with its
-// central record; fails the test and returns what it read so far on any disagreement.
-std::vector<ReadFile> readZip(const std::vector<uint8_t>& zip) {
-  std::vector<ReadFile> files;
-  EXPECT_GE(zip.size(), kEndSize);
-  if (zip.size() < kEndSize) return files;
-  const uint8_t* end = zip.data() + zip.size() - kEndSize;
-  EXPECT_EQ(decodeLe32(end), kEndSignature);
-  const uint16_t count = decodeLe16(end + 10);
-  EXPECT_EQ(decodeLe16(end + 8), count);
-  const uint32_t centralSize = decodeLe32(end + 12);
-  const uint32_t centralOffset = decodeLe32(end + 16);
-  EXPECT_EQ(decodeLe16(end + 20), 0u);
-  EXPECT_EQ(uint64_t{centralOffset} + centralSize + kEndSize, zip.size());
-  std::size_t at = centralOffset;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (at + kCentralSize > zip.size()) {
-      ADD_FAILURE() << "central record " << i << " runs past the end";
-      return files;
-    }
-    const uint8_t* record = zip.data() + at;
-    EXPECT_EQ(decodeLe32(record), kCentralSignature);
-    ReadFile file;
-    file.madeBy = decodeLe16(record + 4);
-    file.flags = decodeLe16(record + 8);
-    EXPECT_EQ(decodeLe16(record + 10), 0u) << "method";
-    file.crc = decodeLe32(record + 16);
-    const uint32_t compressed = decodeLe32(record + 20);
-    const uint32_t size = decodeLe32(record + 24);
-    EXPECT_EQ(compressed, size);
-    const uint16_t nameLength = decodeLe16(record + 28);
-    EXPECT_EQ(decodeLe16(record + 30), 0u);
-    EXPECT_EQ(decodeLe16(record + 32), 0u);
-    file.externalAttributes = decodeLe32(record + 38);
-    const uint32_t localOffset = decodeLe32(record + 42);
-    file.name.assign(record + kCentralSize, record + kCentralSize + nameLength);
-    at += kCentralSize + nameLength;
-
-    const uint8_t* local = zip.data() + localOffset;
-    EXPECT_EQ(decodeLe32(local), kLocalSignature);
-    EXPECT_EQ(decodeLe16(local + 6), file.flags);
-    EXPECT_EQ(decodeLe16(local + 8), 0u);
-    EXPECT_EQ(decodeLe32(local + 14), file.crc);
-    EXPECT_EQ(decodeLe32(local + 18), size);
-    EXPECT_EQ(decodeLe32(local + 22), size);
-    EXPECT_EQ(decodeLe16(local + 26), nameLength);
-    EXPECT_EQ(decodeLe16(local + 28), 0u);
-    EXPECT_EQ(std::string(local + kLocalSize, local + kLocalSize + nameLength), file.name);
-    const uint8_t* data = local + kLocalSize + nameLength;
-    file.data.assign(data, data + size);
-    files.push_back(file);
-  }
-  EXPECT_EQ(at, centralOffset + centralSize);
+// Reads zip back with the tests' zip reader, failing the test on any disagreement in it.
+std::vector<ZipFile> readBack(const std::vector<uint8_t>& zip) {
+  std::vector<ZipFile> files;
+  std::string fault;
+  EXPECT_TRUE(readZip(zip, &files, &fault)) << fault;
   return files;
 }
 
@@ -130,21 +64,21 @@ TEST_F(ZipWriterTest, FilesComeBackWithNamesFlagsCrcsAndData) {
   EXPECT_EQ(writer.getFileCount(), 4u);
   const std::vector<uint8_t> zip = writer.finish();
 
-  const std::vector<ReadFile> files = readZip(zip);
+  const std::vector<ZipFile> files = readBack(zip);
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(files[0].name, "README");
   EXPECT_EQ(files[0].flags, 0u);
   EXPECT_EQ(files[0].data, text);
   EXPECT_EQ(files[1].name, "disk-1/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88");
-  EXPECT_EQ(files[1].flags, kUtf8Flag);
+  EXPECT_EQ(files[1].flags, kZipUtf8Flag);
   EXPECT_EQ(files[1].data, big);
   EXPECT_EQ(files[2].name, "EMPTY");
-  EXPECT_EQ(files[2].flags, kUtf8Flag);
+  EXPECT_EQ(files[2].flags, kZipUtf8Flag);
   EXPECT_TRUE(files[2].data.empty());
   EXPECT_EQ(files[3].name, sjisRaw);
   EXPECT_EQ(files[3].flags, 0u);
   EXPECT_EQ(files[3].data, std::vector<uint8_t>(text.begin(), text.begin() + 3));
-  for (const ReadFile& file : files) {
+  for (const ZipFile& file : files) {
     EXPECT_EQ(file.crc, crc32(file.data.data(), file.data.size())) << file.name;
     EXPECT_EQ(file.madeBy >> 8, 3) << "made on a Unix host, so the mode below is read";
     EXPECT_EQ(file.externalAttributes >> 16, 0100644u) << file.name;
@@ -154,8 +88,8 @@ TEST_F(ZipWriterTest, FilesComeBackWithNamesFlagsCrcsAndData) {
 TEST_F(ZipWriterTest, AnEmptyArchiveIsAnEndRecordAlone) {
   ZipWriter writer;
   const std::vector<uint8_t> zip = writer.finish();
-  ASSERT_EQ(zip.size(), kEndSize);
-  EXPECT_TRUE(readZip(zip).empty());
+  ASSERT_EQ(zip.size(), kZipEndSize);
+  EXPECT_TRUE(readBack(zip).empty());
   EXPECT_TRUE(writer.finish().empty()) << "a second finish";
   const uint8_t byte = 1;
   EXPECT_FALSE(writer.addFile("LATE", &byte, 1, false));
@@ -168,7 +102,7 @@ TEST_F(ZipWriterTest, RefusedFilesLeaveTheArchiveAsItWas) {
   EXPECT_FALSE(writer.addFile(std::string(ZipWriter::kMaxNameSize + 1, 'n'), &byte, 1, false));
   EXPECT_TRUE(writer.addFile(std::string(ZipWriter::kMaxNameSize, 'n'), &byte, 1, false));
   EXPECT_EQ(writer.getFileCount(), 1u);
-  const std::vector<ReadFile> files = readZip(writer.finish());
+  const std::vector<ZipFile> files = readBack(writer.finish());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].name.size(), ZipWriter::kMaxNameSize);
 }
@@ -193,7 +127,7 @@ TEST_F(ZipWriterTest, AtMostTheFileCountTheEndRecordHolds) {
     ASSERT_TRUE(writer.addFile("f" + std::to_string(i), nullptr, 0, false)) << i;
   }
   EXPECT_FALSE(writer.addFile("one too many", nullptr, 0, false));
-  const std::vector<ReadFile> files = readZip(writer.finish());
+  const std::vector<ZipFile> files = readBack(writer.finish());
   ASSERT_EQ(files.size(), ZipWriter::kMaxFiles);
   EXPECT_EQ(files.back().name, "f" + std::to_string(ZipWriter::kMaxFiles - 1));
 }

@@ -42,17 +42,19 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dir.d88 disk.d88 empty other.d77 su
 [ "$(offers 1 d88ls '')" = "$expected" ] || fail "d88ls, for nothing typed: $(offers 1 d88ls '')"
 [ "$(offers 3 d88ls -a disk.d88 D)" = DISK2.D88 ] ||
   fail "d88ls, a second image: $(offers 3 d88ls -a disk.d88 D)"
-[ "$(offers 1 d88ls -)" = $'--all\n--help\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
+[ "$(offers 1 d88ls -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
   fail "d88ls, for -: $(offers 1 d88ls -)"
 [ "$(offers 2 d88ls sub/inner.D88 --ts)" = --tsv ] ||
   fail "d88ls, for --ts: $(offers 2 d88ls sub/inner.D88 --ts)"
 [ "$(offers 2 d88ls sub/inner.D88 --t)" = $'--tracks\n--tsv' ] ||
   fail "d88ls, for --t: $(offers 2 d88ls sub/inner.D88 --t)"
+[ "$(offers 2 d88ls sub/inner.D88 --j)" = --json ] ||
+  fail "d88ls, for --j: $(offers 2 d88ls sub/inner.D88 --j)"
 mkdir dashes
 touch dashes/-x.d88 dashes/-y.txt
 cd dashes
 [ "$(offers 2 d88ls -- -)" = -x.d88 ] || fail "d88ls, after --: $(offers 2 d88ls -- -)"
-[ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
+[ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
   fail "d88ls, a dash before --: $(offers 2 d88ls -a -)"
 cd "$work"
 expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other.d77 sub \
@@ -65,6 +67,12 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other
 [ "$(offers 2 d88get -nC s)" = sub ] || fail "d88get, after -nC: $(offers 2 d88get -nC s)"
 [ "$(offers 2 d88get --directory e)" = empty ] ||
   fail "d88get, after --directory: $(offers 2 d88get --directory e)"
+[ "$(offers 2 d88get --dir d)" = $'dashes\ndir.d88' ] ||
+  fail "d88get, after --dir: $(offers 2 d88get --dir d)"
+[ "$(offers 3 d88get --directory sub D)" = DISK2.D88 ] ||
+  fail "d88get, the image after --directory DIR: $(offers 3 d88get --directory sub D)"
+[ "$(offers 2 d88get disk.d88 --n)" = --no-clobber ] ||
+  fail "d88get, an option after the image: $(offers 2 d88get disk.d88 --n)"
 [ -z "$(offers 2 d88get -d '')" ] || fail "d88get, a disk number is offered something"
 [ "$(offers 4 d88get -d 1 -C d)" = $'dashes\ndir.d88' ] ||
   fail "d88get, -C after -d: $(offers 4 d88get -d 1 -C d)"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace d88extract::test {
 namespace {
@@ -103,18 +104,44 @@ uint8_t patternByte(int track, int r, std::size_t offset) {
   return static_cast<uint8_t>(mix ^ (mix >> 8));
 }
 
+SectorRecord sectorRecord(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count, Bytes data) {
+  SectorRecord record;
+  record.c = c;
+  record.h = h;
+  record.r = r;
+  record.n = n;
+  record.sectorCount = count;
+  record.data = std::move(data);
+  return record;
+}
+
 std::vector<SectorRecord> standardTrack(int track) {
   std::vector<SectorRecord> records;
   for (int r = 1; r <= kSectorsPerTrack; ++r) {
-    SectorRecord record;
-    record.c = static_cast<uint8_t>(track / 2);
-    record.h = static_cast<uint8_t>(track % 2);
-    record.r = static_cast<uint8_t>(r);
-    record.data.resize(kSectorSize);
-    for (std::size_t i = 0; i < kSectorSize; ++i) record.data[i] = patternByte(track, r, i);
-    records.push_back(record);
+    Bytes data(kSectorSize);
+    for (std::size_t i = 0; i < kSectorSize; ++i) data[i] = patternByte(track, r, i);
+    records.push_back(sectorRecord(static_cast<uint8_t>(track / 2), static_cast<uint8_t>(track % 2),
+                                   static_cast<uint8_t>(r), kSizeCode, kSectorsPerTrack,
+                                   std::move(data)));
   }
   return records;
+}
+
+Disk otherLayoutDisk(int trackCount) {
+  constexpr int kOtherSectors = 16;
+  constexpr uint8_t kOtherSizeCode = 1;  // 256 bytes
+  constexpr std::size_t kOtherSectorSize = 256;
+  Disk disk;
+  disk.name = "OTHER";
+  for (int t = 0; t < trackCount; ++t) {
+    for (int r = 1; r <= kOtherSectors; ++r) {
+      disk.tracks[t].push_back(
+          sectorRecord(static_cast<uint8_t>(t / 2), static_cast<uint8_t>(t % 2),
+                       static_cast<uint8_t>(r), kOtherSizeCode, kOtherSectors,
+                       Bytes(kOtherSectorSize, static_cast<uint8_t>(t * kOtherSectors + r))));
+    }
+  }
+  return disk;
 }
 
 Bytes encodeDirectory(const std::vector<DirEntry>& entries) {

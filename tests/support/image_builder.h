@@ -62,6 +62,9 @@ struct Disk {
   Bytes build() const;
 };
 
+// A record of sector (c, h, r, n) that says its track holds `count` sectors, holding data.
+SectorRecord sectorRecord(uint8_t c, uint8_t h, uint8_t r, uint8_t n, uint16_t count, Bytes data);
+
 // Returns the records one after another, each header followed by its data, as a track
 // stores them.
 Bytes encodeRecords(const std::vector<SectorRecord>& records);
@@ -101,6 +104,10 @@ std::vector<SectorRecord> directoryTrack(const Bytes& stored);
 // A disk in the tool's layout: track indexes 0 to trackCount - 1 hold standardTrack data,
 // except track index 1, which holds the encoded directory.
 Disk toolDisk(const std::vector<DirEntry>& entries, int trackCount = kTrackCount);
+
+// A disk of another machine named OTHER: track indexes 0 to trackCount - 1 each hold sixteen
+// 256-byte sectors, numbered 1 to 16, each filled with the byte track * 16 + r.
+Disk otherLayoutDisk(int trackCount);
 
 // Returns `count` sectors of data from a tool-layout disk, starting at sector r of track index
 // `track` and stepping 1 to 5 from track to track, as the tool reads a file. Stops early where

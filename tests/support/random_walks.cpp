@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/d88_format.h"
 #include "image/d88_image.h"
 #include "image/d88_image_probe.h"
 #include "image/memory_source.h"
@@ -13,14 +14,6 @@
 namespace d88extract::test {
 namespace {
 
-constexpr std::size_t kNameBytes = 16;
-constexpr std::size_t kMediaTypeAt = 27;
-constexpr std::size_t kDiskSizeAt = 28;
-constexpr std::size_t kTrackTableAt = 32;
-constexpr std::size_t kCountAt = 4;
-constexpr std::size_t kDeletedMarkAt = 7;
-constexpr std::size_t kStatusAt = 8;
-constexpr std::size_t kDataSizeAt = 14;
 constexpr uint16_t kMostSectors = 0xFFFF;
 // Where no count ends a walk any more: the most a count can say.
 constexpr uint32_t kLongWalkRecords = 65535;
@@ -64,16 +57,16 @@ void chooseHeader(Choices& choices, WalkScale scale, uint8_t* h) {
   if (kind == 17 && (scale == WalkScale::kSmall || choices.oneIn(1000))) count = 0;
   if (kind == 18) count = choices.below(65536);
   if (kind == 19) count = kMostSectors - choices.below(3);
-  put16(h + kCountAt, count);
-  h[kDeletedMarkAt] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
-  h[kStatusAt] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
+  put16(h + kSectorCountOffset, count);
+  h[kDeletedMarkOffset] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
+  h[kStatusOffset] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
   // Long walks go through one record after another, mostly.
   const uint32_t size = scale == WalkScale::kLong && !choices.oneIn(16) ? 0 : choices.below(10);
   uint32_t dataSize = 0;
   if (size >= 4 && size <= 7) dataSize = kSectorHeaderSize * (1 + choices.below(3));
   if (size == 8) dataSize = kSectorHeaderSize * choices.below(40);
   if (size == 9) dataSize = choices.below(64);
-  put16(h + kDataSizeAt, dataSize);
+  put16(h + kDataSizeOffset, dataSize);
 }
 
 }  // namespace
@@ -92,7 +85,7 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
   const int disks = isLong     ? 1 + 2 * static_cast<int>(choices.below(2))
                     : pick < 5 ? 1
                     : pick < 8 ? 2 + static_cast<int>(choices.below(3))
-                               : D88Image::kMaxDisks;
+                               : kMaxDisks;
   slots += static_cast<uint32_t>(disks) * (kDiskHeaderSize / kSectorHeaderSize + 4);
   Bytes bytes(std::size_t{slots} * kSectorHeaderSize, 0);
 
@@ -120,23 +113,22 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
     const std::size_t size =
         last ? left
              : kDiskHeaderSize +
-                   kSectorHeaderSize *
-                       choices.below(static_cast<uint32_t>(
-                           disks == D88Image::kMaxDisks ? 4 : room / kSectorHeaderSize + 1));
+                   kSectorHeaderSize * choices.below(static_cast<uint32_t>(
+                                           disks == kMaxDisks ? 4 : room / kSectorHeaderSize + 1));
     uint8_t* header = bytes.data() + start;
     std::fill(header, header + kDiskHeaderSize, 0);
     if (choices.oneIn(2)) {
       // The name is a record leading past the header, or to the next disk.
       chooseHeader(choices, scale, header);
-      put16(header + kDataSizeAt,
+      put16(header + kDataSizeOffset,
             static_cast<uint32_t>((choices.oneIn(2) ? kDiskHeaderSize : size) - kSectorHeaderSize));
     } else {
-      for (std::size_t i = 0; i < kNameBytes - 1; ++i) {
+      for (std::size_t i = 0; i < kDiskNameSize - 1; ++i) {
         header[i] = static_cast<uint8_t>('A' + choices.below(26));
       }
     }
-    header[kMediaTypeAt] = static_cast<uint8_t>(choices.below(256));
-    put32(header + kDiskSizeAt, static_cast<uint32_t>(size));
+    header[kMediaTypeOffset] = static_cast<uint8_t>(choices.below(256));
+    put32(header + kDiskSizeOffset, static_cast<uint32_t>(size));
     const bool allTracks = choices.oneIn(4);
     const uint32_t tracks = allTracks ? kTrackCount : 1 + choices.below(12);
     for (uint32_t i = 0; i < tracks; ++i) {
@@ -152,8 +144,8 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
         if (kind == 9) offset += 1 + choices.below(15);  // inside a record
       }
       if (i > 0 && choices.oneIn(4))
-        offset = get32(bytes, start + kTrackTableAt + 4 * (t == 0 ? 1 : t - 1));
-      put32(header + kTrackTableAt + 4 * t, offset);
+        offset = get32(bytes, start + kTrackOffsetsOffset + 4 * (t == 0 ? 1 : t - 1));
+      put32(header + kTrackOffsetsOffset + 4 * t, offset);
     }
     start += size;
     if (start + kDiskHeaderSize > bytes.size()) break;
@@ -309,7 +301,7 @@ class Comparison {
     reference.setSectorRange(first, last);
     // The tracks that list a record are read in full, up to kTracksReadInFull of them.
     std::vector<int32_t> tracks;
-    for (int32_t t = -1; t <= D88Image::kTrackCount; ++t) {
+    for (int32_t t = -1; t <= kTrackCount; ++t) {
       where = "disk " + std::to_string(d) + " track " + std::to_string(t);
       if (trackIds(t, static_cast<int32_t>(D88Image::kTrackIdSize)) > 0) tracks.push_back(t);
     }

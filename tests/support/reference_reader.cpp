@@ -15,8 +15,7 @@ constexpr int kMaxSizeCode = 23;
 
 ReferenceReader::ReferenceReader(const uint8_t* data, std::size_t size) : data(data), size(size) {
   uint32_t offset = 0;
-  while (disks.size() < static_cast<std::size_t>(D88Image::kMaxDisks) &&
-         fits(offset, D88Image::kDiskHeaderSize)) {
+  while (disks.size() < static_cast<std::size_t>(kMaxDisks) && fits(offset, kDiskHeaderSize)) {
     disks.push_back(offset);
     offset += le32(offset + kDiskSizeOffset);
   }
@@ -25,12 +24,12 @@ ReferenceReader::ReferenceReader(const uint8_t* data, std::size_t size) : data(d
 void ReferenceReader::select(int32_t disk) {
   start = disks[static_cast<std::size_t>(disk)];
   diskSize = le32(start + kDiskSizeOffset);
-  for (int t = 0; t < D88Image::kTrackCount; ++t) {
+  for (int t = 0; t < kTrackCount; ++t) {
     trackOffsets[t] = le32(start + kTrackTableOffset + 4 * static_cast<uint64_t>(t));
   }
   mediaType = data[start + kMediaTypeOffset];
   name.clear();
-  for (std::size_t i = 0; i < D88Image::kDiskNameSize && data[start + i] != 0; ++i) {
+  for (std::size_t i = 0; i < kDiskNameSize && data[start + i] != 0; ++i) {
     name.push_back(static_cast<char>(data[start + i]));
   }
 }
@@ -45,7 +44,7 @@ bool ReferenceReader::findRecord(int32_t track, int32_t c, int32_t h, int32_t r,
   uint64_t at = 0;
   if (!trackStart(track, &at)) return false;
   for (int64_t i = 0;; ++i) {
-    if (!fits(at, D88Image::kSectorHeaderSize)) return false;
+    if (!fits(at, kSectorHeaderSize)) return false;
     const uint8_t* header = data + at;
     const int sectorCount = header[4] | header[5] << 8;
     if (sectorCount == 0) return false;
@@ -53,7 +52,7 @@ bool ReferenceReader::findRecord(int32_t track, int32_t c, int32_t h, int32_t r,
       *found = at;
       return true;
     }
-    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+    at += kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
     if (i == sectorCount - 1) return false;
   }
 }
@@ -64,7 +63,7 @@ int ReferenceReader::readSector(int32_t track, int32_t c, int32_t h, int32_t r, 
   uint64_t at = 0;
   if (maxLen < 0 || !findRecord(track, c, h, r, n, &at)) return 0;
   const int dataSize = data[at + 14] | data[at + 15] << 8;
-  at += D88Image::kSectorHeaderSize;
+  at += kSectorHeaderSize;
   const uint64_t wanted = static_cast<uint64_t>(std::min(dataSize, maxLen));
   const uint64_t available = at < size ? std::min<uint64_t>(wanted, size - at) : 0;
   out->assign(data + at, data + at + available);
@@ -110,10 +109,10 @@ int ReferenceReader::readTrackIds(int32_t track, int32_t len, std::vector<uint8_
   uint64_t at = 0;
   if (!trackStart(track, &at)) return 0;
   for (int64_t i = 0; static_cast<int64_t>(out->size()) + 4 <= len; ++i) {
-    if (!fits(at, D88Image::kSectorHeaderSize)) break;
+    if (!fits(at, kSectorHeaderSize)) break;
     const uint8_t* header = data + at;
     out->insert(out->end(), header, header + 4);
-    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+    at += kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
     if (i == (header[4] | header[5] << 8) - 1) break;
   }
   return static_cast<int>(out->size());
@@ -131,7 +130,7 @@ int ReferenceReader::readTrackRecords(int32_t track, int32_t maxRecords,
   trackStart(track, &at);
   for (std::size_t i = 0; i < ids.size(); i += 4) {
     out->push_back({ids[i], ids[i + 1], ids[i + 2], ids[i + 3], {data[at + 7], data[at + 8]}});
-    at += D88Image::kSectorHeaderSize + static_cast<uint64_t>(data[at + 14] | data[at + 15] << 8);
+    at += kSectorHeaderSize + static_cast<uint64_t>(data[at + 14] | data[at + 15] << 8);
   }
   return static_cast<int>(out->size());
 }
@@ -142,7 +141,7 @@ uint32_t ReferenceReader::le32(uint64_t at) const {
 }
 
 bool ReferenceReader::trackStart(int32_t track, uint64_t* at) const {
-  if (track < 0 || track >= D88Image::kTrackCount) return false;
+  if (track < 0 || track >= kTrackCount) return false;
   const uint32_t offset = trackOffsets[track];
   if (offset == 0 || offset > diskSize) return false;
   *at = static_cast<uint32_t>(start + offset);

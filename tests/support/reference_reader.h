@@ -55,7 +55,7 @@ class ReferenceReader {
   std::vector<uint32_t> disks;
   uint32_t start = 0;
   uint32_t diskSize = 0;
-  uint32_t trackOffsets[D88Image::kTrackCount] = {};
+  uint32_t trackOffsets[kTrackCount] = {};
   int32_t firstSector = D88Image::kDefaultFirstSector;
   int32_t lastSector = D88Image::kDefaultLastSector;
   int mediaType = -1;

@@ -8,9 +8,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  byteString, checkTools, d88ls, launchBrowser, loadImage, openPage, outDir, pagePath,
-  pageMessages, pageRows, readZip, run, scratchDir, shownName, tools, waitForDownloads,
-  writtenFiles,
+  byteString, checkTools, d88ls, d88lsJson, d88lsSummaries, launchBrowser, loadImage, openPage, outDir,
+  pagePath, pageMessages, pageRows, pageSummaries, readZip, run, scratchDir, shownName, tools,
+  waitForDownloads, writtenFiles,
 } from './support.mjs';
 
 let browser;
@@ -32,8 +32,10 @@ after(async () => {
 
 const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 
-// The page shows image as d88ls --tsv -a lists it: every row and every message.
-async function assertAsD88ls(page, image) {
+// The page shows image as d88ls --tsv -a lists it: every row and every message, and each
+// disk's summary line as d88ls -a words it; the report it shows is d88ls --json -a's document
+// for the file name it was given.
+async function assertAsD88ls(page, image, name = path.basename(image)) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
   assert.equal(rows.length, listed.rows.length, `${image}: rows`);
@@ -54,6 +56,9 @@ async function assertAsD88ls(page, image) {
     assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
+  assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
+  assert.deepEqual(await page.evaluate(() => window.d88extractReport), d88lsJson(image, name),
+    `${image}: the report`);
   return rows;
 }
 
@@ -196,7 +201,8 @@ test('sectors with errors and deleted data: counts and status as d88ls, saved as
       ['GOOD', 'ok', '0', '0'], ['DAMAGED', 'damaged', '1', '0'], ['DELETED', 'ok', '0', '2'],
       ['BOTH', 'damaged', '2', '1'], ['SHORTERR', 'short', '1', '0'],
     ]);
-    assert.match(await page.$eval('p.summary', (p) => p.textContent), /2 damaged/);
+    assert.deepEqual(await pageSummaries(page), ['5 files, 20480 bytes, 14336 readable: 2 ok, ' +
+      '2 damaged, 1 short, 0 unreadable, 0 empty, 0 refused names']);
     const written = writtenFiles(image);
     await clickSave(page, 0, 2);
     await clickSave(page, 0, 5);
@@ -305,7 +311,7 @@ test('a file dropped onto the page loads as a chosen one does', async () => {
     target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   }, bytes);
   await page.waitForSelector('main[data-loaded="dropped.d88"]');
-  await assertAsD88ls(page, sample());
+  await assertAsD88ls(page, sample(), 'dropped.d88');
   assert.deepEqual(noted.errors, []);
   await page.close();
 });

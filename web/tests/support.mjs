@@ -88,6 +88,27 @@ export function d88ls(image) {
   return { header, rows, messages, status: result.status };
 }
 
+// The document d88ls --json -a prints for image, parsed: run in the image's folder on the file
+// name the page was given (name; a copy of image under it when that is another).
+export function d88lsJson(image, name = path.basename(image)) {
+  let dir = path.dirname(image);
+  const copy = name !== path.basename(image);
+  if (copy) {
+    dir = scratchDir('named');
+    fs.copyFileSync(image, path.join(dir, name));
+  }
+  const result = run(tools.d88ls, ['--json', '-a', name], { cwd: dir });
+  if (copy) fs.rmSync(dir, { recursive: true });
+  return JSON.parse(result.stdout.toString('utf8'));
+}
+
+// The summary line of each disk d88ls -a reports on for people, in order.
+export function d88lsSummaries(image) {
+  const result = run(tools.d88ls, ['-a', image]);
+  return result.stdout.toString('utf8').split('\n')
+    .filter((line) => /^\d+ files?, \d+ bytes, \d+ readable: /.test(line));
+}
+
 const sjisDecoder = new TextDecoder('shift_jis', { fatal: true });
 
 // A name as the page shows it, worked out independently of the page's code: the characters of
@@ -250,6 +271,11 @@ export function pageRows(page) {
     last: row.cells[2].textContent,
     download: row.querySelector('[data-download]') !== null,
   })));
+}
+
+// Each shown disk's summary line, in order.
+export function pageSummaries(page) {
+  return page.$$eval('[data-summary]', (items) => items.map((item) => item.textContent));
 }
 
 export function pageMessages(page) {

@@ -1,26 +1,26 @@
-// The parts d88get chooses and names files with: shell patterns, checked against the C
-// library's fnmatch, and the Shift_JIS names it writes in UTF-8.
+// Shell patterns for choosing files by name: what each part of a pattern stands for, a UTF-8
+// sequence as one character, and random patterns checked against the C library's fnmatch.
+
+#include "core/name_pattern.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/name_pattern.h"
 #include "core/name_text.h"
-#include "core/sjis.h"
 #include "tests/support/in_process_test.h"
 
 namespace d88extract::test {
 namespace {
 
 using NamePatternTest = InProcessTest;
-using SjisNameTest = InProcessTest;
 
 // fnmatch(3) with no flags, in the locale `locale` ("C" or a UTF-8 one).
 class LibraryMatcher {
@@ -137,52 +137,6 @@ TEST_F(NamePatternTest, AgreesWithFnmatchOnBytes) {
 
 TEST_F(NamePatternTest, AgreesWithFnmatchOnClasses) {
   crossCheck({"[:", ":]", "alpha", "digit", "upper", "x", "5", "A", " ", "[", "]", "!", "-", "*"});
-}
-
-TEST_F(SjisNameTest, ValidNamesConvertToUtf8) {
-  struct Case {
-    std::string sjis;
-    std::string utf8;
-  };
-  const std::vector<Case> cases = {
-      {"", ""},
-      {"GAME.BAS", "GAME.BAS"},
-      {"\x83\x5c\x83\x74\x83\x67", "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"},      // ソフト
-      {"\x95\x5c", "\xe8\xa1\xa8"},                                              // 表
-      {"\xb9\xde\xb0\xd1", "\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91"},  // ｹﾞｰﾑ
-      {"\x81\xfc", "\xe2\x97\xaf"},  // ◯: the trail byte 0xFC
-      {"\x88\x9f\x81\x40", "\xe4\xba\x9c\xe3\x80\x80"},
-  };
-  for (const Case& c : cases) {
-    std::string converted = "unchanged";
-    EXPECT_TRUE(sjisToUtf8(c.sjis, &converted)) << tsvField(c.sjis);
-    EXPECT_EQ(converted, c.utf8) << tsvField(c.sjis);
-  }
-}
-
-TEST_F(SjisNameTest, InvalidNamesStayAsTheyAre) {
-  for (const std::string& bytes :
-       {std::string("AB\x83"), std::string("\x81\xfd"), std::string("\x81\x7f"),
-        std::string("A\x80"), std::string("\xa0"), std::string("\xfd"), std::string("\x85\x40"),
-        std::string("\x83", 1)}) {
-    std::string converted = "unchanged";
-    EXPECT_FALSE(sjisToUtf8(bytes, &converted)) << tsvField(bytes);
-    EXPECT_EQ(converted, "unchanged");
-  }
-}
-
-TEST_F(SjisNameTest, DecoderEdges) {
-  // The trail byte 0xFC, the last a pair may have.
-  const uint8_t circle[] = {0x81, 0xFC};
-  EXPECT_EQ(decodeSjisChar(circle, 2).length, 2u);
-  EXPECT_EQ(decodeSjisChar(circle, 2).codePoint, 0x25EFu);
-  // A lead byte as the last byte of its input: no character, even when the byte beyond the
-  // input would make one with it.
-  const uint8_t cut[] = {0x83, 0x41};
-  EXPECT_EQ(decodeSjisChar(cut, 2).length, 2u);
-  EXPECT_EQ(decodeSjisChar(cut, 1).length, 0u);
-  std::string converted;
-  EXPECT_FALSE(sjisToUtf8(std::string(reinterpret_cast<const char*>(cut), 1), &converted));
 }
 
 }  // namespace

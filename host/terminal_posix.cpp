@@ -1,8 +1,3 @@
-#include "host/terminal.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <langinfo.h>
 #include <strings.h>
 
@@ -10,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#endif
+
+#include "host/terminal.h"
 
 namespace d88extract {
-#ifndef _WIN32
 namespace {
 
 bool isUtf8Name(const char* codeset, std::size_t length) {
@@ -38,16 +33,11 @@ bool localeNameIsUtf8() {
 }
 
 }  // namespace
-#endif
 
 bool outputIsUtf8() {
-#ifdef _WIN32
-  return GetConsoleOutputCP() == CP_UTF8;
-#else
   if (std::setlocale(LC_CTYPE, "") == nullptr) return localeNameIsUtf8();
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && isUtf8Name(codeset, std::strlen(codeset));
-#endif
 }
 
 }  // namespace d88extract

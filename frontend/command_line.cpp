@@ -1,0 +1,97 @@
+#include "frontend/command_line.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+namespace d88extract {
+namespace {
+
+// getopt_long's values for long options: index + kLongBase, above every byte, so that a
+// failure it reports through optopt tells a long option from a short one.
+constexpr int kLongBase = 256;
+
+// How many of specs' long names name starts, 1 when it is one of them whole: more than one is
+// what getopt_long takes for ambiguous.
+int prefixMatches(const std::vector<OptionSpec>& specs, const std::string& name) {
+  int count = 0;
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == nullptr) continue;
+    if (name == spec.name) return 1;
+    if (std::strncmp(spec.name, name.c_str(), name.size()) == 0) ++count;
+  }
+  return count;
+}
+
+// The message for what getopt_long returned as '?' or ':', word being the last it read.
+std::string failureMessage(const std::vector<OptionSpec>& specs, int result, const char* word) {
+  const bool missing = result == ':';
+  if (optopt > 0 && optopt < kLongBase) {
+    const std::string letter(1, static_cast<char>(optopt));
+    return missing ? "option requires an argument -- '" + letter + "'"
+                   : "invalid option -- '" + letter + "'";
+  }
+  const std::size_t index = static_cast<std::size_t>(optopt - kLongBase);
+  if (optopt >= kLongBase && index < specs.size()) {
+    // Told by the option itself: not every getopt_long returns ':' only for a missing argument.
+    const std::string name = specs[index].name;
+    return specs[index].takesArgument ? "option '--" + name + "' requires an argument"
+                                      : "option '--" + name + "' doesn't allow an argument";
+  }
+  // An unknown or ambiguous long option: getopt_long has moved past its word.
+  const std::string text = word != nullptr ? word : "";
+  const std::string option = text.substr(0, text.find('='));
+  if (option == "--") return "unrecognized option '" + text + "'";  // "--=VALUE": no name
+  if (option.rfind("--", 0) == 0 && prefixMatches(specs, option.substr(2)) > 1) {
+    return "option '" + option + "' is ambiguous";
+  }
+  return "unrecognized option '" + option + "'";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& specs) {
+  // A leading ':' makes getopt_long tell a missing argument (':') from an unknown option ('?').
+  std::string letters = ":";
+  std::vector<struct option> longOptions;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const OptionSpec& spec = specs[i];
+    if (spec.letter != '\0') {
+      letters += spec.letter;
+      if (spec.takesArgument) letters += ':';
+    }
+    if (spec.name != nullptr) {
+      longOptions.push_back({spec.name, spec.takesArgument ? required_argument : no_argument,
+                             nullptr, kLongBase + static_cast<int>(i)});
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  CommandLine line;
+  opterr = 0;  // the messages are the caller's to print
+  optind = 0;  // a fresh parse, also on the C libraries that keep state between calls
+  for (;;) {
+    const int result = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr);
+    if (result == -1) break;
+    const OptionSpec* found = nullptr;
+    if (result >= kLongBase && static_cast<std::size_t>(result - kLongBase) < specs.size()) {
+      found = &specs[static_cast<std::size_t>(result - kLongBase)];
+    } else if (result != '?' && result != ':') {
+      for (const OptionSpec& spec : specs) {
+        if (spec.letter != '\0' && spec.letter == result) found = &spec;
+      }
+    }
+    if (found == nullptr) {
+      line.error = failureMessage(specs, result, optind > 0 ? argv[optind - 1] : nullptr);
+      return line;
+    }
+    line.options.push_back({found->id, found->takesArgument && optarg != nullptr ? optarg : ""});
+    if (found->endsParsing) return line;
+  }
+  for (int i = optind; i < argc; ++i) {
+    if (argv[i] != nullptr) line.operands.push_back(argv[i]);
+  }
+  return line;
+}
+
+}  // namespace d88extract

@@ -1,0 +1,105 @@
+#include "frontend/diagnostics.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/name_text.h"
+#include "host/standard_streams.h"
+
+namespace d88extract {
+
+void Diagnostics::start(std::FILE* outStream, std::FILE* errStream) {
+  out = outStream;
+  err = errStream;
+  status = 0;
+  outputError = 0;
+  lossTold = false;
+  errorLost = false;
+}
+
+bool Diagnostics::write(const void* bytes, std::size_t size) {
+  errno = 0;
+  if (size == 0 || std::fwrite(bytes, 1, size, out) == size) {
+    noteOutput();
+    return true;
+  }
+  if (outputError == 0) outputError = errno != 0 ? errno : EIO;
+  return false;
+}
+
+bool Diagnostics::noteOutput() {
+  noteOutputFailure(out, &outputError);
+  return outputError != 0;
+}
+
+bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(out) != 0; }
+
+void Diagnostics::sayPrefix() {
+  std::fflush(out);  // what was printed before comes first
+  noteOutput();
+  std::fputs(program, err);
+  std::fputs(": ", err);
+}
+
+void Diagnostics::endMessage() {
+  std::fputc('\n', err);
+  if (std::ferror(err) != 0) errorLost = true;
+}
+
+void Diagnostics::tell(const std::string& subject, const std::string& text, int atLeast) {
+  tell(subject, kNoDisk, text, atLeast);
+}
+
+void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& text,
+                       int atLeast) {
+  sayPrefix();
+  std::fputs(pathText(subject).c_str(), err);
+  if (disk != kNoDisk) std::fprintf(err, ": disk %d", static_cast<int>(disk));
+  std::fputs(": ", err);
+  std::fputs(text.c_str(), err);
+  endMessage();
+  raise(atLeast);
+}
+
+void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& name,
+                       const std::string& text, int atLeast) {
+  tell(subject, disk, tsvField(name) + ": " + text, atLeast);
+}
+
+void Diagnostics::usageError(const std::string& error, const char* usage, int atLeast) {
+  std::fprintf(err, "%s: %s\n%sTry '%s --help' for more information.\n", program, error.c_str(),
+               usage, program);
+  if (std::ferror(err) != 0) errorLost = true;
+  raise(atLeast);
+}
+
+int Diagnostics::raise(int atLeast) {
+  status = std::max(status, atLeast);
+  return status;
+}
+
+int Diagnostics::finish() {
+  noteOutput();
+  std::string reason;
+  if (!flushOutput(out, outputError, &reason) && !lossTold) {
+    lossTold = true;
+    std::fprintf(err, "%s: write error: %s\n", program, reason.c_str());
+    raise(lostOutputStatus);
+  }
+  if (std::fflush(err) != 0 || std::ferror(err) != 0) errorLost = true;
+  if (errorLost) raise(lostOutputStatus);
+  return status;
+}
+
+int Diagnostics::closeStandardOutput() {
+  std::string reason;
+  errno = 0;
+  if (!d88extract::closeStandardOutput(&reason) && errno != EBADF && !lossTold) {
+    lossTold = true;
+    std::fprintf(stderr, "%s: write error: %s\n", program, reason.c_str());
+    raise(lostOutputStatus);
+  }
+  return status;
+}
+
+}  // namespace d88extract

@@ -1,0 +1,167 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/name_text.h"
+#include "core/sector_marks.h"
+#include "frontend/append_format.h"
+#include "frontend/report_printers.h"
+
+namespace d88extract {
+namespace {
+
+// d88extract pads names to the width of the name field; wider shown names widen the column.
+constexpr std::size_t kMinNameWidth = kNameFieldSize;
+
+std::size_t decimalWidth(int64_t value) {
+  return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%lld", static_cast<long long>(value)));
+}
+
+std::size_t hexWidth(uint32_t value) {
+  return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%x", static_cast<unsigned>(value)));
+}
+
+// The status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data sector".
+std::string statusText(const CheckedEntry& checked) {
+  std::string text = statusWord(checked.status);
+  if (checked.marks.errors > 0) text += ", " + sectorErrorsText(checked.marks.errors);
+  if (checked.marks.deleted > 0) text += ", " + deletedSectorsText(checked.marks.deleted);
+  if (!checked.nameWritten) text += ", name not written";
+  return text;
+}
+
+// The sector numbers of one run: "R 1-16" when they count up from one number by one,
+// "R 1-16 interleaved" when they are those numbers in another order, else each in stored order.
+std::string sectorNumbersText(const std::vector<D88Image::TrackRecord>& records, std::size_t begin,
+                              std::size_t end) {
+  std::vector<int> numbers;
+  for (std::size_t i = begin; i < end; ++i) numbers.push_back(records[i].r);
+  std::vector<int> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  bool counts = true;  // sorted, they are lo, lo + 1, ..., hi
+  for (std::size_t i = 1; i < sorted.size(); ++i) counts = counts && sorted[i] == sorted[i - 1] + 1;
+  if (counts) {
+    std::string text = "R " + std::to_string(sorted.front());
+    if (sorted.size() > 1) text += '-' + std::to_string(sorted.back());
+    if (numbers != sorted) text += " interleaved";
+    return text;
+  }
+  std::string text = "R ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+// A track's records in runs of one C, H and N: "C0 H1  5 x 1024  R 1-5; C0 H1  1 x 256  R 9".
+std::string recordsText(const TrackRecords& walk) {
+  const std::vector<D88Image::TrackRecord>& records = walk.records;
+  if (records.empty()) return "no sector";
+  std::string text;
+  for (std::size_t begin = 0; begin < records.size();) {
+    std::size_t end = begin + 1;
+    while (end < records.size() && records[end].c == records[begin].c &&
+           records[end].h == records[begin].h && records[end].n == records[begin].n) {
+      ++end;
+    }
+    if (!text.empty()) text += "; ";
+    text += "C" + std::to_string(records[begin].c) + " H" + std::to_string(records[begin].h) +
+            "  " + std::to_string(end - begin) + " x " + sectorSizeText(records[begin].n) + "  " +
+            sectorNumbersText(records, begin, end);
+    begin = end;
+  }
+  if (walk.cut) text += "; more records, not read";
+  return text;
+}
+
+void appendHeading(std::string* out, const ImageReport& image, const DiskReport& disk, bool utf8) {
+  appendFormat(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n",
+               pathText(image.image).c_str(), static_cast<int>(disk.disk),
+               static_cast<int>(image.diskCount), showText(disk.check.name, utf8).text.c_str(),
+               static_cast<unsigned>(disk.check.mediaType));
+}
+
+void appendFiles(std::string* out, const DiskCheck& check, bool utf8) {
+  std::vector<ShownText> names;
+  std::size_t nameWidth = kMinNameWidth;
+  std::size_t sizeWidth = 1;
+  std::size_t readableWidth = 1;
+  for (const CheckedEntry& checked : check.entries) {
+    names.push_back(showText(checked.entry.name, utf8));
+    nameWidth = std::max(nameWidth, names.back().width);
+    sizeWidth = std::max(sizeWidth, decimalWidth(checked.size));
+    readableWidth = std::max(readableWidth, decimalWidth(checked.readable));
+  }
+  for (std::size_t i = 0; i < check.entries.size(); ++i) {
+    const CheckedEntry& checked = check.entries[i];
+    const DirectoryEntry& entry = checked.entry;
+    appendFormat(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s\n", names[i].text.c_str(),
+                 static_cast<int>(nameWidth - names[i].width), "",
+                 static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
+                 static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
+                 static_cast<int>(sizeWidth), static_cast<int>(checked.size),
+                 static_cast<int>(readableWidth), static_cast<int>(checked.readable),
+                 statusText(checked).c_str());
+  }
+  *out += fileSummaryText(summarizeFiles(check));
+  *out += '\n';
+}
+
+void appendTracks(std::string* out, const std::vector<TrackView>& views) {
+  std::size_t offsetWidth = 1;
+  for (const TrackView& view : views) {
+    if (view.offsetKnown) offsetWidth = std::max(offsetWidth, hexWidth(view.offset));
+  }
+  for (const TrackView& view : views) {
+    std::string offset = "-";
+    if (view.offsetKnown) {
+      char hex[sizeof "0x" + 2 * sizeof(uint32_t)];
+      std::snprintf(hex, sizeof hex, "0x%0*x", static_cast<int>(offsetWidth),
+                    static_cast<unsigned>(view.offset));
+      offset = hex;
+    }
+    std::string marks;
+    if (view.marks.errors > 0) marks += ", " + sectorErrorsText(view.marks.errors);
+    if (view.marks.deleted > 0) marks += ", " + deletedSectorsText(view.marks.deleted);
+    appendFormat(out, "  %3d  %-*s  %s%s\n", static_cast<int>(view.track),
+                 static_cast<int>(offsetWidth + 2), offset.c_str(), recordsText(view.walk).c_str(),
+                 marks.c_str());
+  }
+  *out += trackSummaryText(summarizeTracks(views));
+  *out += '\n';
+}
+
+class TextPrinter : public ReportPrinter {
+ public:
+  explicit TextPrinter(bool utf8) : utf8(utf8) {}
+
+  void begin(std::string*) override {}
+  void beginImage(const ImageReport&, std::string*) override {}
+  void disk(const ImageReport& image, const DiskReport& disk, std::string* out) override {
+    if (!disk.check.selected) return;
+    if (!first) out->push_back('\n');
+    first = false;
+    appendHeading(out, image, disk, utf8);
+    if (image.tracks) {
+      appendTracks(out, disk.tracks);
+    } else {
+      appendFiles(out, disk.check, utf8);
+    }
+  }
+  void endImage(const ImageReport&, std::string*) override {}
+  void end(int, std::string*) override {}
+
+ private:
+  const bool utf8;
+  bool first = true;  // no disk printed yet
+};
+
+}  // namespace
+
+std::unique_ptr<ReportPrinter> makeTextPrinter(bool utf8) {
+  return std::make_unique<TextPrinter>(utf8);
+}
+
+}  // namespace d88extract

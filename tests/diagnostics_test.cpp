@@ -1,0 +1,153 @@
+// The front ends' diagnostics sink (frontend/diagnostics.h): its messages byte for byte, after
+// what standard output holds; the run's highest status; output lost on either stream.
+
+#include "frontend/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/scratch_dir.h"
+
+namespace d88extract::test {
+namespace {
+
+constexpr int kLost = 7;  // the status of a run whose output was lost, apart from the others
+
+class DiagnosticsTest : public InProcessTest {
+ protected:
+  // Opens path for writing, unbuffered when asked: a message then reaches the file at once.
+  std::FILE* open(const std::string& name, bool buffered = true) {
+    std::FILE* stream = std::fopen(dir.file(name).c_str(), "ab");
+    EXPECT_NE(stream, nullptr);
+    if (!buffered) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+  }
+  std::string contents(const std::string& name) {
+    const Bytes bytes = readFile(dir.file(name));
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  ScratchDir dir;
+};
+
+TEST_F(DiagnosticsTest, MessagesHaveOneFormAndKeepTheHighestStatus) {
+  std::FILE* out = open("out");
+  std::FILE* err = open("err");
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  sink.tell("a.d88", "cannot open the image", 2);
+  sink.tell("a.d88", 3, "not this layout", 1);
+  // The subject shown as a path is shown, the name as a --tsv field.
+  sink.tell("x\ty\\z.d88", kNoDisk, "N\x01\\", "no such file", 0);
+  sink.tell("b.d88", 0, "GAME", "short, 1 of 2 bytes", 1);
+  EXPECT_EQ(sink.getStatus(), 2);
+  EXPECT_EQ(sink.raise(1), 2);
+  EXPECT_EQ(sink.finish(), 2);
+  EXPECT_FALSE(sink.outputLostTold());
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("err"),
+            "prog: a.d88: cannot open the image\n"
+            "prog: a.d88: disk 3: not this layout\n"
+            "prog: x\\ty\\z.d88: N\\x01\\\\: no such file\n"
+            "prog: b.d88: disk 0: GAME: short, 1 of 2 bytes\n");
+  EXPECT_EQ(contents("out"), "");
+}
+
+TEST_F(DiagnosticsTest, AMessageFollowsWhatOutputHoldsSoFar) {
+  // Both streams append to one file; standard output's bytes wait in its buffer.
+  std::FILE* out = open("both");
+  std::FILE* err = open("both", false);
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  EXPECT_TRUE(sink.write("rows\n"));
+  sink.tell("a.d88", "said", 0);
+  EXPECT_TRUE(sink.write("more\n"));
+  EXPECT_EQ(sink.finish(), 0);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("both"), "rows\nprog: a.d88: said\nmore\n");
+}
+
+TEST_F(DiagnosticsTest, UsageErrorNamesTheProgram) {
+  std::FILE* out = open("out");
+  std::FILE* err = open("err");
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  sink.usageError("no image given", "Usage: prog IMAGE\n", 2);
+  EXPECT_EQ(sink.getStatus(), 2);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("err"),
+            "prog: no image given\nUsage: prog IMAGE\nTry 'prog --help' for more information.\n");
+}
+
+TEST_F(DiagnosticsTest, LostOutputIsToldOnceAndSetsItsStatus) {
+  writeFile(dir.file("readonly"), Bytes{});
+  std::FILE* out = std::fopen(dir.file("readonly").c_str(), "rb");  // every write to it fails
+  ASSERT_NE(out, nullptr);
+  std::FILE* err = open("err");
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  EXPECT_FALSE(sink.outputLost());
+  sink.raise(1);
+  // Buffered, the bytes seem taken; the failure comes with the flush, before a message.
+  sink.write(std::string(10, 'x'));
+  sink.tell("a.d88", "said", 0);
+  EXPECT_TRUE(sink.outputLost());
+  EXPECT_EQ(sink.getStatus(), 1);
+  EXPECT_EQ(sink.finish(), kLost);
+  EXPECT_TRUE(sink.outputLostTold());
+  EXPECT_EQ(sink.finish(), kLost);  // told once
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("err"), "prog: a.d88: said\nprog: write error: Bad file descriptor\n");
+
+  // A new run starts afresh.
+  std::FILE* good = open("out");
+  err = open("err2");
+  sink.start(good, err);
+  EXPECT_TRUE(sink.write("fine\n"));
+  EXPECT_EQ(sink.finish(), 0);
+  EXPECT_FALSE(sink.outputLostTold());
+  std::fclose(good);
+  std::fclose(err);
+  EXPECT_EQ(contents("err2"), "");
+}
+
+TEST_F(DiagnosticsTest, AWriteTooLargeForTheBufferFailsAtOnce) {
+  writeFile(dir.file("readonly"), Bytes{});
+  std::FILE* out = std::fopen(dir.file("readonly").c_str(), "rb");
+  ASSERT_NE(out, nullptr);
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  std::FILE* err = open("err");
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  EXPECT_FALSE(sink.write("bytes"));
+  EXPECT_TRUE(sink.write(""));  // nothing to write, nothing lost by it
+  EXPECT_EQ(sink.finish(), kLost);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("err"), "prog: write error: Bad file descriptor\n");
+}
+
+TEST_F(DiagnosticsTest, LostMessagesSetTheLostOutputStatus) {
+  writeFile(dir.file("readonly"), Bytes{});
+  std::FILE* out = open("out");
+  std::FILE* err = std::fopen(dir.file("readonly").c_str(), "rb");
+  ASSERT_NE(err, nullptr);
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  sink.tell("a.d88", "said", 1);
+  EXPECT_EQ(sink.getStatus(), 1);
+  EXPECT_EQ(sink.finish(), kLost);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+}  // namespace
+}  // namespace d88extract::test
