@@ -88,14 +88,8 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
                                            : std::min<int32_t>(report.diskCount, 1);
   if (!options.tracks) {
     for (int32_t disk = 0; disk < disks; ++disk) {
-      DiskReport checked;
-      checked.disk = disk;
-      checked.check = checkDisk(reader, disk, directoryBuffer, fileBuffer, options.utf8Names);
-      checked.good = diskIsGood(checked.check);
-      const DiskCheck& check = checked.check;
-      checked.messages =
-          diskMessages(check.selected, check.layout, check.directoryBytes, check.bytesPastEnd);
-      report.disks.push_back(std::move(checked));
+      report.disks.push_back(
+          checkDiskFiles(reader, disk, directoryBuffer, fileBuffer, options.utf8Names));
     }
   }
   const std::string whole = standingText(report.standing, opened.reason, opened.compression);
