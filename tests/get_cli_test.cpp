@@ -471,11 +471,11 @@ TEST_F(GetCliTest, NoClobberLeavesEverythingThereAsItIs) {
   EXPECT_EQ(result.err, "");
   const ToolResult verbose = get({"-nv", path});
   EXPECT_EQ(verbose.status, 0);
+  // (Without links, the first run wrote LINK and DANGLE: they are there now all the same.)
   EXPECT_EQ(verbose.err,
             line(path, "FILE: exists, not replaced") + line(path, "FOLDER: exists, not replaced") +
-                (links ? line(path, "LINK: exists, not replaced") +
-                             line(path, "DANGLE: exists, not replaced")
-                       : "") +
+                line(path, "LINK: exists, not replaced") +
+                line(path, "DANGLE: exists, not replaced") +
                 line(path, "NEW: exists, not replaced") + line(path, "NEW: exists, not replaced"));
   EXPECT_EQ(written("FILE"), textBytes("mine"));
   EXPECT_TRUE(fs::is_empty(work.file("FOLDER")));
