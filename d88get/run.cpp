@@ -239,6 +239,20 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     sink.tell(options.image, "cannot open the image", kGetCannotRun);
     return sink.finish();
   }
+  // Nothing is written into the image, nor while it is read, as cat refuses it: not a byte,
+  // not even a message when that would go into the image.
+  FileIdentity image;
+  if (reader.getFileIdentity(&image)) {
+    if (streamSharesStorage(err, image)) {
+      reader.close();
+      return sink.raise(kGetCannotRun);
+    }
+    if (options.toStandardOutput && streamSharesStorage(out, image)) {
+      sink.tell(options.image, "input file is output file", kGetCannotRun);
+      reader.close();
+      return sink.finish();
+    }
+  }
   streams = filesOfStreams(out, err);
   baseFolder.close();
   diskFolder.close();

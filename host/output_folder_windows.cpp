@@ -56,6 +56,9 @@ void OutputFolder::close() {
   path.clear();
 }
 
+// No folder is surveyed here: what a name holds is asked of the host each time.
+bool OutputFolder::mayHold(const HostName&) const { return true; }
+
 bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   opened = false;
   std::wstring wide;

@@ -11,6 +11,7 @@
 #include "host/default_modes_posix.h"
 #include "host/interrupt_cleanup.h"
 #include "host/last_error.h"
+#include "host/link_without_replacing_posix.h"
 #include "host/output_file.h"
 #include "host/temporary_name.h"
 
@@ -30,8 +31,18 @@ int linkDescriptor(LinkWay way, int fd, int folderFd, const char* name) {
   return linkat(AT_FDCWD, path, folderFd, name, AT_SYMLINK_FOLLOW);
 }
 
-// A temporary name of this process.
-std::string newTemporaryName() { return temporaryName(static_cast<unsigned>(getpid())); }
+// A temporary name of this process, whose id is asked for once.
+std::string newTemporaryName() {
+  static const unsigned process = static_cast<unsigned>(getpid());
+  return temporaryName(process);
+}
+
+// Whether fd, an unnamed file in folderFd, can be linked the way way. Asked without making a
+// name: a link to "." fails with EEXIST only once the file itself has been found and may be
+// linked (a file that may not be, or a /proc that is not there, fails with ENOENT first).
+bool canLink(LinkWay way, int fd, int folderFd) {
+  return linkDescriptor(way, fd, folderFd, ".") != 0 && errno == EEXIST;
+}
 
 // Opens an unnamed file in folderFd; -1 when the host or the file system has none, or when
 // they cannot be named afterwards (then errno is EOPNOTSUPP).
@@ -41,30 +52,21 @@ int openUnnamed(int folderFd) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY;
   int fd;
   do {
-    fd = openat(folderFd, ".", flags, kDefaultFileMode);
+    fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, kDefaultFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 || linkWay != LinkWay::kUnknown) return fd;
-  // Found out once, on an empty unnamed file of its own, linked and unlinked at once.
-  const int probe = openat(folderFd, ".", flags, kDefaultFileMode);
-  const std::string name = newTemporaryName();
+  linkWay = LinkWay::kNone;
   for (const LinkWay way : {LinkWay::kByDescriptor, LinkWay::kThroughProc}) {
-    if (probe >= 0 && linkDescriptor(way, probe, folderFd, name.c_str()) == 0) {
-      unlinkat(folderFd, name.c_str(), 0);
+    if (canLink(way, fd, folderFd)) {
       linkWay = way;
-      break;
+      return fd;
     }
   }
-  if (probe >= 0) ::close(probe);
-  if (linkWay == LinkWay::kUnknown) linkWay = LinkWay::kNone;
-  if (linkWay == LinkWay::kNone) {
-    ::close(fd);
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return fd;
+  ::close(fd);
+  errno = EOPNOTSUPP;
+  return -1;
 #else
   (void)folderFd;
   errno = EOPNOTSUPP;
@@ -78,6 +80,12 @@ bool hasNoUnnamedFiles(int failure) {
 }
 
 }  // namespace
+
+int linkWithoutReplacing(int folderFd, const char* from, const char* to) {
+  const int linked = linkat(folderFd, from, folderFd, to, 0);
+  if (linked == 0) unlinkat(folderFd, from, 0);
+  return linked;
+}
 
 StagedFile::~StagedFile() { discard(); }
 
@@ -94,6 +102,8 @@ bool StagedFile::create(const OutputFolder& in, SystemError* error, bool mayBeUn
   }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string name = newTemporaryName();
+    // Armed before the name can exist: an interrupt between the two finds it either way.
+    armRemoval(folderFd, name);
     int opened;
     do {
       opened =
@@ -101,13 +111,13 @@ bool StagedFile::create(const OutputFolder& in, SystemError* error, bool mayBeUn
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kDefaultFileMode);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
+      disarmRemoval();
       if (errno == EEXIST) continue;
       *error = lastError();
       return false;
     }
     fd = opened;
     temporary = name;
-    armRemoval(folderFd, temporary);
     return true;
   }
   *error = SystemError{EEXIST};
@@ -138,7 +148,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
     return Placed::kFailed;
   }
   const char* target = name.bytes.c_str();
-  if (temporary.empty()) {
+  if (temporary.empty() && !replace) {
     // An unnamed file: a link never replaces what is there.
     if (linkDescriptor(linkWay, fd, folderFd, target) == 0) {
       const bool closed = ::close(fd) == 0;
@@ -148,29 +158,32 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
       unlinkat(folderFd, target, 0);  // the name held nothing before
       return Placed::kFailed;
     }
-    if (errno == EEXIST && !replace) return Placed::kExists;
-    if (errno != EEXIST) {
-      *error = lastError();
-      discard();
-      return Placed::kFailed;
-    }
-    // To replace what is there, a name of its own first, then a rename over the other.
+    if (errno == EEXIST) return Placed::kExists;
+    *error = lastError();
+    discard();
+    return Placed::kFailed;
+  }
+  if (temporary.empty()) {
+    // To replace what is there, a name of its own first, then a rename over the other. The
+    // name is armed for removal before it exists, so that an interrupt finds it either way.
     for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
       const std::string candidate = newTemporaryName();
+      armRemoval(folderFd, candidate);
       if (linkDescriptor(linkWay, fd, folderFd, candidate.c_str()) == 0) {
         temporary = candidate;
       } else if (errno != EEXIST) {
         *error = lastError();
+        disarmRemoval();
         discard();
         return Placed::kFailed;
       }
     }
     if (temporary.empty()) {
       *error = SystemError{EEXIST};
+      disarmRemoval();
       discard();
       return Placed::kFailed;
     }
-    armRemoval(folderFd, temporary);
   }
   if (fd >= 0) {
     const bool closed = ::close(fd) == 0;
@@ -192,8 +205,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
 #endif
     if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the flag: a hard link is never made over a name either.
-      placed = linkat(folderFd, temporary.c_str(), folderFd, target, 0);
-      if (placed == 0) unlinkat(folderFd, temporary.c_str(), 0);
+      placed = linkWithoutReplacing(folderFd, temporary.c_str(), target);
     }
     if (placed != 0 && errno == EEXIST) return Placed::kExists;
   }
