@@ -82,13 +82,7 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
                                            : std::min<int32_t>(report.diskCount, 1);
   if (!options.tracks) {
     for (int32_t disk = 0; disk < disks; ++disk) {
-      DiskReport checked;
-      checked.disk = disk;
-      checked.check = checkDisk(reader, disk, directoryBuffer, fileBuffer);
-      checked.good = diskIsGood(checked.check);
-      const DiskCheck& check = checked.check;
-      checked.messages = diskMessages(check.selected, check.layout, check.directoryBytes);
-      report.disks.push_back(std::move(checked));
+      report.disks.push_back(checkDiskFiles(reader, disk, directoryBuffer, fileBuffer));
     }
   }
   const std::string whole = standingText(report.standing);
@@ -109,8 +103,12 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
   std::string text;
   printer->beginImage(report, &text);
   for (int32_t disk = 0; disk < disks; ++disk) {
-    if (options.tracks) report.disks.push_back(checkTracks(disk));
-    const DiskReport& checked = report.disks[static_cast<std::size_t>(disk)];
+    // A disk's tracks are checked, printed and let go one disk at a time: the walks of a
+    // disk's tracks take megabytes.
+    DiskReport tracked;
+    if (options.tracks) tracked = checkTracks(disk);
+    const DiskReport& checked =
+        options.tracks ? tracked : report.disks[static_cast<std::size_t>(disk)];
     printer->disk(report, checked, &text);
     sink.write(text);
     text.clear();

@@ -10,6 +10,17 @@ const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 
 }  // namespace
 
+DiskReport checkDiskFiles(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
+                          uint8_t* fileBuffer) {
+  DiskReport report;
+  report.disk = disk;
+  report.check = checkDisk(reader, disk, directory, fileBuffer);
+  report.good = diskIsGood(report.check);
+  const DiskCheck& check = report.check;
+  report.messages = diskMessages(check.selected, check.layout, check.directoryBytes);
+  return report;
+}
+
 FileSummary summarizeFiles(const DiskCheck& check) {
   FileSummary summary;
   for (const CheckedEntry& checked : check.entries) {

@@ -7,7 +7,9 @@
 
 #include "core/check_messages.h"
 #include "core/disk_check.h"
+#include "core/layout.h"
 #include "core/track_view.h"
+#include "image/d88_image.h"
 
 // The report of a check, as every front end shows it: the images, their disks with their
 // verdicts and rows (the files, or with --tracks the tracks) and the summaries. A printer
@@ -33,8 +35,16 @@ struct ImageReport {
   int32_t diskCount = 0;              // the disks the image holds, checked or not
   bool tracks = false;                // its disks show their tracks rather than their files
   std::vector<std::string> messages;  // what is said about the image as a whole
-  std::vector<DiskReport> disks;      // the disks checked, in index order
+  // The disks checked, in index order; a program that hands the printer one disk at a time
+  // (d88ls --tracks) may keep none here: printers look only at the disk they are given.
+  std::vector<DiskReport> disks;
 };
+
+// Returns the report of disk `disk` of the image open in reader with its files checked
+// (checkDisk, with directory and fileBuffer as it takes them), its verdict (diskIsGood) and its
+// messages (diskMessages).
+DiskReport checkDiskFiles(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
+                          uint8_t* fileBuffer);
 
 // The counts of a disk's rows, as the summary line gives them.
 struct FileSummary {

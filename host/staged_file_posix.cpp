@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <initializer_list>
 
 #include "host/default_modes_posix.h"
 #include "host/interrupt_cleanup.h"
@@ -14,69 +12,15 @@
 #include "host/link_without_replacing_posix.h"
 #include "host/output_file.h"
 #include "host/temporary_name.h"
+#include "host/unnamed_file_posix.h"
 
 namespace d88extract {
 namespace {
-
-// How an unnamed file (O_TMPFILE) gets a name here, found out once per process: by its
-// descriptor (Linux 6.10 on, or with CAP_DAC_READ_SEARCH), through /proc, or not at all.
-// File-scope mutable state, a fact of the whole process.
-enum class LinkWay { kUnknown, kByDescriptor, kThroughProc, kNone };
-LinkWay linkWay = LinkWay::kUnknown;
-
-int linkDescriptor(LinkWay way, int fd, int folderFd, const char* name) {
-  if (way == LinkWay::kByDescriptor) return linkat(fd, "", folderFd, name, AT_EMPTY_PATH);
-  char path[sizeof "/proc/self/fd/" + 16];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  return linkat(AT_FDCWD, path, folderFd, name, AT_SYMLINK_FOLLOW);
-}
 
 // A temporary name of this process, whose id is asked for once.
 std::string newTemporaryName() {
   static const unsigned process = static_cast<unsigned>(getpid());
   return temporaryName(process);
-}
-
-// Whether fd, an unnamed file in folderFd, can be linked the way way. Asked without making a
-// name: a link to "." fails with EEXIST only once the file itself has been found and may be
-// linked (a file that may not be, or a /proc that is not there, fails with ENOENT first).
-bool canLink(LinkWay way, int fd, int folderFd) {
-  return linkDescriptor(way, fd, folderFd, ".") != 0 && errno == EEXIST;
-}
-
-// Opens an unnamed file in folderFd; -1 when the host or the file system has none, or when
-// they cannot be named afterwards (then errno is EOPNOTSUPP).
-int openUnnamed(int folderFd) {
-#ifdef O_TMPFILE
-  if (linkWay == LinkWay::kNone) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  int fd;
-  do {
-    fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, kDefaultFileMode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || linkWay != LinkWay::kUnknown) return fd;
-  linkWay = LinkWay::kNone;
-  for (const LinkWay way : {LinkWay::kByDescriptor, LinkWay::kThroughProc}) {
-    if (canLink(way, fd, folderFd)) {
-      linkWay = way;
-      return fd;
-    }
-  }
-  ::close(fd);
-  errno = EOPNOTSUPP;
-  return -1;
-#else
-  (void)folderFd;
-  errno = EOPNOTSUPP;
-  return -1;
-#endif
-}
-
-// Whether a failure of openUnnamed means only that a named temporary file is needed.
-bool hasNoUnnamedFiles(int failure) {
-  return failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL;
 }
 
 }  // namespace
@@ -150,7 +94,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
   const char* target = name.bytes.c_str();
   if (temporary.empty() && !replace) {
     // An unnamed file: a link never replaces what is there.
-    if (linkDescriptor(linkWay, fd, folderFd, target) == 0) {
+    if (linkUnnamed(fd, folderFd, target) == 0) {
       const bool closed = ::close(fd) == 0;
       fd = -1;
       if (closed) return Placed::kPlaced;
@@ -169,7 +113,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
     for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
       const std::string candidate = newTemporaryName();
       armRemoval(folderFd, candidate);
-      if (linkDescriptor(linkWay, fd, folderFd, candidate.c_str()) == 0) {
+      if (linkUnnamed(fd, folderFd, candidate.c_str()) == 0) {
         temporary = candidate;
       } else if (errno != EEXIST) {
         *error = lastError();

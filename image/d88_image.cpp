@@ -1,29 +1,23 @@
 #include "image/d88_image.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
 
-#include "image/chain_index.h"
 #include "image/little_endian.h"
+#include "image/walk_index.h"
 
 namespace d88extract {
 namespace {
-
-// The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
-// positive 32-bit length.
-constexpr int32_t kMaxSizeCode = 23;
 
 constexpr int32_t kByteLimit = 256;
 constexpr uint32_t kNoPlace = UINT32_MAX;
 // Lookup tables are found by a multiplicative hash of their 64-bit key.
 constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr unsigned kKeyBits = 64;
-// Where R lies in a packed sector ID.
-constexpr unsigned kSectorNumberShift = 16;
-constexpr uint32_t kSectorNumberMask = uint32_t{0xFF} << kSectorNumberShift;
 
 bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
 
@@ -96,9 +90,11 @@ struct D88Image::Lookups {
   }
 };
 
+static_assert(D88Image::kIndexBytesPerTrack == WalkIndex::kBytesPerTrack,
+              "the reader states the index's own bound");
 D88Image::~D88Image() = default;
 
-void D88Image::IndexDeleter::operator()(ChainIndex* index) const { delete index; }
+void D88Image::IndexDeleter::operator()(WalkIndex* index) const { delete index; }
 void D88Image::LookupsDeleter::operator()(Lookups* lookups) const { delete lookups; }
 
 void D88Image::clearSelection() {
@@ -111,8 +107,9 @@ void D88Image::clearSelection() {
 void D88Image::close() {
   clearSelection();
   diskCount = 0;
-  if (index) index->reset(nullptr);
+  if (index) index->clear();
   if (lookups) lookups->clear();
+  headersRead = 0;
   source.reset();
 }
 
@@ -127,12 +124,10 @@ bool D88Image::open(std::unique_ptr<ByteSource> newSource) {
   if (!newSource) return false;
   source = std::move(newSource);
   // Made at the first open, so that a reader that is made costs nothing until then.
-  if (!index) index.reset(new ChainIndex());
   if (!lookups) {
     lookups.reset(new Lookups());
     lookups->tables.reserve(kMaxTrackTables);
   }
-  index->reset(source.get());
 
   uint8_t header[kDiskHeaderSize];
   uint32_t offset = 0;  // wraps modulo 2^32, as the disk sizes that make it do
@@ -216,46 +211,106 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
     if (places[i].r == r) return places[i].found ? &places[i] : nullptr;
   }
   if (table.complete) return nullptr;
-  IndexedRecord record{};
-  const int64_t walkEnd = index->sectorWalkEnd(start);
-  const bool found =
-      index->findFirst(start,
-                       packSectorId(static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                                    static_cast<uint8_t>(r), static_cast<uint8_t>(n)),
-                       walkEnd, &record);
-  places.push_back({record.offset + kSectorHeaderSize,
-                    record.dataSize,
-                    static_cast<uint8_t>(r),
-                    found,
-                    {record.deletedMark, record.status},
-                    table.firstPlace});
+  // The walk goes on past the records looked through: look further.
+  SectorPlace place{};
+  place.r = static_cast<uint8_t>(r);
+  place.found = findFar(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                        static_cast<uint8_t>(r), static_cast<uint8_t>(n), &place);
+  place.next = table.firstPlace;
+  places.push_back(place);
   table.firstPlace = static_cast<uint32_t>(places.size() - 1);
-  return found ? &places.back() : nullptr;
+  return place.found ? &places.back() : nullptr;
+}
+
+bool D88Image::readHeader(uint64_t offset, uint8_t* header) {
+  ++headersRead;
+  return source->readAt(offset, header, kSectorHeaderSize) == kSectorHeaderSize;
+}
+
+void D88Image::placeOf(uint64_t offset, const uint8_t* header, SectorPlace* place) {
+  place->dataStart = offset + kSectorHeaderSize;
+  place->dataSize = decodeLe16(header + kDataSizeOffset);
+  place->marks = {header[kDeletedMarkOffset], header[kStatusOffset]};
+}
+
+bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
+                       SectorPlace* place) {
+  if (!index) index.reset(new WalkIndex());
+  if (!index->isBuilt()) buildIndex(n);
+  uint64_t offset = 0;
+  uint8_t header[kSectorHeaderSize];
+  WalkIndex::Answer answer = WalkIndex::Answer::kNotIndexed;
+  if (index->getSizeCode() == n) answer = index->find(start, c, h, r, &offset);
+  if (answer == WalkIndex::Answer::kAbsent) return false;
+  if (answer == WalkIndex::Answer::kFound) {
+    if (!readHeader(offset, header)) return false;  // cannot happen: the index read it
+    placeOf(offset, header, place);
+    return true;
+  }
+  // Not a walk the index answers for: walk it here, to its end.
+  offset = start;
+  for (int64_t i = 0;; ++i) {
+    if (!readHeader(offset, header)) return false;
+    const int64_t count = decodeLe16(header + kSectorCountOffset);
+    if (count == 0) return false;
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
+        header[kSizeCodeOffset] == n) {
+      placeOf(offset, header, place);
+      return true;
+    }
+    if (i == count - 1) return false;
+    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+  }
+}
+
+void D88Image::buildIndex(uint8_t n) {
+  // Every usable track of every disk: walks from the tracks of many disks may meet.
+  std::vector<WalkIndex::Start> starts;
+  DiskHeader header;
+  for (int32_t d = 0; d < diskCount; ++d) {
+    if (!readDiskHeader(d, &header)) continue;
+    for (int t = 0; t < kTrackCount; ++t) {
+      const uint32_t offset = header.trackOffsets[t];
+      if (offset == 0 || offset > header.diskSize) continue;
+      starts.push_back({static_cast<uint32_t>(diskOffsets[d] + offset), static_cast<uint8_t>(t / 2),
+                        static_cast<uint8_t>(t % 2)});
+    }
+  }
+  index->build(source.get(), starts, n);
+  headersRead += index->getRecordsRead();
 }
 
 void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::size_t tableIndex) {
   std::vector<SectorPlace>& places = lookups->places;
   Lookups::Table* table = &lookups->tables[tableIndex];
-  const uint32_t wanted = packSectorId(c, h, 0, n);
-  bool ended = false;
-  IndexedRecord walk[kScannedRecords];
-  const int64_t count = index->readSectorWalk(start, walk, kScannedRecords, &ended);
-  for (int64_t k = 0; k < count; ++k) {
-    const IndexedRecord& record = walk[k];
-    if ((record.id & ~kSectorNumberMask) != wanted) continue;
-    const uint8_t r = static_cast<uint8_t>(record.id >> kSectorNumberShift);
-    bool known = false;  // an earlier record of this ID is the one read
-    for (uint32_t i = table->firstPlace; i != kNoPlace && !known; i = places[i].next) {
-      known = places[i].r == r;
+  std::bitset<kByteLimit> seen;
+  uint64_t offset = start;
+  uint8_t header[kSectorHeaderSize];
+  // readSector's walk: a count of 0 ends it before the record's ID is looked at, a record at
+  // position i whose count is i + 1 after, and a header cut short by the end of the image.
+  bool ended = true;
+  for (int64_t i = 0;; ++i) {
+    if (i == scannedRecords) {
+      ended = false;
+      break;
     }
-    if (known) continue;
-    places.push_back({record.offset + kSectorHeaderSize,
-                      record.dataSize,
-                      r,
-                      true,
-                      {record.deletedMark, record.status},
-                      table->firstPlace});
-    table->firstPlace = static_cast<uint32_t>(places.size() - 1);
+    if (!readHeader(offset, header)) break;
+    const int64_t count = decodeLe16(header + kSectorCountOffset);
+    if (count == 0) break;
+    const uint8_t r = header[kRecordOffset];
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n &&
+        !seen[r]) {
+      seen.set(r);
+      SectorPlace place{};
+      placeOf(offset, header, &place);
+      place.r = r;
+      place.found = true;
+      place.next = table->firstPlace;
+      places.push_back(place);
+      table->firstPlace = static_cast<uint32_t>(places.size() - 1);
+    }
+    if (i == count - 1) break;
+    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
   }
   table->complete = ended;
 }
@@ -308,33 +363,53 @@ void D88Image::nextSector(int32_t* track, int32_t* c, int32_t* h, int32_t* r) co
   *r = firstSector;
 }
 
-int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
+std::size_t D88Image::getTableBytes() const {
+  static_assert(kMaxTrackTables * kByteLimit * 2 * sizeof(SectorPlace) +
+                        2 * kMaxTrackTables * sizeof(Lookups::Table) + sizeof(Lookups) <=
+                    kMaxTableBytes,
+                "each table holds a place for each sector number at most, in vectors at most "
+                "twice as large");
+  if (!lookups) return 0;
+  return sizeof(Lookups) + lookups->tables.capacity() * sizeof(Lookups::Table) +
+         lookups->places.capacity() * sizeof(SectorPlace);
+}
+
+template <typename Visit>
+int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
   uint32_t start = 0;
-  if (len < static_cast<int32_t>(kTrackIdSize) || !findTrack(track, &start)) return 0;
+  if (max < 1 || !findTrack(track, &start)) return 0;
   // Unlike readSector's, this walk is not ended by a count of 0: only by a record whose count
   // makes it the last, a full buffer or the end of the image.
-  std::size_t written = 0;
-  index->forEachTrackRecord(start, len / static_cast<int32_t>(kTrackIdSize),
-                            [&](const IndexedRecord& record) {
-                              for (std::size_t i = 0; i < kTrackIdSize; ++i) {
-                                dest[written++] = static_cast<uint8_t>(record.id >> (8 * i));
-                              }
-                            });
-  return static_cast<int>(written);
+  uint64_t offset = start;
+  uint8_t header[kSectorHeaderSize];
+  int visited = 0;
+  for (int64_t i = 0; visited < max; ++i) {
+    if (!readHeader(offset, header)) break;
+    visit(header);
+    ++visited;
+    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
+    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+  }
+  return visited;
+}
+
+int D88Image::readTrackIds(int32_t track, uint8_t* dest, int32_t len) {
+  const int32_t max = len / static_cast<int32_t>(kTrackIdSize);
+  const int visited = walkTrack(track, max, [&dest](const uint8_t* header) {
+    std::memcpy(dest, header, kTrackIdSize);
+    dest += kTrackIdSize;
+  });
+  return visited * static_cast<int>(kTrackIdSize);
 }
 
 int D88Image::readTrackRecords(int32_t track, TrackRecord* dest, int32_t maxRecords) {
-  uint32_t start = 0;
-  if (maxRecords < 1 || !findTrack(track, &start)) return 0;
-  int count = 0;
-  index->forEachTrackRecord(start, maxRecords, [&](const IndexedRecord& record) {
-    dest[count++] = {static_cast<uint8_t>(record.id),
-                     static_cast<uint8_t>(record.id >> 8),
-                     static_cast<uint8_t>(record.id >> 16),
-                     static_cast<uint8_t>(record.id >> 24),
-                     {record.deletedMark, record.status}};
+  return walkTrack(track, maxRecords, [&dest](const uint8_t* header) {
+    *dest++ = {header[kCylinderOffset],
+               header[kHeadOffset],
+               header[kRecordOffset],
+               header[kSizeCodeOffset],
+               {header[kDeletedMarkOffset], header[kStatusOffset]}};
   });
-  return count;
 }
 
 }  // namespace d88extract

@@ -10,7 +10,7 @@
 
 namespace d88extract {
 
-class ChainIndex;
+class WalkIndex;
 
 // Reads a D88 image (image/d88_format.h): one or more disks one after another, each a
 // DiskHeader (name, media type, size, a table of 164 track offsets) followed by its tracks,
@@ -20,25 +20,33 @@ class ChainIndex;
 // % 2. Failures are results: no operation throws or prints. Calling order: open, selectDisk, then
 // the sector reads.
 //
-// Every result is that of walking a track's records from its first. The image must not change
-// while it is open: each record header a walk reaches is read from it once, whatever the tracks,
-// disks and reads, and kept until close or the next open. That takes at most
-// kIndexBytesPerImageByte bytes for each byte of the image (all the index may keep of a record,
-// counted as if walks reached one at every byte); about 0.2 for one chain of 16-byte filler
-// records, 0.05 for a disk of 1,024-byte sectors.
+// Every result is that of walking a track's records from its first; the image must not change
+// while it is open. A sector read looks through the first kScannedRecords records of its
+// track's walk, once for each track, cylinder, head and size code, kept in a table. A walk that
+// goes on past them is answered by an index of every track start of every disk, made the first
+// time one is needed in one pass over the records those walks reach, each header read once:
+// time in proportion to those records, whatever their shape. The index keeps nothing for the
+// records passed, only at most kIndexBytesPerTrack bytes for each track start (kMaxIndexBytes
+// for 64 disks), and the tables at most kMaxTableBytes; both are dropped at close or the next
+// open. A read of a sector whose cylinder and head are not its track's, or of a size code other
+// than the one the index was made for, walks its track to its end each time.
 class D88Image {
  public:
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
   static constexpr int kDefaultFirstSector = 1;
   static constexpr int kDefaultLastSector = 16;
-  static constexpr std::size_t kIndexBytesPerImageByte = 880;
   // The most lookups of one track and (C, H, N) kept for reads to come; when all are taken
-  // they are dropped, and later reads look up again (without reading the image again).
+  // they are dropped, and later reads look up again.
   static constexpr std::size_t kMaxTrackTables = 256;
   // The records of a track's walk looked through when a read first asks for one of its (C, H,
   // N): a walk that ends within them answers for every sector number at once, a longer one is
-  // looked up a sector at a time in the index.
+  // answered by the index.
   static constexpr int64_t kScannedRecords = 64;
+  // What the index and the tables keep at most (the index: while it is made, too).
+  static constexpr std::size_t kIndexBytesPerTrack = 3 * 1024;
+  static constexpr std::size_t kMaxIndexBytes =
+      kIndexBytesPerTrack * static_cast<std::size_t>(kMaxDisks) * kTrackCount;
+  static constexpr std::size_t kMaxTableBytes = 4u << 20;
 
   // A reader with no image, no disk selected and the sector range 1 to 16. It allocates nothing
   // before the first open.
@@ -144,7 +152,7 @@ class D88Image {
   // Deleters defined where the types are complete, so that the reader's default constructor
   // can be inline and a static reader needs no code run to be made.
   struct IndexDeleter {
-    void operator()(ChainIndex* index) const;
+    void operator()(WalkIndex* index) const;
   };
   struct LookupsDeleter {
     void operator()(Lookups* lookups) const;
@@ -157,13 +165,29 @@ class D88Image {
   // What readSector(track, c, h, r, n) reads, or null when it finds nothing.
   const SectorPlace* findSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
   // Puts in a new table the place of each sector (c, h, any R, n) that the walk from `start` finds
-  // within its first kScannedRecords records, and whether the walk ends within them.
+  // within its first scannedRecords records, and whether the walk ends within them.
   // The table is lookups' table `table`.
   void fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::size_t table);
+  // Stores in *place where readSector's walk from `start` finds sector (c, h, r, n), for a walk
+  // longer than the table's. Returns false when it finds none.
+  bool findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place);
+  // Makes the index, for size code n, of every usable track of every disk.
+  void buildIndex(uint8_t n);
+  // Reads the sector header at offset; false when the image cuts it short.
+  bool readHeader(uint64_t offset, uint8_t* header);
+  static void placeOf(uint64_t offset, const uint8_t* header, SectorPlace* place);
+  // Calls visit(header) for each record of readTrackIds' walk of track index `track`, at most
+  // max of them. Returns the number visited; 0 when the track is not usable.
+  template <typename Visit>
+  int walkTrack(int32_t track, int32_t max, Visit visit);
+  // The bytes the tables take.
+  std::size_t getTableBytes() const;
 
   std::unique_ptr<ByteSource> source;
-  std::unique_ptr<ChainIndex, IndexDeleter> index;
+  std::unique_ptr<WalkIndex, IndexDeleter> index;
   std::unique_ptr<Lookups, LookupsDeleter> lookups;
+  int64_t scannedRecords = kScannedRecords;  // tests may lower it
+  uint64_t headersRead = 0;                  // since open
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;

@@ -57,7 +57,7 @@ _d88ls() {
   _d88_words '' '' on
   # After --, a word that starts with a dash is an image too.
   if $options && [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --tracks -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --json --tracks -h --help --version' -- "$cur")
   else
     _d88_images "$cur"
   fi

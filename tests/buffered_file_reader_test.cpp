@@ -199,6 +199,29 @@ void expectKept(BufferedFileReader& reader, const Bytes& content, std::size_t ke
   EXPECT_EQ(reader.readAt(kept, got.data(), 1), 0u);
 }
 
+// A second file opened by the same reader is read from itself: the windows close forgets hold
+// nothing of the first, near its start or far from it.
+TEST_F(BufferedFileReaderTest, FileOpenedAfterAnotherReadsNothingOfTheFirst) {
+  constexpr uint64_t kFileSize = 3 * BufferedFileReader::kBufferSize;
+  ScratchDir dir;
+  writeFile(dir.file("first"), fileBytes(kFileSize));
+  Bytes other = fileBytes(kFileSize);
+  for (uint8_t& byte : other) byte = static_cast<uint8_t>(~byte);
+  writeFile(dir.file("second"), other);
+  const uint64_t far = 2 * BufferedFileReader::kBufferSize + 100;
+  BufferedFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("first").c_str()));
+  expectRead(reader, 0, 16, kFileSize);
+  expectRead(reader, far, 16, kFileSize);  // a side window
+  ASSERT_TRUE(reader.open(dir.file("second").c_str()));
+  for (const uint64_t at : {uint64_t{0}, far}) {
+    uint8_t got[16];
+    ASSERT_EQ(reader.readAt(at, got, sizeof got), sizeof got);
+    EXPECT_EQ(Bytes(got, got + sizeof got), Bytes(other.begin() + at, other.begin() + at + 16))
+        << at;
+  }
+}
+
 TEST_F(BufferedFileReaderTest, FifoIsReadWholeUpToTheCap) {
   // 3,000 bytes through a FIFO: with a cap of 2,000 the file ends after 2,000 of them, with a
   // cap above them all are there.

@@ -1,7 +1,8 @@
 // The reader on images made against its time, small: long chains every track walks, tracks
 // starting all along one chain, disks that all lead into one chain, sectors stored far from
 // their read order. Every read agrees with the reference reader, which walks each track record
-// by record, while the reader reads each record header once and keeps a bounded index.
+// by record, while the reader reads each record header once for its index, and at most the
+// records it looks through for each read besides.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "image/d88_image.h"
 #include "image/d88_image_probe.h"
+#include "image/memory_source.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
@@ -30,6 +32,17 @@ struct Shape {
   int disks;               // disks to read, as d88ls -a would
   uint64_t headerRecords;  // records in the image, at most: every header read once
 };
+
+// The most header reads the reads of readLikeTheTools may take beside the index's: the records
+// looked through for each sector read, and each record listed.
+uint64_t readsBesideTheIndex(const HostileImage& hostile, std::size_t stride) {
+  uint64_t sectors = kSectorsPerTrack;
+  for (std::size_t i = 0; i < hostile.entries.size(); i += stride) {
+    sectors += (hostile.files[i].size() + kSectorSize - 1) / kSectorSize;
+  }
+  return sectors * static_cast<uint64_t>(D88Image::kScannedRecords) +
+         kTrackCount * (kIdListLength / D88Image::kTrackIdSize);
+}
 
 // The directory of the selected disk, then every `stride`th entry's file and the IDs of every
 // track, read by both readers and compared, and the files with what they hold.
@@ -100,10 +113,11 @@ TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
                          "disk " + std::to_string(disk) + " pass " + std::to_string(pass));
       }
     }
-    EXPECT_EQ(log->mostHeaderReads(), 1);
-    EXPECT_LE(D88ImageProbe::recordsRead(image), shape.headerRecords);
+    EXPECT_LE(log->headerReadsInAll(),
+              shape.headerRecords + 2 * shape.disks * readsBesideTheIndex(shape.image, 1));
+    EXPECT_LE(D88ImageProbe::recordsRead(image), log->headerReadsInAll());
     EXPECT_LE(D88ImageProbe::indexBytes(image),
-              D88Image::kIndexBytesPerImageByte * shape.image.bytes.size());
+              D88Image::kIndexBytesPerTrack * kTrackCount * shape.disks);
   }
 }
 
@@ -123,11 +137,13 @@ TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
       reference.select(disk);
       readLikeTheTools(image, reference, hostile, "disk " + std::to_string(disk), 16);
     }
-    EXPECT_EQ(log->mostHeaderReads(), 1);
+    EXPECT_TRUE(D88ImageProbe::indexMade(image));
+    EXPECT_LE(log->headerReadsInAll(),
+              hostile.bytes.size() / kSectorHeaderSize + 2 * readsBesideTheIndex(hostile, 16));
   }
 }
 
-TEST_F(HostileImageTest, RecordsAtEveryByteStayWithinTheIndexBound) {
+TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {
   // 16 tracks start at 16 bytes one after another over 64 KiB of zeros: records of 16 bytes,
   // count 0, a track at each byte, walked to the end by readTrackIds.
   constexpr int kTracks = 16;
@@ -156,9 +172,80 @@ TEST_F(HostileImageTest, RecordsAtEveryByteStayWithinTheIndexBound) {
       ASSERT_GT(listed, 4 * 4000) << t;
     }
   }
-  EXPECT_EQ(log->mostHeaderReads(), 1);
-  EXPECT_GE(D88ImageProbe::recordsRead(image), kZeros - kSectorHeaderSize);
-  EXPECT_LE(D88ImageProbe::indexBytes(image), D88Image::kIndexBytesPerImageByte * bytes.size());
+  // Each listing reads its own records: kLength / 4 at most.
+  EXPECT_LE(log->headerReadsInAll(), uint64_t{2} * kTracks * (kLength / 4));
+}
+
+// The index's own cost on shapes made against it, every read answered by it: each header read
+// once, walks looked at and moved in proportion to the tracks, and at most
+// kIndexBytesPerTrack bytes a track whatever the records (four chains over the same bytes, a
+// record every 4 bytes, keep nothing a record).
+TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int tracks;  // distinct track starts with their cylinder and head
+  };
+  std::vector<Case> cases;
+  cases.push_back({"staggered", staggeredStartChain(3000).bytes, kTrackCount});
+  cases.push_back({"spine", spineWithHeads(64, 200).bytes, 64 * kTrackCount});
+  cases.push_back({"four overlapping chains", fourOverlappingChains(40000).bytes, kTrackCount});
+  // 64 disks leading into one chain of records of track 0's (C, H), R 1 and N 3: 64 walks
+  // look for each R in every one of them until one is found.
+  HostileImage disks = disksSharingAChain(64, 20000);
+  const std::size_t chain = 64 * kDiskHeaderSize;
+  for (std::size_t at = chain; at < chain + 20000 * kSectorHeaderSize; at += kSectorHeaderSize) {
+    disks.bytes[at] = disks.bytes[at + 1] = 0;
+    disks.bytes[at + 2] = 1;
+    disks.bytes[at + 3] = kSizeCode;
+  }
+  cases.push_back({"disks on one chain of track 0's sectors", disks.bytes, 64 * kTrackCount});
+  // Track 0 at the first of 3,000 records; tracks 1 to 163 at one-record chains in front of
+  // them, the later ones first, track t's leading to the record t - 1 records in: each track
+  // meets the group of those before, larger than its own, and made later.
+  {
+    constexpr int kSpine = 3000;
+    const std::size_t spine = kDiskHeaderSize + kSectorHeaderSize * kTrackCount;
+    Disk disk;
+    disk.diskSizeField = 0xFFFFFF;
+    disk.trackOffsetOverrides[0] = static_cast<uint32_t>(spine);
+    Bytes bytes = disk.build();
+    bytes.resize(spine + kSectorHeaderSize * kSpine, 0xFF);
+    for (int t = 1; t < kTrackCount; ++t) {
+      const std::size_t head =
+          kDiskHeaderSize + kSectorHeaderSize * static_cast<std::size_t>(kTrackCount - t);
+      disk.trackOffsetOverrides[t] = static_cast<uint32_t>(head);
+      const std::size_t size =
+          spine + kSectorHeaderSize * static_cast<std::size_t>(t - 1) - head - kSectorHeaderSize;
+      bytes[head + 14] = static_cast<uint8_t>(size);
+      bytes[head + 15] = static_cast<uint8_t>(size >> 8);
+    }
+    for (std::size_t at = spine; at < bytes.size(); at += kSectorHeaderSize) {
+      bytes[at + 14] = bytes[at + 15] = 0;
+    }
+    const Bytes header = disk.build();
+    std::copy(header.begin(), header.begin() + kDiskHeaderSize, bytes.begin());
+    cases.push_back({"heads in front of the chain", bytes, kTrackCount});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    D88Image image;
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(c.bytes)));
+    D88ImageProbe::setScannedRecords(&image, 0);
+    ASSERT_TRUE(image.selectDisk(0));
+    uint8_t sector[kSectorSize];
+    image.readSector(0, 0, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
+    ASSERT_TRUE(D88ImageProbe::indexMade(image));
+    // Four chains over the same bytes: four records each 16 bytes.
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), c.bytes.size() / 4);
+    EXPECT_GE(D88ImageProbe::indexRecordsRead(image), uint64_t{3000});  // the walks are long
+    // Here walks join a group one start at a time, each moved once into the larger group,
+    // and a record of a sector number is looked at for the walks of its cylinder and head only
+    // until they have all found it: a few steps a walk.
+    EXPECT_LE(D88ImageProbe::indexWalkSteps(image), uint64_t{4} * c.tracks);
+    EXPECT_LE(D88ImageProbe::indexBytes(image),
+              D88Image::kIndexBytesPerTrack * static_cast<std::size_t>(c.tracks));
+  }
 }
 
 }  // namespace

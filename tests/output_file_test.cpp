@@ -165,6 +165,44 @@ TEST_P(StagedFileTest, PlacesTheFileWholeUnderItsName) {
   EXPECT_EQ(readFile(dir.file("OTHER")), Bytes(3000, 0xAA));
 }
 
+// Whether this host gives an unnamed file made in folder a name afterwards.
+bool hostNamesUnnamedFiles(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  const std::string name = folder + "/probe";
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+                     linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (named) ::unlink(name.c_str());
+  ::close(fd);
+  return named;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+TEST_F(OutputFileTest, WhereTheHostNamesUnnamedFilesAStagedFileHasNoNameUntilPlaced) {
+  ScratchDir dir;
+  if (!hostNamesUnnamedFiles(dir.path())) GTEST_SKIP() << "no unnamed files here";
+  OutputFolder folder;
+  SystemError error;
+  ASSERT_TRUE(folder.openCreating(dir.path(), &error));
+  writeFile(dir.file("OLD"), Bytes(100, 'o'));
+  for (const char* name : {"NEW", "OLD"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = dir.list();
+    StagedFile file;
+    ASSERT_TRUE(file.create(folder, &error));
+    ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>(name), 3, &error));
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(file.place(HostName{name, false}, true, &error), StagedFile::Placed::kPlaced);
+    EXPECT_EQ(readFile(dir.file(name)), textBytes(name));
+  }
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW", "OLD"}));
+}
+
 TEST_P(StagedFileTest, ReplacesOnlyWhenAskedTo) {
   const Bytes old(2000, 'o');
   writeFile(dir.file("FILE"), old);

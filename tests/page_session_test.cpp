@@ -1,23 +1,26 @@
-// The page's session on its own, natively: the report it hands the page's script, each
-// entry's bytes as a download holds them, and the zip of every file extraction writes.
+// The page's session on its own, natively: the data it hands the page's script (d88ls's JSON
+// document and what the page shows beside it), each entry's bytes as a download holds them,
+// and the zip of every file extraction writes.
 
 #include "web/page_session.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "d88ls/run.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/zip_reader.h"
 
 namespace d88extract::test {
 namespace {
 
 using PageSessionTest = InProcessTest;
-using WrittenNameTest = InProcessTest;
 
 constexpr int kSmallDiskTracks = 10;
 const std::string kSoftSjis = "\x83\x5C\x83\x74\x83\x67";              // ソフト
@@ -61,7 +64,7 @@ Disk secondDisk() {
 std::unique_ptr<PageSession> session() { return std::make_unique<PageSession>(); }
 
 std::string load(PageSession& page, const Bytes& image) {
-  return page.load(image.data(), image.size());
+  return page.load("image.d88", image.data(), image.size());
 }
 
 std::vector<ZipFile> unzip(const std::vector<uint8_t>& zip) {
@@ -71,97 +74,114 @@ std::vector<ZipFile> unzip(const std::vector<uint8_t>& zip) {
   return files;
 }
 
-TEST_F(WrittenNameTest, ShiftJisConvertedElseTheRawBytes) {
-  const struct {
-    std::string raw;
-    std::string bytes;
-    bool utf8;
-  } cases[] = {
-      {"README", "README", true},
-      {"", "", true},
-      {kSoftSjis, kSoftUtf8, true},
-      {"\xB9\xDE", "\xEF\xBD\xB9\xEF\xBE\x9E", true},  // half-width katakana
-      {kNoSjis, kNoSjis, false},
-      {"A\x81", "A\x81", false},  // a lead byte at the end
-  };
-  for (const auto& c : cases) {
-    const WrittenName name = writtenName(c.raw);
-    EXPECT_EQ(name.bytes, c.bytes) << c.raw;
-    EXPECT_EQ(name.utf8, c.utf8) << c.raw;
-  }
+// The page's data split in two: the report's document, and what follows it.
+struct PageData {
+  std::string report;
+  std::string rest;
+};
+
+PageData split(const std::string& data) {
+  const std::string head = "{\"report\":";
+  const std::string after = "}\n,\"messages\":";
+  const std::size_t end = data.find(after);
+  EXPECT_EQ(data.compare(0, head.size(), head), 0) << data;
+  EXPECT_NE(end, std::string::npos) << data;
+  if (end == std::string::npos) return {};
+  return {data.substr(head.size(), end + 2 - head.size()), data.substr(end + 2)};
 }
 
-TEST_F(PageSessionTest, AGoodDiskInFull) {
-  const auto page = session();
-  EXPECT_EQ(load(*page, buildImage({toolDisk({{"README", 2, 1, 2, 2}}, kSmallDiskTracks)})),
-            "{\"diskCount\":1,\"good\":true,\"messages\":[],\"disks\":[{\"index\":0,"
-            "\"selected\":true,\"name\":\"TOOLDISK\",\"mediaType\":0,\"mediaTypeName\":\"2D\","
-            "\"good\":true,\"summary\":\"1 file, 2048 bytes, 2048 readable: 1 ok, 0 damaged, 0 "
-            "short, 0 unreadable, 0 empty, 0 refused names\",\"entries\":[{\"slot\":1,\"name\":"
-            "\"README\",\"file\":\"README\",\"startTrack\":2,\"startSector\":1,\"endTrack\":2,"
-            "\"endSector\":2,\"size\":2048,\"readable\":2048,\"status\":\"ok\",\"nameOk\":true,"
-            "\"errors\":0,\"deleted\":0}]}]}");
+// What `d88ls --json -a` prints for the image at path: its own run, in this process.
+std::string d88lsJson(const ScratchDir& dir, const std::string& path) {
+  const std::string outPath = dir.file("d88ls.out");
+  std::FILE* out = std::fopen(outPath.c_str(), "wb");
+  std::FILE* err = std::fopen(dir.file("d88ls.err").c_str(), "wb");
+  EXPECT_NE(out, nullptr);
+  EXPECT_NE(err, nullptr);
+  if (out == nullptr || err == nullptr) return "";
+  std::string program = "d88ls";
+  std::string json = "--json";
+  std::string all = "-a";
+  std::string image = path;
+  char* argv[] = {program.data(), json.data(), all.data(), image.data(), nullptr};
+  const auto lister = std::make_unique<Lister>();
+  lister->run(4, argv, out, err, true);
+  std::fclose(out);
+  std::fclose(err);
+  const Bytes printed = readFile(outPath);
+  return std::string(printed.begin(), printed.end());
 }
 
-TEST_F(PageSessionTest, EveryKindOfEntryEscapedAsJson) {
-  const auto page = session();
-  EXPECT_EQ(
-      load(*page, buildImage({everyKind()})),
-      "{\"diskCount\":1,\"good\":false,\"messages\":[],\"disks\":[{\"index\":0,"
-      "\"selected\":true,\"name\":\"Q\\\"D\",\"mediaType\":16,\"mediaTypeName\":\"2DD\","
-      "\"good\":false,\"summary\":\"8 files, 12288 bytes, 9216 readable: 5 ok, 0 damaged, "
-      "1 short, 1 unreadable, 1 empty, 2 refused names\",\"entries\":["
-      "{\"slot\":1,\"name\":\"README\",\"file\":\"README\",\"startTrack\":2,\"startSector\":1,"
-      "\"endTrack\":2,\"endSector\":1,\"size\":1024,\"readable\":1024,\"status\":\"ok\","
-      "\"nameOk\":true,\"errors\":0,\"deleted\":0},"
-      "{\"slot\":2,\"name\":\"A\\\"B\\\\\\\\\",\"file\":\"A\\\"B\\\\\",\"startTrack\":2,"
-      "\"startSector\":2,\"endTrack\":2,\"endSector\":3,\"size\":2048,\"readable\":2048,"
-      "\"status\":\"ok\",\"nameOk\":false,\"errors\":0,\"deleted\":0},"
-      "{\"slot\":3,\"name\":\"\\\\x01X\",\"file\":\"\\u0001X\",\"startTrack\":2,"
-      "\"startSector\":4,\"endTrack\":2,\"endSector\":4,\"size\":1024,\"readable\":1024,"
-      "\"status\":\"ok\",\"nameOk\":true,\"errors\":0,\"deleted\":0},"
-      "{\"slot\":4,\"name\":\"" +
-          kSoftUtf8 + "\",\"file\":\"" + kSoftUtf8 +
-          "\",\"startTrack\":3,\"startSector\":1,\"endTrack\":3,\"endSector\":2,\"size\":2048,"
-          "\"readable\":2048,\"status\":\"ok\",\"nameOk\":false,\"errors\":0,\"deleted\":0},"
-          "{\"slot\":5,\"name\":\"\\\\x81X\\\\xfd\",\"file\":\"\\\\x81X\\\\xfd\","
-          "\"startTrack\":3,\"startSector\":3,\"endTrack\":3,\"endSector\":3,\"size\":1024,"
-          "\"readable\":1024,\"status\":\"ok\",\"nameOk\":true,\"errors\":0,\"deleted\":0},"
-          "{\"slot\":6,\"name\":\"HALF\",\"file\":\"HALF\",\"startTrack\":9,\"startSector\":4,"
-          "\"endTrack\":10,\"endSector\":2,\"size\":4096,\"readable\":2048,\"status\":\"short\","
-          "\"nameOk\":true,\"errors\":0,\"deleted\":0},"
-          "{\"slot\":7,\"name\":\"GONE\",\"file\":\"GONE\",\"startTrack\":70,\"startSector\":1,"
-          "\"endTrack\":70,\"endSector\":1,\"size\":1024,\"readable\":0,"
-          "\"status\":\"unreadable\",\"nameOk\":true,\"errors\":0,\"deleted\":0},"
-          "{\"slot\":8,\"name\":\"NONE\",\"file\":\"NONE\",\"startTrack\":5,\"startSector\":3,"
-          "\"endTrack\":5,\"endSector\":1,\"size\":-1024,\"readable\":0,\"status\":\"empty\","
-          "\"nameOk\":true,\"errors\":0,\"deleted\":0}]}]}");
-}
-
-TEST_F(PageSessionTest, TheMessagesAndNoDiskForWhatIsNoImage) {
-  const auto page = session();
-  const Bytes noImage(kDiskHeaderSize + 100, 0xFF);  // write-protect byte 0xFF
-  EXPECT_EQ(load(*page, noImage),
-            "{\"diskCount\":0,\"good\":false,\"messages\":[{\"disk\":-1,\"text\":"
-            "\"not a D88 image\"}],\"disks\":[]}");
-  EXPECT_EQ(load(*page, Bytes()),
-            "{\"diskCount\":0,\"good\":false,\"messages\":[{\"disk\":-1,\"text\":"
-            "\"no disk in the image\"}],\"disks\":[]}");
-}
-
-TEST_F(PageSessionTest, EachDisksMessagesWithItsIndex) {
-  const auto page = session();
+// The report is d88ls's own document, of a run on a file of the same name and bytes.
+TEST_F(PageSessionTest, TheReportIsD88lsJsonDocument) {
+  ScratchDir dir;
   Disk other = toolDisk({{"README", 2, 1, 2, 1}}, kSmallDiskTracks);
   other.tracks[1].resize(3);  // track 1 holds three of its five sectors, and says so
   for (SectorRecord& record : other.tracks[1]) record.sectorCount = 3;
   other.mediaType = 0x55;  // a media type no writer gives, past the first disk
-  const std::string report = load(*page, buildImage({secondDisk(), other}));
-  EXPECT_EQ(report.substr(0, report.find(",\"disks\":")),
-            "{\"diskCount\":2,\"good\":false,\"messages\":[{\"disk\":1,\"text\":\"disk 1: not "
-            "this layout: track 1 holds 3 sectors of 1024 bytes\"},{\"disk\":1,\"text\":\"disk 1: "
-            "the directory track read only 3072 of 5120 bytes\"}]");
-  // A media type no writer gives has no name.
-  EXPECT_NE(report.find("\"mediaType\":85,\"mediaTypeName\":\"\","), std::string::npos);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } images[] = {
+      {"good.d88", buildImage({toolDisk({{"README", 2, 1, 2, 2}}, kSmallDiskTracks)})},
+      {"every kind.d88", buildImage({everyKind()})},
+      {"two\tdisks.d88", buildImage({secondDisk(), other})},
+      {"no-image.d88", Bytes(kDiskHeaderSize + 100, 0xFF)},  // write-protect byte 0xFF
+      {"empty.d88", Bytes()},
+  };
+  const auto page = session();
+  for (const auto& image : images) {
+    const std::string path = dir.file(image.name);
+    writeFile(path, image.bytes);
+    const std::string want = d88lsJson(dir, path);
+    ASSERT_FALSE(want.empty()) << image.name;
+    EXPECT_EQ(split(page->load(path, image.bytes.data(), image.bytes.size())).report, want)
+        << image.name;
+  }
+}
+
+TEST_F(PageSessionTest, AGoodDisksMessagesSummaryAndNames) {
+  const auto page = session();
+  const PageData data =
+      split(load(*page, buildImage({toolDisk({{"README", 2, 1, 2, 2}}, kSmallDiskTracks)})));
+  EXPECT_NE(data.report.find("\"status\":0}"), std::string::npos) << data.report;
+  EXPECT_EQ(data.rest,
+            ",\"messages\":[],\"disks\":[{\"media_type_name\":\"2D\",\"summary\":\"1 file, "
+            "2048 bytes, 2048 readable: 1 ok, 0 damaged, 0 short, 0 unreadable, 0 empty, 0 "
+            "refused names\",\"files\":[\"README\"]}]}");
+}
+
+TEST_F(PageSessionTest, EveryKindOfEntrysSavedName) {
+  const auto page = session();
+  const PageData data = split(load(*page, buildImage({everyKind()})));
+  EXPECT_NE(data.report.find("\"status\":1}"), std::string::npos) << data.report;
+  // Converted from Shift_JIS as written; bytes that are none escaped as shown; in JSON.
+  EXPECT_EQ(data.rest,
+            ",\"messages\":[],\"disks\":[{\"media_type_name\":\"2DD\",\"summary\":\"8 files, "
+            "12288 bytes, 9216 readable: 5 ok, 0 damaged, 1 short, 1 unreadable, 1 empty, 2 "
+            "refused names\",\"files\":[\"README\",\"A\\\"B\\\\\",\"\\u0001X\",\"" +
+                kSoftUtf8 + "\",\"\\\\x81X\\\\xfd\",\"HALF\",\"GONE\",\"NONE\"]}]}");
+}
+
+TEST_F(PageSessionTest, TheMessagesInD88lsWordsWithTheirDisks) {
+  const auto page = session();
+  EXPECT_EQ(split(load(*page, Bytes(kDiskHeaderSize + 100, 0xFF))).rest,
+            ",\"messages\":[{\"disk\":-1,\"text\":\"not a D88 image\"}],\"disks\":[]}");
+  EXPECT_EQ(split(load(*page, Bytes())).rest,
+            ",\"messages\":[{\"disk\":-1,\"text\":\"no disk in the image\"}],\"disks\":[]}");
+
+  Disk other = toolDisk({{"README", 2, 1, 2, 1}}, kSmallDiskTracks);
+  other.tracks[1].resize(3);
+  for (SectorRecord& record : other.tracks[1]) record.sectorCount = 3;
+  other.mediaType = 0x55;  // a media type no writer gives, past the first disk: no name
+  EXPECT_EQ(split(load(*page, buildImage({secondDisk(), other}))).rest,
+            ",\"messages\":[{\"disk\":1,\"text\":\"disk 1: not this layout: track 1 holds 3 "
+            "sectors of 1024 bytes\"},{\"disk\":1,\"text\":\"disk 1: the directory track read "
+            "only 3072 of 5120 bytes\"}],\"disks\":[{\"media_type_name\":\"2D\",\"summary\":"
+            "\"4 files, 6144 bytes, 5120 readable: 3 ok, 0 damaged, 0 short, 1 unreadable, 0 "
+            "empty, 0 refused names\",\"files\":[\"README\",\"DUP\",\"DUP\",\"DUP\"]},"
+            "{\"media_type_name\":\"\",\"summary\":\"1 file, 1024 bytes, 1024 readable: 1 ok, "
+            "0 damaged, 0 short, 0 unreadable, 0 empty, 0 refused names\",\"files\":"
+            "[\"README\"]}]}");
 }
 
 TEST_F(PageSessionTest, AnEntrysBytesAsExtractionReadsThem) {

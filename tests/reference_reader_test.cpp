@@ -1,6 +1,7 @@
 // D88Image against the reference reader, over every seed image: the disks found, each disk's
 // name and media type, every track's IDs, and each listed sector read singly and in runs, as
-// well as reads of IDs and tracks the disk does not hold.
+// well as reads of IDs and tracks the disk does not hold; then over images of random long
+// walks, read through the tables alone, through the index at once, and as reads come.
 
 #include "tests/support/reference_reader.h"
 
@@ -14,6 +15,7 @@
 #include "image/memory_source.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/random_walks.h"
 #include "tests/support/seed_images.h"
 
 namespace d88extract::test {
@@ -104,6 +106,44 @@ TEST_F(ReferenceReaderTest, D88ImageReadsEverySeedImageAsTheReferenceDoes) {
   }
   // The seeds hold disks with sectors: the comparison above is not empty.
   EXPECT_GT(sectorsCompared, 100);
+}
+
+// How a case reads: asking the index at once, after a few records of each walk, or after as
+// many as the reader looks through.
+int64_t scannedRecordsOf(uint64_t seed, Choices& choices) {
+  switch (seed % 3) {
+    case 0:
+      return 0;
+    case 1:
+      return 1 + choices.below(8);
+    default:
+      return -1;
+  }
+}
+
+TEST_F(ReferenceReaderTest, RandomWalksReadAsTheReference) {
+  constexpr uint64_t kCases = 3000;
+  uint64_t reads = 0;
+  for (uint64_t seed = 0; seed < kCases; ++seed) {
+    SeededChoices choices(seed);
+    const Bytes image = makeWalkImage(choices, WalkScale::kSmall);
+    const int64_t scanned = scannedRecordsOf(seed, choices);
+    ASSERT_EQ(compareWalkReads(image, choices, scanned, &reads), "") << "seed " << seed;
+  }
+  // The cases read tracks, not only find none.
+  EXPECT_GT(reads, 100 * kCases);
+}
+
+TEST_F(ReferenceReaderTest, WalksPastEveryCountReadAsTheReference) {
+  constexpr uint64_t kCases = 6;
+  uint64_t reads = 0;
+  for (uint64_t seed = 0; seed < kCases; ++seed) {
+    SeededChoices choices(1000000 + seed);
+    const Bytes image = makeWalkImage(choices, WalkScale::kLong);
+    const int64_t scanned = scannedRecordsOf(seed, choices);
+    ASSERT_EQ(compareWalkReads(image, choices, scanned, &reads), "") << "seed " << seed;
+  }
+  EXPECT_GT(reads, 100 * kCases);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 // the last answer of each kind, which the script reads before its next call.
 struct PageState {
   d88extract::PageSession session;
-  std::string report;           // of the last d88web_load
+  std::string report;           // the page's data, of the last d88web_load
   std::vector<uint8_t> result;  // of the last d88web_entry or d88web_zip
 };
 
@@ -26,9 +26,11 @@ PageState state;
 
 extern "C" {
 
-// Checks the size bytes at bytes as an image and returns the report.
-EMSCRIPTEN_KEEPALIVE const char* d88web_load(const uint8_t* bytes, std::size_t size) {
-  state.report = state.session.load(bytes, size);
+// Checks the size bytes at bytes as an image called `name` (zero-terminated UTF-8) and returns
+// the page's data.
+EMSCRIPTEN_KEEPALIVE const char* d88web_load(const char* name, const uint8_t* bytes,
+                                             std::size_t size) {
+  state.report = state.session.load(name, bytes, size);
   state.result.clear();
   state.result.shrink_to_fit();
   return state.report.c_str();

@@ -1,5 +1,7 @@
 // The page: reads the chosen image into the WebAssembly core, shows its report, and saves an
-// entry's bytes or the zip of all files. Everything stays in this page.
+// entry's bytes or the zip of all files. Everything stays in this page. What the core answers
+// (d88ls's JSON report, its messages, summary lines and the names saved) is laid out in
+// doc/development.md, The page's data; every word of it shown here is the core's.
 'use strict';
 
 (function () {
@@ -84,24 +86,25 @@
     return td;
   }
 
-  function entryRow(disk, entry) {
+  // One row of the report (d88ls --json's), saved under fileName.
+  function entryRow(disk, entry, fileName) {
     var row = document.createElement('tr');
     row.setAttribute('data-disk', String(disk));
     row.setAttribute('data-slot', String(entry.slot));
     row.setAttribute('data-size', String(entry.size));
     row.setAttribute('data-readable', String(entry.readable));
     row.setAttribute('data-status', entry.status);
-    row.setAttribute('data-name-ok', entry.nameOk ? 'yes' : 'no');
+    row.setAttribute('data-name-ok', entry.name_ok ? 'yes' : 'no');
     row.setAttribute('data-errors', String(entry.errors));
     row.setAttribute('data-deleted', String(entry.deleted));
-    var name = cell(row, 'name', entry.name);
+    var name = cell(row, 'name', entry.name_text);
     name.lang = 'ja';
-    cell(row, 'pos', hex2(entry.startTrack) + ' ' + hex2(entry.startSector));
-    cell(row, 'pos', hex2(entry.endTrack) + ' ' + hex2(entry.endSector));
+    cell(row, 'pos', hex2(entry.start_track) + ' ' + hex2(entry.start_sector));
+    cell(row, 'pos', hex2(entry.end_track) + ' ' + hex2(entry.end_sector));
     cell(row, 'num', String(entry.size));
     cell(row, 'num', String(entry.readable));
     cell(row, 'st st-' + entry.status, entry.status);
-    cell(row, entry.nameOk ? null : 'no', entry.nameOk ? 'yes' : 'no');
+    cell(row, entry.name_ok ? null : 'no', entry.name_ok ? 'yes' : 'no');
     cell(row, 'num', String(entry.errors));
     cell(row, 'num', String(entry.deleted));
     var action = cell(row, null);
@@ -109,8 +112,8 @@
       var button = element('button', null, 'Save');
       button.type = 'button';
       button.setAttribute('data-download', '');
-      button.setAttribute('aria-label', 'Save ' + entry.file + ' (' + entry.readable + ' bytes)');
-      button.addEventListener('click', function () { saveEntry(disk, entry.slot, entry.file); });
+      button.setAttribute('aria-label', 'Save ' + fileName + ' (' + entry.readable + ' bytes)');
+      button.addEventListener('click', function () { saveEntry(disk, entry.slot, fileName); });
       action.appendChild(button);
     } else {
       action.appendChild(element('span', 'none', '—'));
@@ -123,9 +126,9 @@
     ['Status', null], ['Name ok', null], ['Errors', 'num'], ['Deleted', 'num'], ['Save', null]
   ];
 
-  function entryTable(disk) {
+  function entryTable(disk, shown) {
     var table = element('table');
-    table.setAttribute('aria-labelledby', 'disk-' + disk.index);
+    table.setAttribute('aria-labelledby', 'disk-' + disk.disk);
     var head = element('thead');
     var headRow = element('tr');
     COLUMNS.forEach(function (column) {
@@ -136,49 +139,57 @@
     head.appendChild(headRow);
     table.appendChild(head);
     var body = element('tbody');
-    disk.entries.forEach(function (entry) { body.appendChild(entryRow(disk.index, entry)); });
+    disk.rows.forEach(function (entry, i) {
+      body.appendChild(entryRow(disk.disk, entry, shown.files[i]));
+    });
     table.appendChild(body);
     var wrap = element('div', 'table-wrap');
     wrap.appendChild(table);
     return wrap;
   }
 
-  function diskSection(report, disk, messages) {
+  // A disk of the report with what the page's data adds for it (shown) and its messages.
+  function diskSection(image, disk, shown, messages) {
     var section = element('section', 'disk');
-    var heading = element('h3', null, 'Disk ' + disk.index + ' of ' + report.diskCount);
-    heading.id = 'disk-' + disk.index;
+    var heading = element('h3', null, 'Disk ' + disk.disk + ' of ' + image.disk_count);
+    heading.id = 'disk-' + disk.disk;
     if (disk.selected) {
-      var name = element('span', null, disk.name === '' ? '(no name)' : '“' + disk.name + '”');
+      var name = element('span', null,
+        disk.name_text === '' ? '(no name)' : '“' + disk.name_text + '”');
       name.lang = 'ja';
       heading.appendChild(document.createTextNode(' '));
       heading.appendChild(name);
-      var type = disk.mediaTypeName ? ' (' + disk.mediaTypeName + ')' : '';
-      heading.appendChild(element('span', 'disk-meta', ' · media type 0x' + hex2(disk.mediaType) + type));
+      var type = shown.media_type_name ? ' (' + shown.media_type_name + ')' : '';
+      heading.appendChild(element('span', 'disk-meta',
+        ' · media type 0x' + hex2(disk.media_type) + type));
     }
     section.appendChild(heading);
     if (messages.length > 0) section.appendChild(messageList(messages));
     if (disk.selected) {
-      var summary = element('p', 'summary', disk.summary);
+      var summary = element('p', 'summary', shown.summary);
       summary.setAttribute('data-summary', '');
       section.appendChild(summary);
-      if (disk.entries.length > 0) section.appendChild(entryTable(disk));
+      if (disk.rows.length > 0) section.appendChild(entryTable(disk, shown));
     }
     return section;
   }
 
-  function show(report, fileName) {
+  // Shows the page's data (doc/development.md, The page's data) for the image fileName.
+  function show(data, fileName) {
+    var image = data.report.images[0];
+    var good = data.report.status === 0;
     imageSection.textContent = '';
     var heading = element('h2', null, fileName);
     imageSection.appendChild(heading);
-    var verdict = element('p', 'verdict ' + (report.good ? 'good' : 'faults'),
-      report.good ? 'Every file reads in full and would be written.'
-        : report.diskCount === 0 ? 'No disk to show: see the message below.'
+    var verdict = element('p', 'verdict ' + (good ? 'good' : 'faults'),
+      good ? 'Every file reads in full and would be written.'
+        : image.disks.length === 0 ? 'No disk to show: see the message below.'
           : 'Faults found: see the messages and each file\'s status below.');
     imageSection.appendChild(verdict);
-    var imageMessages = report.messages.filter(function (m) { return m.disk < 0; });
+    var imageMessages = data.messages.filter(function (m) { return m.disk < 0; });
     if (imageMessages.length > 0) imageSection.appendChild(messageList(imageMessages));
-    var files = report.disks.reduce(function (n, disk) {
-      return n + disk.entries.filter(function (e) { return e.readable > 0; }).length;
+    var files = image.disks.reduce(function (n, disk) {
+      return n + disk.rows.filter(function (e) { return e.readable > 0; }).length;
     }, 0);
     if (files > 0) {
       var all = element('button', 'primary', 'Save all files (.zip)');
@@ -187,9 +198,9 @@
       all.addEventListener('click', saveAll);
       imageSection.appendChild(all);
     }
-    report.disks.forEach(function (disk) {
-      var messages = report.messages.filter(function (m) { return m.disk === disk.index; });
-      imageSection.appendChild(diskSection(report, disk, messages));
+    image.disks.forEach(function (disk, i) {
+      var messages = data.messages.filter(function (m) { return m.disk === disk.disk; });
+      imageSection.appendChild(diskSection(image, disk, data.disks[i], messages));
     });
   }
 
@@ -199,6 +210,7 @@
       return;
     }
     main.removeAttribute('data-loaded');
+    delete window.d88extractReport;
     performance.clearMarks('d88-chosen');
     performance.clearMeasures('d88-checked');
     performance.clearMeasures('d88-shown');
@@ -206,20 +218,26 @@
     statusLine.textContent = 'Reading ' + file.name + '…';
     file.arrayBuffer().then(function (buffer) {
       var bytes = new Uint8Array(buffer);
+      var name = new TextEncoder().encode(file.name + '\0');
       var pointer = core._malloc(Math.max(bytes.length, 1));
       if (!pointer) throw new Error('the file is too large for this page');
-      var report;
+      var namePointer = core._malloc(name.length);
+      var data;
       try {
+        if (!namePointer) throw new Error('the file is too large for this page');
         core.HEAPU8.set(bytes, pointer);
-        report = JSON.parse(readCString(core._d88web_load(pointer, bytes.length)));
+        core.HEAPU8.set(name, namePointer);
+        data = JSON.parse(readCString(core._d88web_load(namePointer, pointer, bytes.length)));
       } finally {
         core._free(pointer);
+        if (namePointer) core._free(namePointer);
       }
       performance.measure('d88-checked', 'd88-chosen');
       imageName = file.name;
-      show(report, file.name);
-      statusLine.textContent = report.diskCount === 0 ? '' :
-        plural(report.diskCount, 'disk') + ' in ' + file.name + '.';
+      window.d88extractReport = data.report;
+      show(data, file.name);
+      var disks = data.report.images[0].disks.length;
+      statusLine.textContent = disks === 0 ? '' : plural(disks, 'disk') + ' in ' + file.name + '.';
       main.setAttribute('data-loaded', file.name);
       // Shown once the frame with the table is painted.
       requestAnimationFrame(function () {

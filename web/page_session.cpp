@@ -1,7 +1,6 @@
 #include "web/page_session.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -13,140 +12,106 @@
 #include "core/layout.h"
 #include "core/media_type.h"
 #include "core/name_text.h"
-#include "core/sjis.h"
 #include "core/zip_writer.h"
+#include "frontend/json.h"
 #include "frontend/report.h"
+#include "frontend/report_printers.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 
 namespace d88extract {
 namespace {
 
-void appendJsonString(std::string& out, const std::string& text) {
-  out.push_back('"');
-  for (const char c : text) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
-      out += escape;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
+// The exit status `d88ls -a` gives for one image alone, which the report's document ends with.
+constexpr int kStatusGood = 0;
+constexpr int kStatusFaults = 1;
+constexpr int kStatusCannotOpen = 2;
+
+int imageStatus(const ImageReport& report, const std::vector<DiskCheck>& checks) {
+  if (report.standing == ImageStanding::kCannotOpen) return kStatusCannotOpen;
+  return imageIsGood(report.standing, checks) ? kStatusGood : kStatusFaults;
 }
 
-void appendField(std::string& out, const char* key, long long value) {
-  out += '"';
-  out += key;
-  out += "\":";
-  out += std::to_string(value);
-  out += ',';
-}
-
-void appendField(std::string& out, const char* key, const std::string& value) {
-  out += '"';
-  out += key;
-  out += "\":";
-  appendJsonString(out, value);
-  out += ',';
-}
-
-void appendField(std::string& out, const char* key, bool value) {
-  out += '"';
-  out += key;
-  out += "\":";
-  out += value ? "true" : "false";
-  out += ',';
-}
-
-// Ends an object or array whose last member left a comma.
-void close(std::string& out, char bracket) {
-  if (out.back() == ',') out.pop_back();
-  out.push_back(bracket);
-}
-
-std::string reportJson(ImageStanding standing, const std::vector<DiskCheck>& checks,
-                       const std::vector<CheckMessage>& messages) {
-  std::string out = "{";
-  appendField(out, "diskCount", static_cast<long long>(checks.size()));
-  appendField(out, "good", imageIsGood(standing, checks));
-  out += "\"messages\":[";
-  for (const CheckMessage& message : messages) {
-    out += '{';
-    appendField(out, "disk", static_cast<long long>(message.disk));
-    appendField(out, "text", message.text);
-    close(out, '}');
-    out += ',';
-  }
-  close(out, ']');
-  out += ",\"disks\":[";
-  for (std::size_t disk = 0; disk < checks.size(); ++disk) {
-    const DiskCheck& check = checks[disk];
-    out += '{';
-    appendField(out, "index", static_cast<long long>(disk));
-    appendField(out, "selected", check.selected);
-    appendField(out, "name", showText(check.name, true).text);
-    appendField(out, "mediaType", static_cast<long long>(check.mediaType));
-    const char* typeName = mediaTypeName(check.mediaType);
-    appendField(out, "mediaTypeName", std::string(typeName != nullptr ? typeName : ""));
-    appendField(out, "good", diskIsGood(check));
-    appendField(out, "summary", fileSummaryText(summarizeFiles(check)));
-    out += "\"entries\":[";
-    for (const CheckedEntry& checked : check.entries) {
-      const DirectoryEntry& entry = checked.entry;
-      out += '{';
-      appendField(out, "slot", static_cast<long long>(checked.slot));
-      appendField(out, "name", showText(entry.name, true).text);
-      const WrittenName written = writtenName(entry.name);
-      appendField(out, "file", written.utf8 ? written.bytes : showText(entry.name, false).text);
-      appendField(out, "startTrack", static_cast<long long>(entry.startTrack));
-      appendField(out, "startSector", static_cast<long long>(entry.startSector));
-      appendField(out, "endTrack", static_cast<long long>(entry.endTrack));
-      appendField(out, "endSector", static_cast<long long>(entry.endSector));
-      appendField(out, "size", static_cast<long long>(checked.size));
-      appendField(out, "readable", static_cast<long long>(checked.readable));
-      appendField(out, "status", std::string(statusWord(checked.status)));
-      appendField(out, "nameOk", checked.nameWritten);
-      appendField(out, "errors", static_cast<long long>(checked.marks.errors));
-      appendField(out, "deleted", static_cast<long long>(checked.marks.deleted));
-      close(out, '}');
-      out += ',';
-    }
-    close(out, ']');
-    close(out, '}');
-    out += ',';
-  }
-  close(out, ']');
-  close(out, '}');
+// Returns the JSON printer's document for report alone, as `d88ls --json -a` prints it.
+std::string reportDocument(const ImageReport& report, int status) {
+  const std::unique_ptr<ReportPrinter> printer = makeJsonPrinter();
+  std::string out;
+  printer->begin(&out);
+  printer->beginImage(report, &out);
+  for (const DiskReport& disk : report.disks) printer->disk(report, disk, &out);
+  printer->endImage(report, &out);
+  printer->end(status, &out);
   return out;
+}
+
+// A download's name: the name d88get -u writes, when it is UTF-8; else the raw bytes escaped as
+// shown.
+std::string savedName(const std::string& raw) {
+  const HostName written = nameToWrite(raw, true);
+  return written.utf8 ? written.bytes : showText(raw, false).text;
+}
+
+// What the page shows beside the report: [{"media_type_name":S,"summary":S,"files":[S,...]}].
+void appendShownDisks(std::string* out, const ImageReport& report) {
+  *out += "\"disks\":[";
+  for (std::size_t i = 0; i < report.disks.size(); ++i) {
+    const DiskCheck& check = report.disks[i].check;
+    if (i > 0) out->push_back(',');
+    const char* typeName = mediaTypeName(check.mediaType);
+    *out += "{\"media_type_name\":";
+    appendJsonString(out, typeName != nullptr ? typeName : "");
+    *out += ",\"summary\":";
+    appendJsonString(out, fileSummaryText(summarizeFiles(check)));
+    *out += ",\"files\":[";
+    for (std::size_t row = 0; row < check.entries.size(); ++row) {
+      if (row > 0) out->push_back(',');
+      appendJsonString(out, savedName(check.entries[row].entry.name));
+    }
+    *out += "]}";
+  }
+  out->push_back(']');
+}
+
+void appendMessages(std::string* out, const std::vector<CheckMessage>& messages) {
+  *out += "\"messages\":[";
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i > 0) out->push_back(',');
+    *out += "{\"disk\":" + std::to_string(messages[i].disk) + ",\"text\":";
+    appendJsonString(out, messages[i].text);
+    out->push_back('}');
+  }
+  out->push_back(']');
 }
 
 }  // namespace
 
-WrittenName writtenName(const std::string& raw) {
-  std::string utf8;
-  if (sjisToUtf8(raw, &utf8)) return WrittenName{utf8, true};
-  return WrittenName{raw, false};
-}
-
-std::string PageSession::load(const uint8_t* bytes, std::size_t size) {
-  checks.clear();
+std::string PageSession::load(const std::string& image, const uint8_t* bytes, std::size_t size) {
+  report = ImageReport();
+  headers.clear();
   imageOpen =
       reader.open(std::make_unique<MemoryByteSource>(std::vector<uint8_t>(bytes, bytes + size)));
-  ImageHeaders headers;
   if (imageOpen && reader.getDiskCount() > 0) headers.load(reader);
-  const ImageStanding standing = imageStanding(imageOpen, reader, headers.disk(0));
-  if (standing == ImageStanding::kDisks) {
-    for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {
-      checks.push_back(checkDisk(reader, disk, directoryBuffer, fileBuffer));
+  report.image = image;
+  report.standing = imageStanding(imageOpen, reader, headers.disk(0));
+  report.diskCount = reader.getDiskCount();
+  std::vector<DiskCheck> checks;
+  if (report.standing == ImageStanding::kDisks) {
+    for (int32_t disk = 0; disk < report.diskCount; ++disk) {
+      report.disks.push_back(checkDiskFiles(reader, disk, directoryBuffer, fileBuffer));
+      checks.push_back(report.disks.back().check);
     }
   }
-  return reportJson(standing, checks, checkMessages(standing, checks));
+  const std::string whole = standingText(report.standing);
+  if (!whole.empty()) report.messages.push_back(whole);
+
+  std::string out = "{\"report\":";
+  out += reportDocument(report, imageStatus(report, checks));
+  out.push_back(',');
+  appendMessages(&out, checkMessages(report.standing, checks));
+  out.push_back(',');
+  appendShownDisks(&out, report);
+  out += "}";
+  return out;
 }
 
 bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* out) {
@@ -169,21 +134,23 @@ bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* ou
 
 std::vector<uint8_t> PageSession::zipAll() {
   struct Member {
-    WrittenName name;
+    HostName name;
     std::vector<uint8_t> data;
   };
   std::vector<Member> members;
   std::map<std::string, std::size_t> byPath;  // a member's path in the zip -> its index
-  const bool folders = checks.size() != 1;
-  for (std::size_t disk = 0; disk < checks.size(); ++disk) {
-    for (const CheckedEntry& checked : checks[disk].entries) {
-      WrittenName name = writtenName(checked.entry.name);
+  const bool folders = report.disks.size() != 1;
+  for (std::size_t disk = 0; disk < report.disks.size(); ++disk) {
+    for (const CheckedEntry& checked : report.disks[disk].check.entries) {
+      HostName name = nameToWrite(checked.entry.name, true);
       if (!isWritableFileName(name.bytes.c_str())) continue;
       std::vector<uint8_t> data;
       if (!readEntry(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
         continue;  // extraction creates no file for an entry that reads nothing
       }
-      if (folders) name.bytes = "disk-" + std::to_string(disk) + "/" + name.bytes;
+      if (folders) {
+        name.bytes = diskFolderName(static_cast<int32_t>(disk)) + "/" + name.bytes;
+      }
       const auto found = byPath.find(name.bytes);
       if (found != byPath.end()) {
         members[found->second].data = std::move(data);
@@ -202,8 +169,8 @@ std::vector<uint8_t> PageSession::zipAll() {
 }
 
 const CheckedEntry* PageSession::findEntry(int32_t disk, int32_t slot) const {
-  if (disk < 0 || static_cast<std::size_t>(disk) >= checks.size()) return nullptr;
-  for (const CheckedEntry& checked : checks[disk].entries) {
+  if (disk < 0 || static_cast<std::size_t>(disk) >= report.disks.size()) return nullptr;
+  for (const CheckedEntry& checked : report.disks[static_cast<std::size_t>(disk)].check.entries) {
     if (static_cast<int32_t>(checked.slot) == slot) return &checked;
   }
   return nullptr;

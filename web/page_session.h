@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/disk_check.h"
+#include "core/disk_header.h"
 #include "core/layout.h"
+#include "frontend/report.h"
 #include "image/d88_image.h"
 
 // What the browser page asks of the core for the one image it shows: d88ls's check of every
@@ -15,17 +17,7 @@
 // write. Results are JSON text and byte vectors; nothing here knows of the browser.
 namespace d88extract {
 
-// An entry's name as d88get -u writes a file under it: the UTF-8 form of a name that is valid
-// Shift_JIS (sjisToUtf8), or else its raw bytes (utf8 false).
-struct WrittenName {
-  std::string bytes;
-  bool utf8;
-};
-
-// Returns raw converted as above.
-WrittenName writtenName(const std::string& raw);
-
-// The page's session: the image last loaded, its reader, the checks of its disks and the
+// The page's session: the image last loaded, its reader, the report of its disks and the
 // buffers they read into. The page's exports keep one in their state object, with static
 // lifetime; the unit tests make one per test. About 400 KiB: not for the stack.
 class PageSession {
@@ -34,11 +26,12 @@ class PageSession {
   PageSession(const PageSession&) = delete;
   PageSession& operator=(const PageSession&) = delete;
 
-  // Checks the size bytes of an image, every disk of it, as `d88ls -a` does, and keeps what it
-  // found for the calls below. Returns the report as JSON, whose fields doc/development.md
-  // lists (The page's report): the disks, their entries, d88ls's summary lines and messages
-  // (checkMessages). An image that is not a D88 image has no disk in the report.
-  std::string load(const uint8_t* bytes, std::size_t size);
+  // Checks the size bytes of an image called `image`, every disk of it, as `d88ls -a` does,
+  // and keeps what it found for the calls below. Returns the page's data as JSON, laid out in
+  // doc/development.md (The page's data): `d88ls --json -a IMAGE`'s document, and beside it
+  // d88ls's messages in its words (checkMessages) and, for each disk, its media type's name,
+  // its summary line and the names its files are saved under.
+  std::string load(const std::string& image, const uint8_t* bytes, std::size_t size);
 
   // Stores in *out the bytes extraction reads for the entry in slot `slot` of disk `disk` of
   // the image last loaded: what a download of it holds. Returns false, *out empty, when there
@@ -55,8 +48,9 @@ class PageSession {
   const CheckedEntry* findEntry(int32_t disk, int32_t slot) const;
 
   D88Image reader;
+  ImageHeaders headers;
   bool imageOpen = false;
-  std::vector<DiskCheck> checks;  // by disk index, for the image last loaded
+  ImageReport report;  // of the image last loaded, its disks by index
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
 };

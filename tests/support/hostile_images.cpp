@@ -1,5 +1,6 @@
 #include "tests/support/hostile_images.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace d88extract::test {
@@ -150,6 +151,93 @@ HostileImage scatteredSectors(int tracks, int entries) {
   }
   image.bytes = buildImage({disk});
   return image;
+}
+
+HostileImage spineWithHeads(int disks, int pairs) {
+  HostileImage image;
+  const std::vector<SectorRecord> tail = hostileChain(0, 0, &image);
+  const std::size_t pair = 2 * kSectorHeaderSize;
+  const std::size_t slice = kDiskHeaderSize + pair * static_cast<std::size_t>(pairs);
+  Bytes& bytes = image.bytes;
+  bytes.assign(slice * static_cast<std::size_t>(disks), 0);
+  const auto put = [&bytes](std::size_t at, uint8_t r, uint16_t dataSize) {
+    uint8_t* h = bytes.data() + at;
+    h[0] = h[1] = h[3] = kFillerId;
+    h[2] = r;
+    h[kCountOffset] = h[kCountOffset + 1] = 0xFF;
+    h[kDataSizeOffset] = static_cast<uint8_t>(dataSize);
+    h[kDataSizeOffset + 1] = static_cast<uint8_t>(dataSize >> 8);
+  };
+  for (int d = 0; d < disks; ++d) {
+    const std::size_t start = slice * static_cast<std::size_t>(d);
+    Disk disk;
+    disk.diskSizeField = static_cast<uint32_t>(d == disks - 1 ? 0xFFFFFFFF : slice);
+    for (int t = 0; t < kTrackCount; ++t) {
+      // Track t's head in the gap of pair pairs - 1 - t: track 0's is the last.
+      disk.trackOffsetOverrides[t] = static_cast<uint32_t>(
+          kDiskHeaderSize + pair * static_cast<std::size_t>(pairs - 1 - t) + kSectorHeaderSize);
+    }
+    const Bytes header = disk.build();
+    std::copy(header.begin(), header.begin() + kDiskHeaderSize, bytes.begin() + start);
+    put(start, 0, static_cast<uint16_t>(kDiskHeaderSize - kSectorHeaderSize));  // the name
+    for (int p = 0; p < pairs; ++p) {
+      const std::size_t at = start + kDiskHeaderSize + pair * static_cast<std::size_t>(p);
+      put(at, 1, static_cast<uint16_t>(kSectorHeaderSize));  // spine: over the gap
+      put(at + kSectorHeaderSize, 2, 0);                     // gap: a head, or filler
+    }
+  }
+  const Bytes records = encodeRecords(tail);
+  bytes.insert(bytes.end(), records.begin(), records.end());
+  return image;
+}
+
+HostileImage fourOverlappingChains(int cells) {
+  // Word w (4 bytes) is C, H, R, N of the record at 4w; that record's count is C and H of word
+  // w + 1, its data size R and N of word w + 3: N and R 0 make every data size 0, H from 128 up
+  // every count at least 32,768.
+  constexpr std::size_t kWord = 4;
+  constexpr unsigned kLeastHead = 128;
+  HostileImage image;
+  Disk disk;
+  disk.name = "OVERLAP";
+  disk.diskSizeField = 0xFFFFFFFF;
+  for (int t = 0; t < kTrackCount; ++t) {
+    disk.trackOffsetOverrides[t] =
+        static_cast<uint32_t>(kDiskHeaderSize + kWord * static_cast<std::size_t>(t % 4));
+  }
+  image.bytes = disk.build();
+  image.bytes.resize(kDiskHeaderSize);
+  const std::size_t words = static_cast<std::size_t>(cells) * kSectorHeaderSize / kWord;
+  for (std::size_t w = 0; w < words; ++w) {
+    image.bytes.push_back(static_cast<uint8_t>(w * 37 + w / 256));
+    image.bytes.push_back(static_cast<uint8_t>(kLeastHead + w % kLeastHead));
+    image.bytes.push_back(0);
+    image.bytes.push_back(0);
+  }
+  return image;
+}
+
+bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out) {
+  const int filler = static_cast<int>(bytes / kSectorHeaderSize);
+  if (name == "shared") {
+    *out = sharedStartChain(filler);
+  } else if (name == "staggered") {
+    *out = staggeredStartChain(filler);
+  } else if (name == "disks") {
+    *out = disksSharingAChain(64, filler);
+  } else if (name == "scattered") {
+    const HostileImage one = scatteredSectors(kChainTracks, 319);
+    const std::size_t copies = std::max<std::size_t>(1, bytes / one.bytes.size());
+    *out = repeatedDisks(one, static_cast<int>(std::min<std::size_t>(copies, 64)));
+  } else if (name == "spine") {
+    const std::size_t perDisk = bytes / 64;
+    *out = spineWithHeads(64, static_cast<int>((perDisk - kDiskHeaderSize) / 32));
+  } else if (name == "overlap") {
+    *out = fourOverlappingChains(filler);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 HostileImage repeatedDisks(const HostileImage& image, int copies) {

@@ -37,6 +37,21 @@ HostileImage scatteredSectors(int tracks, int entries);
 HostileImage sectorsInReadOrder(int tracks, int entries);
 // `copies` copies of image's disks one after another (the files are those of the first).
 HostileImage repeatedDisks(const HostileImage& image, int copies);
+// `disks` disks, each a header and a slice of one spine of records that every disk's walks pass
+// through (a disk's name is a record leading past its header): in each slice a head record for
+// each of the 164 tracks, in the 16 bytes between two spine records, leading to the next spine
+// record, track 0's head last, so that each track read joins the spine before the one read
+// before; `pairs` spine records a slice. Every record says 65,535 sectors, so that each head's
+// walk ends at a record of its own; the directory and 163 one-sector files follow the spine.
+HostileImage spineWithHeads(int disks, int pairs);
+// One disk whose 164 tracks start at offsets 0, 4, 8 and 12 of one 16-byte cell: four chains
+// of 16-byte records over the same `cells` cells, each record unlike its neighbours and of a
+// count of at least 32,768; no sector of the tool's layout.
+HostileImage fourOverlappingChains(int cells);
+
+// The hostile shapes by name, made about `bytes` long: "shared", "staggered", "disks",
+// "scattered", "spine", "overlap". Returns false for another name.
+bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out);
 
 }  // namespace d88extract::test
 

@@ -37,6 +37,12 @@ int SourceLog::mostHeaderReads() const {
   return most;
 }
 
+uint64_t SourceLog::headerReadsInAll() const {
+  uint64_t all = 0;
+  for (const auto& [offset, reads] : headerReads) all += static_cast<uint64_t>(reads);
+  return all;
+}
+
 std::unique_ptr<ByteSource> loggingSource(std::shared_ptr<SourceLog> log) {
   return std::make_unique<LoggingSource>(std::move(log));
 }

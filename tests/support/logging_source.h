@@ -21,6 +21,8 @@ struct SourceLog {
 
   // The most times one offset's header was read.
   int mostHeaderReads() const;
+  // The reads of headers, all offsets together.
+  uint64_t headerReadsInAll() const;
 };
 
 // A source over log->bytes that counts each read in *log.

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  byteString, checkTools, d88ls, d88lsSummaries, launchBrowser, loadImage, openPage, outDir,
+  byteString, checkTools, d88ls, d88lsJson, d88lsSummaries, launchBrowser, loadImage, openPage, outDir,
   pagePath, pageMessages, pageRows, pageSummaries, readZip, run, scratchDir, shownName, tools,
   waitForDownloads, writtenFiles,
 } from './support.mjs';
@@ -33,8 +33,9 @@ after(async () => {
 const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 
 // The page shows image as d88ls --tsv -a lists it: every row and every message, and each
-// disk's summary line as d88ls -a words it.
-async function assertAsD88ls(page, image) {
+// disk's summary line as d88ls -a words it; the report it shows is d88ls --json -a's document
+// for the file name it was given.
+async function assertAsD88ls(page, image, name = path.basename(image)) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
   assert.equal(rows.length, listed.rows.length, `${image}: rows`);
@@ -56,6 +57,8 @@ async function assertAsD88ls(page, image) {
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
   assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
+  assert.deepEqual(await page.evaluate(() => window.d88extractReport), d88lsJson(image, name),
+    `${image}: the report`);
   return rows;
 }
 
@@ -308,7 +311,7 @@ test('a file dropped onto the page loads as a chosen one does', async () => {
     target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   }, bytes);
   await page.waitForSelector('main[data-loaded="dropped.d88"]');
-  await assertAsD88ls(page, sample());
+  await assertAsD88ls(page, sample(), 'dropped.d88');
   assert.deepEqual(noted.errors, []);
   await page.close();
 });

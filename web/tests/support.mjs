@@ -88,6 +88,20 @@ export function d88ls(image) {
   return { header, rows, messages, status: result.status };
 }
 
+// The document d88ls --json -a prints for image, parsed: run in the image's folder on the file
+// name the page was given (name; a copy of image under it when that is another).
+export function d88lsJson(image, name = path.basename(image)) {
+  let dir = path.dirname(image);
+  const copy = name !== path.basename(image);
+  if (copy) {
+    dir = scratchDir('named');
+    fs.copyFileSync(image, path.join(dir, name));
+  }
+  const result = run(tools.d88ls, ['--json', '-a', name], { cwd: dir });
+  if (copy) fs.rmSync(dir, { recursive: true });
+  return JSON.parse(result.stdout.toString('utf8'));
+}
+
 // The summary line of each disk d88ls -a reports on for people, in order.
 export function d88lsSummaries(image) {
   const result = run(tools.d88ls, ['-a', image]);

@@ -1,0 +1,286 @@
+#include "image/walk_index.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "image/d88_format.h"
+#include "image/little_endian.h"
+
+namespace d88extract {
+namespace {
+
+// A track index t stands for cylinder t / 2 and head t % 2; a record's (C, H) is a track's
+// when H is 0 or 1 and 2C + H is below kTrackCount.
+constexpr unsigned kTrackIndexes = kTrackCount;
+constexpr unsigned kHeads = 2;
+constexpr unsigned kBitsPerWord = 64;
+constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
+constexpr uint32_t kNoWalk = UINT32_MAX;
+constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
+
+bool hasBit(const uint64_t* bits, unsigned i) {
+  return (bits[i / kBitsPerWord] >> (i % kBitsPerWord) & 1) != 0;
+}
+void setBit(uint64_t* bits, unsigned i) {
+  bits[i / kBitsPerWord] |= uint64_t{1} << (i % kBitsPerWord);
+}
+void clearBit(uint64_t* bits, unsigned i) {
+  bits[i / kBitsPerWord] &= ~(uint64_t{1} << (i % kBitsPerWord));
+}
+
+// The track index of a record's (C, H), or -1 when no track has them.
+int trackIndexOf(uint8_t c, uint8_t h) {
+  if (h >= kHeads) return -1;
+  const unsigned t = kHeads * c + h;
+  return t < kTrackIndexes ? static_cast<int>(t) : -1;
+}
+
+}  // namespace
+
+// One start's walk while the pass goes: its position in the walk is delta + its group's base.
+struct WalkIndex::Walk {
+  int64_t delta = 0;
+  uint32_t track = 0;              // its entry in tracks
+  uint32_t nextAtDelta = kNoWalk;  // the next walk of its group at the same delta
+  uint8_t trackIndex = 0;          // of its (C, H)
+  bool going = true;               // readSector's walk has not ended
+};
+
+// Walks that have met: from here on they read the same records. The group's base is the
+// position, in a walk whose delta is 0, of the record it reads next.
+struct WalkIndex::Group {
+  struct Seekers {
+    std::vector<uint32_t> walks;     // of this (C, H); some perhaps ended
+    uint64_t seeking[kRWords] = {};  // the R that one of them may not have found
+  };
+  int64_t base = 0;
+  uint32_t going = 0;                             // walks not ended
+  std::vector<uint32_t> walks;                    // some perhaps ended
+  std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
+  std::unordered_map<uint8_t, Seekers> seekers;   // by track index of (C, H)
+  uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
+};
+
+// The pass: groups waiting for the record at an offset, the lowest first.
+struct WalkIndex::Builder {
+  ByteSource* source;
+  uint8_t n;
+  std::vector<Track>* tracks;
+  std::vector<Walk> walks;
+  std::vector<Group> groups;
+  using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
+  std::vector<Waiting> heap;
+  uint64_t recordsRead = 0;
+  uint64_t walkSteps = 0;
+
+  void push(uint64_t offset, uint32_t group) {
+    heap.emplace_back(offset, group);
+    std::push_heap(heap.begin(), heap.end(), std::greater<Waiting>());
+  }
+  Waiting pop() {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<Waiting>());
+    const Waiting top = heap.back();
+    heap.pop_back();
+    return top;
+  }
+
+  void addWalk(Group* group, uint32_t w) {
+    Walk& walk = walks[w];
+    const auto at = group->atDelta.find(walk.delta);
+    walk.nextAtDelta = at == group->atDelta.end() ? kNoWalk : at->second;
+    group->atDelta[walk.delta] = w;
+    group->walks.push_back(w);
+    ++group->going;
+  }
+  void addSeekers(Group* group, uint8_t trackIndex, const Group::Seekers& from) {
+    Group::Seekers& to = group->seekers[trackIndex];
+    to.walks.insert(to.walks.end(), from.walks.begin(), from.walks.end());
+    for (int i = 0; i < kRWords; ++i) to.seeking[i] |= from.seeking[i];
+    setBit(group->hasSeekers, trackIndex);
+  }
+
+  // Moves the walks of the smaller group into the larger; returns the one kept.
+  uint32_t merge(uint32_t a, uint32_t b) {
+    if (groups[a].walks.size() < groups[b].walks.size()) std::swap(a, b);
+    Group& kept = groups[a];
+    Group& gone = groups[b];
+    for (const uint32_t w : gone.walks) {
+      ++walkSteps;
+      Walk& walk = walks[w];
+      if (!walk.going) continue;
+      walk.delta += gone.base - kept.base;
+      addWalk(&kept, w);
+    }
+    for (const auto& entry : gone.seekers) addSeekers(&kept, entry.first, entry.second);
+    gone = Group();
+    return a;
+  }
+
+  // The walks of the group that have not found R find it at `offset`.
+  void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
+    if (trackIndex < 0 || !hasBit(group->hasSeekers, static_cast<unsigned>(trackIndex))) return;
+    Group::Seekers& seekers = group->seekers[static_cast<uint8_t>(trackIndex)];
+    if (!hasBit(seekers.seeking, r)) return;
+    std::vector<uint32_t>& list = seekers.walks;
+    for (std::size_t i = 0; i < list.size();) {
+      ++walkSteps;
+      const Walk& walk = walks[list[i]];
+      if (!walk.going) {
+        list[i] = list.back();
+        list.pop_back();
+        continue;
+      }
+      Track& track = (*tracks)[walk.track];
+      if (!hasBit(track.found, r)) {
+        setBit(track.found, r);
+        track.places.push_back(static_cast<uint64_t>(r) << kPlaceShift | offset);
+      }
+      ++i;
+    }
+    clearBit(seekers.seeking, r);
+  }
+
+  // Reads the record at `offset` for the group's walks. Returns false when they have all ended.
+  bool step(uint32_t g, uint64_t offset, uint64_t* next) {
+    Group& group = groups[g];
+    uint8_t header[kSectorHeaderSize];
+    // readSector's walk ends where a header is cut short, and before a record of count 0.
+    if (source->readAt(offset, header, kSectorHeaderSize) < kSectorHeaderSize) return false;
+    ++recordsRead;
+    const uint16_t count = decodeLe16(header + kSectorCountOffset);
+    if (count == 0) return false;
+    if (header[kSizeCodeOffset] == n) {
+      find(&group, trackIndexOf(header[kCylinderOffset], header[kHeadOffset]),
+           header[kRecordOffset], offset);
+    }
+    // It ends after the record at position count - 1.
+    const auto ending = group.atDelta.find(static_cast<int64_t>(count) - 1 - group.base);
+    if (ending != group.atDelta.end()) {
+      for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
+        walks[w].going = false;
+        --group.going;
+      }
+      group.atDelta.erase(ending);
+    }
+    if (group.going == 0) return false;
+    ++group.base;
+    *next = offset + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+    return true;
+  }
+
+  void end(uint32_t g) {
+    for (const uint32_t w : groups[g].walks) walks[w].going = false;
+    groups[g] = Group();
+  }
+
+  void run() {
+    while (!heap.empty()) {
+      const Waiting first = pop();
+      uint32_t g = first.second;
+      while (!heap.empty() && heap.front().first == first.first) g = merge(g, pop().second);
+      uint64_t next = 0;
+      if (step(g, first.first, &next)) {
+        push(next, g);
+      } else {
+        end(g);
+      }
+    }
+  }
+
+  std::size_t bytes() const {
+    std::size_t total = walks.capacity() * sizeof(Walk) + groups.capacity() * sizeof(Group) +
+                        heap.capacity() * sizeof(Waiting);
+    for (const Group& group : groups) {
+      total += group.walks.capacity() * sizeof(uint32_t) +
+               (group.atDelta.size() + group.seekers.size()) * kNodeBytes +
+               (group.atDelta.bucket_count() + group.seekers.bucket_count()) * sizeof(void*);
+      for (const auto& entry : group.seekers) {
+        total += sizeof(Group::Seekers) + entry.second.walks.capacity() * sizeof(uint32_t);
+      }
+    }
+    return total;
+  }
+};
+
+void WalkIndex::clear() {
+  built = false;
+  trackOf.clear();
+  std::vector<Track>().swap(tracks);
+  recordsRead = 0;
+  walkSteps = 0;
+  peakBuildBytes = 0;
+}
+
+void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint8_t n) {
+  clear();
+  built = true;
+  sizeCode = n;
+  Builder builder{source, n, &tracks, {}, {}, {}, 0};
+  // One walk for each start and (C, H); a group for each start offset.
+  std::vector<std::pair<uint64_t, uint32_t>> byOffset;
+  for (const Start& start : starts) {
+    const uint64_t key = trackKey(start.offset, start.c, start.h);
+    if (trackOf.count(key) != 0) continue;
+    const int trackIndex = trackIndexOf(start.c, start.h);
+    if (trackIndex < 0) continue;
+    const uint32_t w = static_cast<uint32_t>(builder.walks.size());
+    trackOf.emplace(key, w);
+    tracks.emplace_back();
+    Walk walk;
+    walk.track = w;
+    walk.trackIndex = static_cast<uint8_t>(trackIndex);
+    builder.walks.push_back(walk);
+    byOffset.emplace_back(start.offset, w);
+  }
+  std::sort(byOffset.begin(), byOffset.end());
+  Group::Seekers one;
+  std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
+  for (std::size_t i = 0; i < byOffset.size(); ++i) {
+    if (i == 0 || byOffset[i].first != byOffset[i - 1].first) {
+      builder.groups.emplace_back();
+      builder.push(byOffset[i].first, static_cast<uint32_t>(builder.groups.size() - 1));
+    }
+    Group* group = &builder.groups.back();
+    const uint32_t w = byOffset[i].second;
+    builder.addWalk(group, w);
+    one.walks.assign(1, w);
+    builder.addSeekers(group, builder.walks[w].trackIndex, one);
+  }
+  peakBuildBytes = builder.bytes() + getMemoryBytes();
+  builder.run();
+  recordsRead = builder.recordsRead;
+  walkSteps = builder.walkSteps;
+  peakBuildBytes = std::max(peakBuildBytes, builder.bytes() + getMemoryBytes());
+  for (Track& track : tracks) {
+    std::sort(track.places.begin(), track.places.end());
+    for (uint64_t& place : track.places) place &= kOffsetMask;
+    track.places.shrink_to_fit();
+  }
+}
+
+WalkIndex::Answer WalkIndex::find(uint64_t start, uint8_t c, uint8_t h, uint8_t r,
+                                  uint64_t* offset) const {
+  const auto at = trackOf.find(trackKey(start, c, h));
+  if (at == trackOf.end()) return Answer::kNotIndexed;
+  const Track& track = tracks[at->second];
+  if (!hasBit(track.found, r)) return Answer::kAbsent;
+  std::size_t rank = 0;
+  const unsigned word = r / kBitsPerWord;
+  for (unsigned i = 0; i < word; ++i)
+    rank += static_cast<std::size_t>(__builtin_popcountll(track.found[i]));
+  const uint64_t below = (uint64_t{1} << (r % kBitsPerWord)) - 1;
+  rank += static_cast<std::size_t>(__builtin_popcountll(track.found[word] & below));
+  *offset = track.places[rank];
+  return Answer::kFound;
+}
+
+std::size_t WalkIndex::getMemoryBytes() const {
+  std::size_t total = tracks.capacity() * sizeof(Track) + trackOf.size() * kNodeBytes +
+                      trackOf.bucket_count() * sizeof(void*);
+  for (const Track& track : tracks) total += track.places.capacity() * sizeof(uint64_t);
+  return total;
+}
+
+}  // namespace d88extract

@@ -1,0 +1,90 @@
+#ifndef D88EXTRACT_IMAGE_WALK_INDEX_H_
+#define D88EXTRACT_IMAGE_WALK_INDEX_H_
+
+// Part of D88Image: where readSector's walks from every track start of an image find each
+// sector, found for all of them in one pass over the records they reach.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "image/byte_source.h"
+
+namespace d88extract {
+
+// The first record of each sector number R that readSector's walk from a track start finds
+// among the records of the track's own cylinder and head (C = t / 2, H = t % 2) and one size
+// code N. A walk goes from record to record, each one's successor right after its data, so two
+// walks that meet go on together: one pass over the reached records in offset order, the walks
+// that meet at a record merged into one group, reads each header once, however many tracks and
+// disks lead into a chain. What it keeps is a few values for each track start and the records
+// found, none for the records passed: at most kBytesPerTrack bytes a track of the image's
+// disks, whatever their records.
+class WalkIndex {
+ public:
+  // The most bytes kept for one track start, and for the pass of one.
+  static constexpr std::size_t kBytesPerTrack = 3 * 1024;
+
+  // A walk to answer for: its first record's offset and its track's cylinder and head.
+  struct Start {
+    uint64_t offset;
+    uint8_t c;
+    uint8_t h;
+  };
+
+  WalkIndex() = default;
+  WalkIndex(const WalkIndex&) = delete;
+  WalkIndex& operator=(const WalkIndex&) = delete;
+
+  // Forgets all; isBuilt() is false.
+  void clear();
+  // Walks from every start at once over source's records and keeps, for each start and R, the
+  // offset of the header of the record readSector(track, C, H, R, n) reads. Replaces what was
+  // kept.
+  void build(ByteSource* source, const std::vector<Start>& starts, uint8_t n);
+  bool isBuilt() const { return built; }
+  // The size code build was given.
+  uint8_t getSizeCode() const { return sizeCode; }
+
+  enum class Answer {
+    kNotIndexed,  // (start, c, h) is not among the starts built for
+    kAbsent,      // the walk finds no such sector
+    kFound,       // *offset: the header of the record it reads
+  };
+  Answer find(uint64_t start, uint8_t c, uint8_t h, uint8_t r, uint64_t* offset) const;
+
+  // Record headers read by the last build.
+  uint64_t getRecordsRead() const { return recordsRead; }
+  // The steps of the last build beside reading records: walks looked at when a record may be a
+  // sector they look for, and walks moved from group to group.
+  uint64_t getWalkSteps() const { return walkSteps; }
+  // The bytes kept, and the most held at once during the last build.
+  std::size_t getMemoryBytes() const;
+  std::size_t getPeakBuildBytes() const { return peakBuildBytes; }
+
+ private:
+  static constexpr int kRWords = 4;  // a bit for each R, 64 a word
+  struct Track {
+    uint64_t found[kRWords] = {};  // the R found
+    std::vector<uint64_t> places;  // while building: R << 56 | offset; then offsets, by R
+  };
+  struct Walk;
+  struct Group;
+  struct Builder;
+  static uint64_t trackKey(uint64_t start, uint8_t c, uint8_t h) {
+    return start << 16 | static_cast<uint64_t>(c) << 8 | h;
+  }
+
+  bool built = false;
+  uint8_t sizeCode = 0;
+  std::unordered_map<uint64_t, uint32_t> trackOf;  // trackKey -> tracks
+  std::vector<Track> tracks;
+  uint64_t recordsRead = 0;
+  uint64_t walkSteps = 0;
+  std::size_t peakBuildBytes = 0;
+};
+
+}  // namespace d88extract
+
+#endif  // D88EXTRACT_IMAGE_WALK_INDEX_H_
