@@ -48,7 +48,8 @@ constexpr char kHelp[] =
     "  1  a file chosen was not written in full, a NAME matched no file, or a disk read has\n"
     "     a fault\n"
     "  2  a usage error, an image that cannot be opened, a disk that does not exist, a folder\n"
-    "     that cannot be created, or output that cannot be written\n";
+    "     that cannot be created, output that cannot be written, or an output that is the\n"
+    "     image\n";
 
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -276,6 +277,20 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
     return sink.finish();
   }
   compression = opened.compression;
+  // Nothing is written into the image, nor while it is read, as cat refuses it: not a byte,
+  // not even a message when that would go into the image.
+  FileIdentity image;
+  if (reader.getFileIdentity(&image)) {
+    if (streamSharesStorage(err, image)) {
+      reader.close();
+      return sink.raise(kGetCannotRun);
+    }
+    if (options.toStandardOutput && streamSharesStorage(out, image)) {
+      sink.tell(options.image, "input file is output file", kGetCannotRun);
+      reader.close();
+      return sink.finish();
+    }
+  }
   streams = filesOfStreams(out, err);
   baseFolder.close();
   diskFolder.close();

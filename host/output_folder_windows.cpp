@@ -64,16 +64,19 @@ bool OutputFolder::isOpen() const { return opened; }
 void OutputFolder::close() {
   opened = false;
   path.clear();
-  made.clear();
+  madeFolders.clear();
 }
 
 void OutputFolder::closeRemovingIfEmpty() {
   // A folder that holds anything fails to go, and so do those around it.
-  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+  for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
     if (!RemoveDirectoryW(folder->c_str())) break;
   }
   close();
 }
+
+// No folder is surveyed here: what a name holds is asked of the host each time.
+bool OutputFolder::mayHold(const HostName&) const { return true; }
 
 bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   close();
@@ -82,7 +85,7 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
     *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
     return false;
   }
-  if (!createFolders(wide, &made, error)) {
+  if (!createFolders(wide, &madeFolders, error)) {
     closeRemovingIfEmpty();  // what a failed open made goes again
     return false;
   }
@@ -101,7 +104,7 @@ bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, S
   }
   const std::wstring child = parent.path + wide;
   if (CreateDirectoryW(child.c_str(), nullptr)) {
-    made.push_back(child);
+    madeFolders.push_back(child);
   } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
     *error = lastError();
     return false;

@@ -561,6 +561,43 @@ TEST_F(GetCliTest, TheFilesStandardStreamsGoToAreNeverReplaced) {
   EXPECT_EQ(readFile(work.file("dir/OTHER")), sectorRun(disk, 2, 2, 1));
 }
 
+TEST_F(GetCliTest, NothingIsWrittenIntoTheImageItReads) {
+  if (underWine()) GTEST_SKIP() << "inherited streams show no identity matching the file by name";
+  const Disk disk = toolDisk(kGoodEntries, kTracks);
+  const Bytes bytes = buildImage({disk});
+  writeFile(work.file("x.d88"), bytes);
+  fs::create_hard_link(work.file("x.d88"), work.file("link.d88"));
+  // As `d88get -p x.d88 >>x.d88` and `>>link.d88`, the same file under another name: refused
+  // as cat refuses it, before a byte is written.
+  for (const char* output : {"x.d88", "link.d88"}) {
+    RunSetup setup;
+    setup.outPath = work.file(output);
+    setup.outAppended = true;
+    const ToolResult result = get({"-p", "x.d88"}, setup);
+    EXPECT_EQ(result.status, 2) << output;
+    EXPECT_EQ(result.err, line("x.d88", "input file is output file")) << output;
+    EXPECT_EQ(written("x.d88"), bytes) << output;
+  }
+  // Messages that would go into the image are not written either: the run ends with status 2
+  // at once, having written no file.
+  RunSetup intoImage;
+  intoImage.errPath = work.file("x.d88");
+  intoImage.errAppended = true;
+  const ToolResult told = get({"-v", "-C", "out", "x.d88"}, intoImage);
+  EXPECT_EQ(told.status, 2);
+  EXPECT_EQ(written("x.d88"), bytes);
+  EXPECT_FALSE(fs::exists(work.file("out")));
+  // Standard output is no output without -p: the files are written as ever.
+  RunSetup outOnly;
+  outOnly.outPath = work.file("x.d88");
+  outOnly.outAppended = true;
+  const ToolResult files = get({"-C", "out", "x.d88"}, outOnly);
+  EXPECT_EQ(files.status, 0);
+  EXPECT_EQ(files.err, "");
+  EXPECT_EQ(written("x.d88"), bytes);
+  EXPECT_EQ(namesIn(work.file("out")), kGoodNames);
+}
+
 TEST_F(GetCliTest, LinksOnTheWayToTheFolder) {
   if (underWine()) GTEST_SKIP() << "symbolic links are Unix ones";
   const std::string path = image({good});

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "host/link_without_replacing_posix.h"
+#include "host/temporary_name.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/scratch_dir.h"
@@ -263,6 +266,103 @@ TEST_P(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(dir.list().empty());
+}
+
+TEST_P(StagedFileTest, PlacingWithoutReplacingFailsAsTheHostSaysWhenNothingIsThere) {
+  // The folder is gone from under the file: no name exists to be left alone, so the failure is
+  // the host's, not "exists".
+  OutputFolder doomed;
+  ASSERT_TRUE(doomed.openCreating(dir.file("doomed"), &error));
+  StagedFile file;
+  ASSERT_TRUE(file.create(doomed, &error, mayBeUnnamed()));
+  ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
+  if (!mayBeUnnamed()) {
+    // A named temporary cannot outlive its folder's removal: it goes first.
+    for (const std::string& name : dir.list()) ASSERT_EQ(name, "doomed");
+    for (const auto& entry : fs::directory_iterator(dir.file("doomed"))) fs::remove(entry);
+  }
+  fs::remove(dir.file("doomed"));
+  error = SystemError();
+  EXPECT_EQ(file.place(HostName{"NAME", false}, false, &error), StagedFile::Placed::kFailed);
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(LinkWithoutReplacingTest, LinksUnderTheNameAndTakesTheOldNameAway) {
+  ScratchDir dir;
+  writeFile(dir.file("from"), {'f'});
+  writeFile(dir.file("taken"), {'t'});
+  const int folderFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folderFd, 0);
+  EXPECT_EQ(linkWithoutReplacing(folderFd, "from", "taken"), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"from", "taken"}));
+  EXPECT_EQ(readFile(dir.file("taken")), Bytes{'t'});
+  EXPECT_EQ(linkWithoutReplacing(folderFd, "from", "to"), 0);
+  ::close(folderFd);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"taken", "to"}));
+  EXPECT_EQ(readFile(dir.file("to")), Bytes{'f'});
+}
+
+TEST(TemporaryNameTest, OnlyTheFormOfATemporaryNameIsOne) {
+  uint64_t process = 0;
+  const std::string made = temporaryName(4321);
+  ASSERT_TRUE(isTemporaryName(made.c_str(), &process)) << made;
+  EXPECT_EQ(process, 4321u);
+  EXPECT_TRUE(isTemporaryName(".d88-partial-4294967295-0", &process));
+  EXPECT_EQ(process, 4294967295u);
+  for (const char* other :
+       {".d88-partial-", ".d88-partial-12", ".d88-partial-12-", ".d88-partial--3",
+        ".d88-partial-12-3x", ".d88-partial-12-3-4", ".d88-partial-12345678901-3",
+        ".d88-partial-1-12345678901", "d88-partial-12-3", ".d88-partial-1a-3", "README"}) {
+    EXPECT_FALSE(isTemporaryName(other, &process)) << other;
+  }
+}
+
+// Runs a child process that ends at once; returns its id, no longer any process's.
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_P(StagedFileTest, AFolderOpenedRemovesWhatEndedRunsLeftAndTellsWhatItHolds) {
+  // What a run killed while it renamed left: a temporary of a process that has ended. Beside
+  // it, one of a process that runs (this one) and names that only look alike.
+  const std::string left = ".d88-partial-" + std::to_string(endedProcess()) + "-7";
+  const std::string running = ".d88-partial-" + std::to_string(getpid()) + "-7";
+  for (const std::string& name :
+       {left, running, std::string(".d88-partial-1-2x"), std::string("FILE")}) {
+    writeFile(dir.file(name), {'t'});
+  }
+  fs::create_directory(dir.file(".d88-partial-999999999-1"));  // no regular file
+  OutputFolder reopened;
+  ASSERT_TRUE(reopened.openCreating(dir.path(), &error));
+  std::vector<std::string> kept = {running, ".d88-partial-1-2x", ".d88-partial-999999999-1",
+                                   "FILE"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir.list(), kept);
+  EXPECT_TRUE(reopened.mayHold(HostName{"FILE", false}));
+  EXPECT_FALSE(reopened.mayHold(HostName{"NONE", false}));
+  // So do child folders; one just made holds nothing.
+  OutputFolder child;
+  ASSERT_TRUE(child.openChild(reopened, HostName{"disk-0", false}, &error));
+  EXPECT_FALSE(child.mayHold(HostName{"FILE", false}));
+  writeFile(dir.file("disk-0/" + left), {'t'});
+  writeFile(dir.file("disk-0/FILE"), {'f'});
+  ASSERT_TRUE(child.openChild(reopened, HostName{"disk-0", false}, &error));
+  EXPECT_TRUE(child.mayHold(HostName{"FILE", false}));
+  std::vector<std::string> inChild;
+  for (const auto& entry : fs::directory_iterator(dir.file("disk-0"))) {
+    inChild.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inChild, std::vector<std::string>{"FILE"});
+  // A folder made by the open holds nothing.
+  OutputFolder fresh;
+  ASSERT_TRUE(fresh.openCreating(dir.file("fresh/er"), &error));
+  EXPECT_FALSE(fresh.mayHold(HostName{"FILE", false}));
 }
 
 TEST_P(StagedFileTest, LooksUpWithoutFollowingLinks) {

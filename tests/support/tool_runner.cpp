@@ -86,8 +86,8 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
   if (pid < 0) return result;
   if (pid == 0) {
     constexpr uid_t kNobody = 65534;
-    if (std::freopen(outPath.c_str(), "wb", stdout) == nullptr ||
-        std::freopen(errPath.c_str(), "wb", stderr) == nullptr) {
+    if (std::freopen(outPath.c_str(), setup.outAppended ? "ab" : "wb", stdout) == nullptr ||
+        std::freopen(errPath.c_str(), setup.errAppended ? "ab" : "wb", stderr) == nullptr) {
       _exit(127);
     }
     if (setup.outToClosedPipe && dup2(outPipe[1], STDOUT_FILENO) < 0) _exit(127);

@@ -41,6 +41,10 @@ struct RunSetup {
   // a device).
   std::string outPath;
   std::string errPath;
+  // With outPath or errPath: the file is opened for appending, as the shell's `>>` does, and
+  // nothing of it is emptied.
+  bool outAppended = false;
+  bool errAppended = false;
   // Standard output is a pipe whose reading end is closed before the tool starts.
   bool outToClosedPipe = false;
   // Standard output is not open at all, as after the shell's `>&-`.
