@@ -94,7 +94,8 @@ struct D88Image::Lookups {
   }
 };
 
-static_assert(D88Image::kIndexBytesPerTrack == WalkIndex::kBytesPerTrack,
+static_assert(D88Image::kIndexBytesPerTrack == WalkIndex::kBytesPerTrack &&
+                  D88Image::kIndexBlockBytes == WalkIndex::kBlockSize,
               "the reader states the index's own bound");
 D88Image::~D88Image() = default;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "image/d88_format.h"
@@ -18,6 +19,7 @@ constexpr unsigned kBitsPerWord = 64;
 constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
 constexpr uint32_t kNoWalk = UINT32_MAX;
+constexpr uint32_t kNoGroup = UINT32_MAX;
 constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
 
 bool hasBit(const uint64_t* bits, unsigned i) {
@@ -59,19 +61,25 @@ struct WalkIndex::Group {
   uint32_t going = 0;                             // walks not ended
   std::vector<uint32_t> walks;                    // some perhaps ended
   std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
-  std::unordered_map<uint8_t, Seekers> seekers;   // by track index of (C, H)
+  int64_t leastDelta = INT64_MAX;                 // of those in atDelta, or fewer
+  int64_t mostDelta = INT64_MIN;
+  std::unordered_map<uint8_t, Seekers> seekers;  // by track index of (C, H)
   uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
 };
 
 // The pass: groups waiting for the record at an offset, the lowest first.
 struct WalkIndex::Builder {
-  ByteSource* source;
-  uint8_t n;
-  std::vector<Track>* tracks;
+  ByteSource* source = nullptr;
+  uint8_t n = 0;
+  std::vector<Track>* tracks = nullptr;
   std::vector<Walk> walks;
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
   std::vector<Waiting> heap;
+  // The image's bytes from blockStart on, read a block at a time: the pass goes up the image.
+  std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockSize]};
+  uint64_t blockStart = 0;
+  std::size_t blockLength = 0;
   uint64_t recordsRead = 0;
   uint64_t walkSteps = 0;
 
@@ -91,6 +99,8 @@ struct WalkIndex::Builder {
     const auto at = group->atDelta.find(walk.delta);
     walk.nextAtDelta = at == group->atDelta.end() ? kNoWalk : at->second;
     group->atDelta[walk.delta] = w;
+    group->leastDelta = std::min(group->leastDelta, walk.delta);
+    group->mostDelta = std::max(group->mostDelta, walk.delta);
     group->walks.push_back(w);
     ++group->going;
   }
@@ -145,9 +155,13 @@ struct WalkIndex::Builder {
   // Reads the record at `offset` for the group's walks. Returns false when they have all ended.
   bool step(uint32_t g, uint64_t offset, uint64_t* next) {
     Group& group = groups[g];
-    uint8_t header[kSectorHeaderSize];
+    if (offset < blockStart || offset - blockStart + kSectorHeaderSize > blockLength) {
+      blockStart = offset;
+      blockLength = source->readAt(offset, block.get(), kBlockSize);
+    }
     // readSector's walk ends where a header is cut short, and before a record of count 0.
-    if (source->readAt(offset, header, kSectorHeaderSize) < kSectorHeaderSize) return false;
+    if (blockLength < kSectorHeaderSize) return false;
+    const uint8_t* header = block.get() + (offset - blockStart);
     ++recordsRead;
     const uint16_t count = decodeLe16(header + kSectorCountOffset);
     if (count == 0) return false;
@@ -156,7 +170,10 @@ struct WalkIndex::Builder {
            header[kRecordOffset], offset);
     }
     // It ends after the record at position count - 1.
-    const auto ending = group.atDelta.find(static_cast<int64_t>(count) - 1 - group.base);
+    const int64_t delta = static_cast<int64_t>(count) - 1 - group.base;
+    const auto ending = delta < group.leastDelta || delta > group.mostDelta
+                            ? group.atDelta.end()
+                            : group.atDelta.find(delta);
     if (ending != group.atDelta.end()) {
       for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
         walks[w].going = false;
@@ -180,18 +197,24 @@ struct WalkIndex::Builder {
       const Waiting first = pop();
       uint32_t g = first.second;
       while (!heap.empty() && heap.front().first == first.first) g = merge(g, pop().second);
+      uint64_t at = first.first;
       uint64_t next = 0;
-      if (step(g, first.first, &next)) {
-        push(next, g);
-      } else {
-        end(g);
+      // A group goes on by itself while no other waits for a record before its next.
+      while (step(g, at, &next)) {
+        if (!heap.empty() && heap.front().first <= next) {
+          push(next, g);
+          g = kNoGroup;
+          break;
+        }
+        at = next;
       }
+      if (g != kNoGroup) end(g);
     }
   }
 
   std::size_t bytes() const {
-    std::size_t total = walks.capacity() * sizeof(Walk) + groups.capacity() * sizeof(Group) +
-                        heap.capacity() * sizeof(Waiting);
+    std::size_t total = kBlockSize + walks.capacity() * sizeof(Walk) +
+                        groups.capacity() * sizeof(Group) + heap.capacity() * sizeof(Waiting);
     for (const Group& group : groups) {
       total += group.walks.capacity() * sizeof(uint32_t) +
                (group.atDelta.size() + group.seekers.size()) * kNodeBytes +
@@ -217,7 +240,10 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   clear();
   built = true;
   sizeCode = n;
-  Builder builder{source, n, &tracks, {}, {}, {}, 0};
+  Builder builder;
+  builder.source = source;
+  builder.n = n;
+  builder.tracks = &tracks;
   // One walk for each start and (C, H); a group for each start offset.
   std::vector<std::pair<uint64_t, uint32_t>> byOffset;
   for (const Start& start : starts) {

@@ -25,6 +25,8 @@ class WalkIndex {
  public:
   // The most bytes kept for one track start, and for the pass of one.
   static constexpr std::size_t kBytesPerTrack = 3 * 1024;
+  // The pass reads the image in blocks of this many bytes.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
   // A walk to answer for: its first record's offset and its track's cylinder and head.
   struct Start {

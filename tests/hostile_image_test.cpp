@@ -113,11 +113,12 @@ TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
                          "disk " + std::to_string(disk) + " pass " + std::to_string(pass));
       }
     }
-    EXPECT_LE(log->headerReadsInAll(),
-              shape.headerRecords + 2 * shape.disks * readsBesideTheIndex(shape.image, 1));
-    EXPECT_LE(D88ImageProbe::recordsRead(image), log->headerReadsInAll());
-    EXPECT_LE(D88ImageProbe::indexBytes(image),
-              D88Image::kIndexBytesPerTrack * kTrackCount * shape.disks);
+    // The index reads each header once, in blocks; the reads beside it read headers one by one.
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), shape.headerRecords);
+    EXPECT_LE(log->headerReadsInAll(), 2 * shape.disks * readsBesideTheIndex(shape.image, 1));
+    EXPECT_LE(
+        D88ImageProbe::indexBytes(image),
+        D88Image::kIndexBlockBytes + D88Image::kIndexBytesPerTrack * kTrackCount * shape.disks);
   }
 }
 
@@ -138,8 +139,8 @@ TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
       readLikeTheTools(image, reference, hostile, "disk " + std::to_string(disk), 16);
     }
     EXPECT_TRUE(D88ImageProbe::indexMade(image));
-    EXPECT_LE(log->headerReadsInAll(),
-              hostile.bytes.size() / kSectorHeaderSize + 2 * readsBesideTheIndex(hostile, 16));
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), hostile.bytes.size() / kSectorHeaderSize);
+    EXPECT_LE(log->headerReadsInAll(), 2 * readsBesideTheIndex(hostile, 16));
   }
 }
 
@@ -244,7 +245,8 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
     // until they have all found it: a few steps a walk.
     EXPECT_LE(D88ImageProbe::indexWalkSteps(image), uint64_t{4} * c.tracks);
     EXPECT_LE(D88ImageProbe::indexBytes(image),
-              D88Image::kIndexBytesPerTrack * static_cast<std::size_t>(c.tracks));
+              D88Image::kIndexBlockBytes +
+                  D88Image::kIndexBytesPerTrack * static_cast<std::size_t>(c.tracks));
   }
 }
 
