@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs fuzz_reader and fuzz_run of the `fuzz` preset side by side for SECONDS each (default 60),
+# Runs fuzz_reader, fuzz_walks and fuzz_run of the `fuzz` preset side by side for SECONDS each (default 60),
 # each on its own corpus in build/fuzz/corpus/, which starts from the generated seeds and keeps
 # what the runs add. Further arguments go to both fuzzers as they are (say, -fork=4).
 #
@@ -11,14 +11,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$PWD/build/fuzz
-[ -x "$build/bin/fuzz_reader" ] && [ -x "$build/bin/fuzz_run" ] || {
+[ -x "$build/bin/fuzz_reader" ] && [ -x "$build/bin/fuzz_walks" ] && [ -x "$build/bin/fuzz_run" ] || {
   echo "build the fuzz targets first: cmake --preset fuzz && cmake --build --preset fuzz" >&2
   exit 2
 }
 
 mkdir -p "$build/findings"
 pids=()
-targets=(fuzz_reader fuzz_run)
+targets=(fuzz_reader fuzz_walks fuzz_run)
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   # Run from the build tree: libFuzzer writes its job logs into the current directory.
