@@ -3,7 +3,7 @@
 
 Usage: hostile_shapes.py MAKE_HOSTILE_IMAGE WORK_DIR ROUNDS TIMEOUT NAME=BIN_DIR...
 
-Writes each shape (make_hostile_image) at 1, 8 and 64 MiB, and ordinary full disks of about the
+Writes each shape (make_hostile_image; $HOSTILE_SHAPES, a list, for some) at 1, 8 and 64 MiB, and ordinary full disks of about the
 same size, into WORK_DIR, then runs `d88ls -a IMAGE`, `d88get -a -p IMAGE` (output to
 /dev/null) and `d88extract IMAGE` (in an empty folder) from each BIN_DIR, the builds one after
 the other in turns that change order every round, ROUNDS rounds, each run under TIMEOUT
@@ -21,7 +21,9 @@ import sys
 import tempfile
 import time
 
-SHAPES = ["full", "shared", "staggered", "disks", "scattered", "spine", "claims", "overlap"]
+SHAPES = os.environ.get(
+    "HOSTILE_SHAPES",
+    "full shared staggered disks scattered inorder spine claims overlap").split()
 SIZES = [1, 8, 64]
 PROGRAMS = ["d88ls -a", "d88get -a -p", "d88extract"]
 

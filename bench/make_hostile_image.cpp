@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: %s SHAPE MIB OUTPUT\n"
-                 "  SHAPE: full, shared, staggered, disks, scattered, spine, claims, overlap\n",
+                 "  SHAPE: full, shared, staggered, disks, scattered, inorder, spine, claims, overlap\n",
                  argc > 0 ? argv[0] : "make_hostile_image");
     return 2;
   }

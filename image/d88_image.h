@@ -174,6 +174,11 @@ class D88Image {
   // Stores in *place where readSector's walk from `start` finds sector (c, h, r, n), for a walk
   // longer than the table's. Returns false when it finds none.
   bool findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place);
+  // Stores in *place where the index says readSector's walk from `start` finds sector (c, h, r,
+  // n), and sets *answered, when the index is made and holds that walk. Returns whether it finds
+  // one.
+  bool askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place,
+                bool* answered);
   // Makes the index, for size code n, of every usable track of every disk.
   void buildIndex(uint8_t n);
   // Reads the sector header at offset; false when the image cuts it short.

@@ -161,7 +161,7 @@ struct WalkIndex::Builder {
     }
     // readSector's walk ends where a header is cut short, and before a record of count 0.
     if (blockLength < kSectorHeaderSize) return false;
-    const uint8_t* header = block.get() + (offset - blockStart);
+    const uint8_t* header = block.get() + static_cast<std::size_t>(offset - blockStart);
     ++recordsRead;
     const uint16_t count = decodeLe16(header + kSectorCountOffset);
     if (count == 0) return false;

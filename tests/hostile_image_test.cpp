@@ -220,7 +220,8 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
   cases.push_back({"staggered", staggeredStartChain(3000).bytes, kTrackCount});
   cases.push_back({"spine", spineWithHeads(64, 11000).bytes, 64 * kTrackCount});
   cases.push_back({"front-started chain", frontStartedChain(64, 3000).bytes, 64 * kTrackCount});
-  cases.push_back({"four overlapping chains", fourOverlappingChains(40000).bytes, kTrackCount});
+  cases.push_back(
+      {"four overlapping chains", fourOverlappingChains(64, 40000).bytes, 64 * kTrackCount});
   // 64 disks leading into one chain of records of track 0's (C, H), R 1 and N 3: 64 walks
   // look for each R in every one of them until one is found.
   HostileImage disks = disksSharingAChain(64, 20000);

@@ -232,22 +232,15 @@ HostileImage frontStartedChain(int disks, int records) {
   return image;
 }
 
-HostileImage fourOverlappingChains(int cells) {
+HostileImage fourOverlappingChains(int disks, int cells) {
   // Word w (4 bytes) is C, H, R, N of the record at 4w; that record's count is C and H of word
   // w + 1, its data size R and N of word w + 3: N and R 0 make every data size 0, H from 128 up
   // every count at least 32,768.
   constexpr std::size_t kWord = 4;
   constexpr unsigned kLeastHead = 128;
+  constexpr int kChains = 4;
   HostileImage image;
-  Disk disk;
-  disk.name = "OVERLAP";
-  disk.diskSizeField = 0xFFFFFFFF;
-  for (int t = 0; t < kTrackCount; ++t) {
-    disk.trackOffsetOverrides[t] =
-        static_cast<uint32_t>(kDiskHeaderSize + kWord * static_cast<std::size_t>(t % 4));
-  }
-  image.bytes = disk.build();
-  image.bytes.resize(kDiskHeaderSize);
+  image.bytes.assign(kDiskHeaderSize, 0);
   const std::size_t words = static_cast<std::size_t>(cells) * kSectorHeaderSize / kWord;
   for (std::size_t w = 0; w < words; ++w) {
     image.bytes.push_back(static_cast<uint8_t>(w * 37 + w / 256));
@@ -255,6 +248,13 @@ HostileImage fourOverlappingChains(int cells) {
     image.bytes.push_back(0);
     image.bytes.push_back(0);
   }
+  // The k-th track starts on chain k % 4, spread along it.
+  const std::size_t starts = static_cast<std::size_t>(disks) * kTrackCount / kChains;
+  addWrappedDisks(&image, disks, [cells, starts](int d, int t) {
+    const std::size_t k = static_cast<std::size_t>(d) * kTrackCount + static_cast<std::size_t>(t);
+    const std::size_t record = k / kChains * static_cast<std::size_t>(cells) / (starts + 1);
+    return kDiskHeaderSize + kSectorHeaderSize * record + kWord * (k % kChains);
+  });
   return image;
 }
 
@@ -275,7 +275,11 @@ bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out)
   } else if (name == "claims") {
     *out = frontStartedChain(64, filler - 64 * kTrackCount);
   } else if (name == "overlap") {
-    *out = fourOverlappingChains(filler);
+    *out = fourOverlappingChains(64, filler);
+  } else if (name == "inorder") {
+    const HostileImage one = sectorsInReadOrder(kChainTracks, 319);
+    const std::size_t copies = std::max<std::size_t>(1, bytes / one.bytes.size());
+    *out = repeatedDisks(one, static_cast<int>(std::min<std::size_t>(copies, 64)));
   } else {
     return false;
   }

@@ -48,13 +48,15 @@ HostileImage spineWithHeads(int disks, int pairs);
 // The same disks, the k-th track read starting k records in front of a chain of `records`
 // records of count 65,535: each track read starts just in front of those read before.
 HostileImage frontStartedChain(int disks, int records);
-// One disk whose 164 tracks start at offsets 0, 4, 8 and 12 of one 16-byte cell: four chains
-// of 16-byte records over the same `cells` cells, each record unlike its neighbours and of a
-// count of at least 32,768; no sector of the tool's layout.
-HostileImage fourOverlappingChains(int cells);
+// Four chains of 16-byte records over the same `cells` cells of 16 bytes, at offsets 0, 4, 8
+// and 12 of each, every record unlike its neighbours and of a count of at least 32,768; the
+// tracks of `disks` disks (headers as spineWithHeads') start on them in turn, spread along
+// them. No sector of the tool's layout.
+HostileImage fourOverlappingChains(int disks, int cells);
 
 // The hostile shapes by name, made about `bytes` long (at least 1 MiB): "shared", "staggered",
-// "disks", "scattered", "spine", "claims", "overlap". Returns false for another name.
+// "disks", "scattered", "spine", "claims", "overlap", and "inorder", the scattered disks' files
+// stored in read order. Returns false for another name.
 bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out);
 
 }  // namespace d88extract::test
