@@ -12,10 +12,11 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr,
-                 "usage: %s SHAPE MIB OUTPUT\n"
-                 "  SHAPE: full, shared, staggered, disks, scattered, inorder, spine, claims, overlap\n",
-                 argc > 0 ? argv[0] : "make_hostile_image");
+    std::fprintf(
+        stderr,
+        "usage: %s SHAPE MIB OUTPUT\n"
+        "  SHAPE: full, shared, staggered, disks, scattered, inorder, spine, claims, overlap\n",
+        argc > 0 ? argv[0] : "make_hostile_image");
     return 2;
   }
   const std::string shape = argv[1];
