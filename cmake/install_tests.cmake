@@ -26,7 +26,7 @@ add_test(NAME install_tree
 add_test(NAME debian_package
          COMMAND ${script_tests}/package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
                  $<TARGET_FILE:make_sample_image> ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-                 "${D88EXTRACT_WEB_PAGE}")
+                 "${D88EXTRACT_WEB_PAGE}" ${D88EXTRACT_LINKS_CXX_RUNTIME})
 add_test(NAME extract_all_script
          COMMAND ${script_tests}/extract_all_test.sh ${PROJECT_SOURCE_DIR}/scripts/extract-all.sh
                  $<TARGET_FILE:d88get> $<TARGET_FILE:d88ls> $<TARGET_FILE:make_sample_image>

@@ -6,8 +6,6 @@
 namespace d88extract {
 namespace {
 
-constexpr int32_t kMaxSizeCode = 23;  // above it, 128 << n is no positive 32-bit length
-
 void addMarks(const D88Image::SectorMarks& marks, SectorMarkCounts* counts) {
   if (sectorHasError(marks)) ++counts->errors;
   if (sectorIsDeleted(marks)) ++counts->deleted;

@@ -26,8 +26,8 @@ struct GetOptions {
 };
 
 // Parses argv (argc entries, argv[0] the program name) as GNU programs do: options and
-// operands in any order (getopt_long may reorder argv), "--" ending the options, short options
-// bundled, a long option shortened to any prefix naming only one, "--name=VALUE". The first of
+// operands in any order, "--" ending the options, short options bundled, a long option
+// shortened to any prefix naming only one, "--name=VALUE". The first of
 // --help and --version wins over what follows it. An unknown option, a missing or unwanted
 // argument, a disk number that is not a decimal number, -d with -a, or no image gives
 // kUsageError with a message in getopt's words.

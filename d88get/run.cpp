@@ -45,7 +45,7 @@ constexpr char kHelp[] =
     "  1  a file chosen was not written in full, a NAME matched no file, or a disk read has\n"
     "     a fault\n"
     "  2  a usage error, an image that cannot be opened, a disk that does not exist, a folder\n"
-    "     that cannot be created, or standard output that cannot be written\n";
+    "     that cannot be created, or output that cannot be written\n";
 
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

@@ -19,12 +19,12 @@ struct LsOptions {
   std::string error;                // for kUsageError: what was wrong, without the program name
 };
 
-// Parses argv (argc entries, argv[0] the program name; argv may be reordered). Options and
-// operands may come in any order; "--" ends the options; short options may be bundled ("-a"
-// then "-h" as "-ah"); a long option may be shortened to any prefix that names only one. "-"
-// alone is an operand. The first of --help and --version wins over what follows it; an unknown
-// option, an argument given to a long option, --tsv with --json, or no operand at all (with
-// neither --help nor --version) gives kUsageError with a message.
+// Parses argv (argc entries, argv[0] the program name). Options and operands may come in any
+// order; "--" ends the options; short options may be bundled ("-a" then "-h" as "-ah"); a long
+// option may be shortened to any prefix that names only one. "-" alone is an operand. The first
+// of --help and --version wins over what follows it; an unknown option, an argument given to a
+// long option, --tsv with --json, or no operand at all (with neither --help nor --version)
+// gives kUsageError with a message.
 LsOptions parseLsOptions(int argc, char** argv);
 
 }  // namespace d88extract

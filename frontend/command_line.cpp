@@ -10,6 +10,7 @@ namespace {
 // getopt_long's values for long options: index + kLongBase, above every byte, so that a
 // failure it reports through optopt tells a long option from a short one.
 constexpr int kLongBase = 256;
+constexpr int kOperand = 1;  // what getopt_long returns for an operand, under a leading '-'
 
 // How many of specs' long names name starts, 1 when it is one of them whole: more than one is
 // what getopt_long takes for ambiguous.
@@ -51,8 +52,10 @@ std::string failureMessage(const std::vector<OptionSpec>& specs, int result, con
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& specs) {
-  // A leading ':' makes getopt_long tell a missing argument (':') from an unknown option ('?').
-  std::string letters = ":";
+  // A leading '-' makes getopt_long hand each operand over in its place (as 1, in optarg)
+  // rather than move it, whatever $POSIXLY_CORRECT says; then ':' makes it tell a missing
+  // argument (':') from an unknown option ('?').
+  std::string letters = "-:";
   std::vector<struct option> longOptions;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const OptionSpec& spec = specs[i];
@@ -73,6 +76,10 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec
   for (;;) {
     const int result = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr);
     if (result == -1) break;
+    if (result == kOperand) {
+      line.operands.push_back(optarg != nullptr ? optarg : "");
+      continue;
+    }
     const OptionSpec* found = nullptr;
     if (result >= kLongBase && static_cast<std::size_t>(result - kLongBase) < specs.size()) {
       found = &specs[static_cast<std::size_t>(result - kLongBase)];
@@ -83,11 +90,16 @@ CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec
     }
     if (found == nullptr) {
       line.error = failureMessage(specs, result, optind > 0 ? argv[optind - 1] : nullptr);
+      line.operands.clear();
       return line;
     }
     line.options.push_back({found->id, found->takesArgument && optarg != nullptr ? optarg : ""});
-    if (found->endsParsing) return line;
+    if (found->endsParsing) {
+      line.operands.clear();
+      return line;
+    }
   }
+  // The words after "--".
   for (int i = optind; i < argc; ++i) {
     if (argv[i] != nullptr) line.operands.push_back(argv[i]);
   }

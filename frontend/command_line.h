@@ -27,13 +27,13 @@ struct CommandLine {
   std::string error;  // what was wrong, without the program name; empty when nothing was
 };
 
-// Parses argv (argc entries, argv[0] the program name; getopt_long may reorder argv) against
-// specs: options and operands in any order, "--" ending the options, "-" an operand, short
-// options bundled, a long option shortened to any prefix naming only one. Stops at the first
-// option that endsParsing (listed last in options) or is wrong: "invalid option -- 'x'",
-// "option requires an argument -- 'x'", "unrecognized option '--name'", "option '--name' is
-// ambiguous", "option '--name' requires an argument", "option '--name' doesn't allow an
-// argument" (the name written whole when a prefix was given).
+// Parses argv (argc entries, argv[0] the program name; argv is left as it is) against specs:
+// options and operands in any order (also when $POSIXLY_CORRECT is set), "--" ending the
+// options, "-" an operand, short options bundled, a long option shortened to any prefix naming
+// only one. Stops at the first option that endsParsing (listed last in options) or is wrong:
+// "invalid option -- 'x'", "option requires an argument -- 'x'", "unrecognized option
+// '--name'", "option '--name' is ambiguous", "option '--name' requires an argument", "option
+// '--name' doesn't allow an argument" (the name written whole when a prefix was given).
 CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& specs);
 
 }  // namespace d88extract

@@ -56,6 +56,10 @@ constexpr std::size_t kStatusOffset = 8;       // 1 byte: what the controller re
 constexpr std::size_t kDataSizeOffset = 14;    // 2 bytes: the data bytes after this header
 constexpr std::size_t kSectorHeaderSize = 16;  // bytes 9 to 13 are reserved
 constexpr int32_t kBaseSectorLength = 128;     // the nominal length of a sector of N 0
+constexpr int32_t kMaxSizeCode = 23;           // the largest N whose length fits an int32_t
+static_assert((int64_t{kBaseSectorLength} << kMaxSizeCode) <= INT32_MAX &&
+                  (int64_t{kBaseSectorLength} << (kMaxSizeCode + 1)) > INT32_MAX,
+              "kMaxSizeCode is the largest N of a positive 32-bit length");
 
 // ---- Decoded ---------------------------------------------------------------------------------
 

@@ -13,10 +13,6 @@
 namespace d88extract {
 namespace {
 
-// The nominal sector length is kBaseSectorLength << n; above kMaxSizeCode it no longer fits a
-// positive 32-bit length.
-constexpr int32_t kMaxSizeCode = 23;
-
 constexpr int32_t kByteLimit = 256;
 constexpr uint32_t kNoPlace = UINT32_MAX;
 // Lookup tables are found by a multiplicative hash of their 64-bit key.

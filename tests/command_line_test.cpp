@@ -4,6 +4,7 @@
 #include "frontend/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -94,6 +95,26 @@ TEST_F(CommandLineTest, ParsesGnuStyleWithGetoptsMessages) {
     EXPECT_EQ(line.operands, c.operands) << shown;
     EXPECT_EQ(line.error, c.error) << shown;
   }
+}
+
+TEST_F(CommandLineTest, OperandsStayInPlaceAndOptionsFollowThemUnderPosixlyCorrect) {
+  // Under $POSIXLY_CORRECT a C library's getopt_long stops at the first operand, unless asked
+  // to hand operands over in place; argv is then not reordered either.
+  std::vector<std::string> args = {"a", "-f", "b", "--", "-o"};
+  const std::vector<std::string> given = args;
+  std::string program = "prog";
+  std::vector<char*> argv = argvOf(&program, args);
+  const std::vector<char*> before = argv;
+  ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+  const CommandLine line =
+      parseCommandLine(static_cast<int>(argv.size() - 1), argv.data(), kTestOptions);
+  unsetenv("POSIXLY_CORRECT");
+  ASSERT_EQ(line.options.size(), 1u);
+  EXPECT_EQ(line.options[0].id, kFlag);
+  EXPECT_EQ(line.operands, (std::vector<std::string>{"a", "b", "-o"}));
+  EXPECT_EQ(line.error, "");
+  EXPECT_EQ(argv, before);
+  EXPECT_EQ(args, given);
 }
 
 using Action = LsOptions::Action;

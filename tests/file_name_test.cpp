@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/output_file.h"
 #include "tests/support/in_process_test.h"
 
@@ -41,6 +43,35 @@ TEST_F(FileNameTest, WritableNamesArePlainAndOnWindowsNoDevice) {
   for (const char* device : {"CON", "nul.txt", "COM1", "LPT\xB2"}) {
     EXPECT_EQ(isWritableFileName(device), !kHostReservesDeviceNames) << device;
   }
+}
+
+TEST_F(FileNameTest, WrittenNamesAreShiftJisConvertedWhenAskedAndValid) {
+  const std::string soft = "\x83\x5C\x83\x74\x83\x67";  // ソフト, its first trail byte 0x5C
+  const struct {
+    std::string raw;
+    std::string utf8;  // the name written with utf8 asked for
+    bool converted;
+  } cases[] = {
+      {"README", "README", true},
+      {"", "", true},
+      {soft, "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88", true},
+      {"\xB9\xDE", "\xEF\xBD\xB9\xEF\xBE\x9E", true},  // half-width katakana
+      {"\x81\x58\xFD", "\x81\x58\xFD", false},         // 0xFD starts no character
+      {"A\x81", "A\x81", false},                       // a lead byte at the end
+  };
+  for (const auto& c : cases) {
+    const HostName asked = nameToWrite(c.raw, true);
+    EXPECT_EQ(asked.bytes, c.utf8) << c.raw;
+    EXPECT_EQ(asked.utf8, c.converted) << c.raw;
+    const HostName raw = nameToWrite(c.raw, false);
+    EXPECT_EQ(raw.bytes, c.raw);
+    EXPECT_FALSE(raw.utf8) << c.raw;
+  }
+}
+
+TEST_F(FileNameTest, DiskFoldersAreNamedByTheirIndex) {
+  EXPECT_EQ(diskFolderName(0), "disk-0");
+  EXPECT_EQ(diskFolderName(15), "disk-15");
 }
 
 }  // namespace

@@ -371,6 +371,19 @@ TEST_F(GetCliTest, VerboseTellsEachFileWritten) {
   EXPECT_EQ(here.err, line(path, "README: written to README, 1024 bytes"));
 }
 
+TEST_F(GetCliTest, LostMessagesAreStatusTwo) {
+  if (underWine()) GTEST_SKIP() << "/dev/full is a Linux device";
+  const std::string path = image({good});
+  RunSetup full;
+  full.errPath = "/dev/full";
+  const ToolResult told = get({"-v", "-C", "told", path}, full);
+  EXPECT_EQ(told.status, 2);
+  expectGoodFiles(work.file("told"));  // the files are written all the same
+  const ToolResult quiet = get({"-C", "quiet", path}, full);
+  EXPECT_EQ(quiet.status, 0);
+  expectGoodFiles(work.file("quiet"));
+}
+
 TEST_F(GetCliTest, ExistingRegularFilesAreReplacedWhole) {
   // Longer and shorter than what replaces them, and a hard link to a file elsewhere: the
   // name gets a new file, the file the link shared keeps its data.

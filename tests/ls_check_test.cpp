@@ -368,6 +368,24 @@ TEST_F(LsCheckTest, LostOutputIsAFailure) {
   }
 }
 
+TEST_F(LsCheckTest, LostMessagesAreAFailure) {
+  if (underWine()) GTEST_SKIP() << "/dev/full is a Linux device";
+  Disk cut = toolDisk(kFiles, 4);
+  cut.tracks[kDirectoryTrack].resize(2);  // a message: the directory read only in part
+  const std::string cutPath = image("cut.d88", {cut});
+  const std::string good = image("good.d88", {toolDisk(kFiles, 4)});
+  RunSetup setup;
+  setup.errPath = "/dev/full";
+  // The status of lost output, over the fault the lost message told.
+  const ToolResult lost = runLsWith({"--tsv", cutPath}, work.path(), setup);
+  EXPECT_EQ(lost.status, 2);
+  EXPECT_NE(lost.out, "");
+  // A run that says nothing loses nothing.
+  const ToolResult quiet = runLsWith({"--json", good}, work.path(), setup);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_NE(quiet.out, "");
+}
+
 using LsOutputTest = InProcessTest;
 
 TEST_F(LsOutputTest, AStreamThatCannotBeWrittenIsReported) {

@@ -21,7 +21,6 @@ namespace d88extract::test {
 namespace {
 
 using PageSessionTest = InProcessTest;
-using WrittenNameTest = InProcessTest;
 
 constexpr int kSmallDiskTracks = 10;
 const std::string kSoftSjis = "\x83\x5C\x83\x74\x83\x67";              // ソフト
@@ -110,26 +109,6 @@ std::string d88lsJson(const ScratchDir& dir, const std::string& path) {
   std::fclose(err);
   const Bytes printed = readFile(outPath);
   return std::string(printed.begin(), printed.end());
-}
-
-TEST_F(WrittenNameTest, ShiftJisConvertedElseTheRawBytes) {
-  const struct {
-    std::string raw;
-    std::string bytes;
-    bool utf8;
-  } cases[] = {
-      {"README", "README", true},
-      {"", "", true},
-      {kSoftSjis, kSoftUtf8, true},
-      {"\xB9\xDE", "\xEF\xBD\xB9\xEF\xBE\x9E", true},  // half-width katakana
-      {kNoSjis, kNoSjis, false},
-      {"A\x81", "A\x81", false},  // a lead byte at the end
-  };
-  for (const auto& c : cases) {
-    const WrittenName name = writtenName(c.raw);
-    EXPECT_EQ(name.bytes, c.bytes) << c.raw;
-    EXPECT_EQ(name.utf8, c.utf8) << c.raw;
-  }
 }
 
 // The report is d88ls's own document, of a run on a file of the same name and bytes.

@@ -210,6 +210,7 @@
       return;
     }
     main.removeAttribute('data-loaded');
+    delete window.d88extractReport;
     performance.clearMarks('d88-chosen');
     performance.clearMeasures('d88-checked');
     performance.clearMeasures('d88-shown');

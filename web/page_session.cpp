@@ -12,7 +12,6 @@
 #include "core/layout.h"
 #include "core/media_type.h"
 #include "core/name_text.h"
-#include "core/sjis.h"
 #include "core/zip_writer.h"
 #include "frontend/json.h"
 #include "frontend/report.h"
@@ -45,9 +44,10 @@ std::string reportDocument(const ImageReport& report, int status) {
   return out;
 }
 
-// A download's name: the written name when it is UTF-8, else the raw bytes escaped as shown.
+// A download's name: the name d88get -u writes, when it is UTF-8; else the raw bytes escaped as
+// shown.
 std::string savedName(const std::string& raw) {
-  const WrittenName written = writtenName(raw);
+  const HostName written = nameToWrite(raw, true);
   return written.utf8 ? written.bytes : showText(raw, false).text;
 }
 
@@ -84,12 +84,6 @@ void appendMessages(std::string* out, const std::vector<CheckMessage>& messages)
 }
 
 }  // namespace
-
-WrittenName writtenName(const std::string& raw) {
-  std::string utf8;
-  if (sjisToUtf8(raw, &utf8)) return WrittenName{utf8, true};
-  return WrittenName{raw, false};
-}
 
 std::string PageSession::load(const std::string& image, const uint8_t* bytes, std::size_t size) {
   report = ImageReport();
@@ -140,7 +134,7 @@ bool PageSession::readEntry(int32_t disk, int32_t slot, std::vector<uint8_t>* ou
 
 std::vector<uint8_t> PageSession::zipAll() {
   struct Member {
-    WrittenName name;
+    HostName name;
     std::vector<uint8_t> data;
   };
   std::vector<Member> members;
@@ -148,13 +142,15 @@ std::vector<uint8_t> PageSession::zipAll() {
   const bool folders = report.disks.size() != 1;
   for (std::size_t disk = 0; disk < report.disks.size(); ++disk) {
     for (const CheckedEntry& checked : report.disks[disk].check.entries) {
-      WrittenName name = writtenName(checked.entry.name);
+      HostName name = nameToWrite(checked.entry.name, true);
       if (!isWritableFileName(name.bytes.c_str())) continue;
       std::vector<uint8_t> data;
       if (!readEntry(static_cast<int32_t>(disk), static_cast<int32_t>(checked.slot), &data)) {
         continue;  // extraction creates no file for an entry that reads nothing
       }
-      if (folders) name.bytes = "disk-" + std::to_string(disk) + "/" + name.bytes;
+      if (folders) {
+        name.bytes = diskFolderName(static_cast<int32_t>(disk)) + "/" + name.bytes;
+      }
       const auto found = byPath.find(name.bytes);
       if (found != byPath.end()) {
         members[found->second].data = std::move(data);

@@ -17,16 +17,6 @@
 // write. Results are JSON text and byte vectors; nothing here knows of the browser.
 namespace d88extract {
 
-// An entry's name as d88get -u writes a file under it: the UTF-8 form of a name that is valid
-// Shift_JIS (sjisToUtf8), or else its raw bytes (utf8 false).
-struct WrittenName {
-  std::string bytes;
-  bool utf8;
-};
-
-// Returns raw converted as above.
-WrittenName writtenName(const std::string& raw);
-
 // The page's session: the image last loaded, its reader, the report of its disks and the
 // buffers they read into. The page's exports keep one in their state object, with static
 // lifetime; the unit tests make one per test. About 400 KiB: not for the stack.

@@ -5,8 +5,10 @@
 # Debian's machine-readable form with the text of LICENSE. Each is unpacked into a scratch root
 # (the .deb with `dpkg -x`), and the tool and the batch script found there, with the d88ls
 # beside them, are run on a generated image; where the browser page was built (WEB_PAGE), both
-# hold it and the description names it, and elsewhere neither does.
+# hold it and the description names it, and elsewhere neither does. With LINKS_CXX_RUNTIME ON
+# (the programs carry libstdc++ and libgcc), the .deb depends on neither.
 # Usage: package_test.sh BUILD_DIR CPACK MAKE_SAMPLE_IMAGE SOURCE_DIR VERSION WEB_PAGE
+#        LINKS_CXX_RUNTIME
 # Exits with 77 (skipped) where dpkg is missing.
 set -euo pipefail
 . "$(dirname "$0")/skip_under_wine.sh"
@@ -16,6 +18,7 @@ make_image=$3
 source=$4
 version=$5
 web_page=$6
+links_cxx_runtime=$7
 here=$(dirname "$0")
 . "$here/installed_page.sh"
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
@@ -39,6 +42,9 @@ echo "built $(basename "$deb")"
 if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libc6' <<<"$depends" || { echo "FAIL: Depends lacks libc6: $depends" >&2; exit 1; }
+  if [ "$links_cxx_runtime" = ON ] && grep -qE "libstdc\+\+|libgcc" <<<"$depends"; then
+    fail "the programs carry their C++ runtime, yet the package depends on it: $depends"
+  fi
 fi
 contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' |
   LC_ALL=C sort)
