@@ -59,7 +59,6 @@ struct D88Image::Lookups {
 
   std::vector<Table> tables;
   std::vector<SectorPlace> places;
-  SectorPlace fromIndex{};  // the last place the index gave without a table
   uint16_t slots[kSlots] = {};
   // The table each track index was read through last: tried first, good only if its key fits.
   std::size_t lastTableOfTrack[kTrackCount] = {};
@@ -203,15 +202,14 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
   if (last >= tables.size() || tables[last].key != key) {
     last = lookups->find(key);
     if (last == tables.size()) {
-      // Once the index is made, a walk it answers for needs no table.
-      bool answered = false;
-      const bool found =
-          askIndex(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(r),
-                   static_cast<uint8_t>(n), &lookups->fromIndex, &answered);
-      if (answered) return found ? &lookups->fromIndex : nullptr;
       last = lookups->add(key);
-      fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
-                last);
+      // Once the index is made, a walk it holds needs no looking through: its table is filled
+      // from the index as reads ask.
+      if (!index || !index->holds(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                                  static_cast<uint8_t>(n))) {
+        fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
+                  last);
+      }
     }
   }
   Lookups::Table& table = tables[last];

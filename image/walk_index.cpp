@@ -20,7 +20,17 @@ constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
 constexpr uint32_t kNoWalk = UINT32_MAX;
 constexpr uint32_t kNoGroup = UINT32_MAX;
+// A group of more than kFilterFrom walks keeps a bit for each position difference modulo
+// kFilterBits that one of its walks has, so that most records' counts are turned away without
+// a lookup: a walk ends by its count only at a position below 65,535, so the differences that
+// can end one are fewer than kFilterBits apart.
+constexpr std::size_t kFilterFrom = 32;
+constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
+
+unsigned filterBit(int64_t delta) {
+  return static_cast<unsigned>(static_cast<uint64_t>(delta) & (kFilterBits - 1));
+}
 
 bool hasBit(const uint64_t* bits, unsigned i) {
   return (bits[i / kBitsPerWord] >> (i % kBitsPerWord) & 1) != 0;
@@ -63,11 +73,13 @@ struct WalkIndex::Group {
   std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
   int64_t leastDelta = INT64_MAX;                 // of those in atDelta, or fewer
   int64_t mostDelta = INT64_MIN;
+  std::unique_ptr<uint64_t[]> deltaBits;         // kFilterBits, or none
   std::unordered_map<uint8_t, Seekers> seekers;  // by track index of (C, H)
   uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
 };
 
-// The pass: groups waiting for the record at an offset, the lowest first.
+// The pass: groups waiting for the record at an offset, the lowest first, and the starts to
+// come.
 struct WalkIndex::Builder {
   ByteSource* source = nullptr;
   uint8_t n = 0;
@@ -76,6 +88,10 @@ struct WalkIndex::Builder {
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
   std::vector<Waiting> heap;
+  // The groups of the starts the pass has not reached, in offset order: kept out of the heap,
+  // which holds only the groups under way.
+  std::vector<Waiting> starts;
+  std::size_t nextStart = 0;
   // The image's bytes from blockStart on, read a block at a time: the pass goes up the image.
   std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockSize]};
   uint64_t blockStart = 0;
@@ -101,6 +117,12 @@ struct WalkIndex::Builder {
     group->atDelta[walk.delta] = w;
     group->leastDelta = std::min(group->leastDelta, walk.delta);
     group->mostDelta = std::max(group->mostDelta, walk.delta);
+    if (!group->deltaBits && group->atDelta.size() > kFilterFrom) {
+      group->deltaBits.reset(new uint64_t[kFilterBits / kBitsPerWord]());
+      for (const auto& entry : group->atDelta)
+        setBit(group->deltaBits.get(), filterBit(entry.first));
+    }
+    if (group->deltaBits) setBit(group->deltaBits.get(), filterBit(walk.delta));
     group->walks.push_back(w);
     ++group->going;
   }
@@ -171,9 +193,9 @@ struct WalkIndex::Builder {
     }
     // It ends after the record at position count - 1.
     const int64_t delta = static_cast<int64_t>(count) - 1 - group.base;
-    const auto ending = delta < group.leastDelta || delta > group.mostDelta
-                            ? group.atDelta.end()
-                            : group.atDelta.find(delta);
+    const bool may = delta >= group.leastDelta && delta <= group.mostDelta &&
+                     (!group.deltaBits || hasBit(group.deltaBits.get(), filterBit(delta)));
+    const auto ending = may ? group.atDelta.find(delta) : group.atDelta.end();
     if (ending != group.atDelta.end()) {
       for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
         walks[w].going = false;
@@ -192,21 +214,38 @@ struct WalkIndex::Builder {
     groups[g] = Group();
   }
 
+  // Whether a group waits for a record at or before `offset`, or a start lies there.
+  bool waitsBy(uint64_t offset) const {
+    return (!heap.empty() && heap.front().first <= offset) ||
+           (nextStart < starts.size() && starts[nextStart].first <= offset);
+  }
+
   void run() {
-    while (!heap.empty()) {
-      const Waiting first = pop();
-      uint32_t g = first.second;
-      while (!heap.empty() && heap.front().first == first.first) g = merge(g, pop().second);
-      uint64_t at = first.first;
-      uint64_t next = 0;
+    for (;;) {
+      const bool started = nextStart < starts.size();
+      if (heap.empty() && !started) return;
+      const uint64_t at = !started       ? heap.front().first
+                          : heap.empty() ? starts[nextStart].first
+                                         : std::min(heap.front().first, starts[nextStart].first);
+      uint32_t g = kNoGroup;
+      while (!heap.empty() && heap.front().first == at) {
+        const uint32_t other = pop().second;
+        g = g == kNoGroup ? other : merge(g, other);
+      }
+      while (nextStart < starts.size() && starts[nextStart].first == at) {
+        const uint32_t other = starts[nextStart++].second;
+        g = g == kNoGroup ? other : merge(g, other);
+      }
       // A group goes on by itself while no other waits for a record before its next.
-      while (step(g, at, &next)) {
-        if (!heap.empty() && heap.front().first <= next) {
+      uint64_t offset = at;
+      uint64_t next = 0;
+      while (step(g, offset, &next)) {
+        if (waitsBy(next)) {
           push(next, g);
           g = kNoGroup;
           break;
         }
-        at = next;
+        offset = next;
       }
       if (g != kNoGroup) end(g);
     }
@@ -214,9 +253,10 @@ struct WalkIndex::Builder {
 
   std::size_t bytes() const {
     std::size_t total = kBlockSize + walks.capacity() * sizeof(Walk) +
-                        groups.capacity() * sizeof(Group) + heap.capacity() * sizeof(Waiting);
+                        groups.capacity() * sizeof(Group) +
+                        (heap.capacity() + starts.capacity()) * sizeof(Waiting);
     for (const Group& group : groups) {
-      total += group.walks.capacity() * sizeof(uint32_t) +
+      total += (group.deltaBits ? kFilterBits / 8 : 0) + group.walks.capacity() * sizeof(uint32_t) +
                (group.atDelta.size() + group.seekers.size()) * kNodeBytes +
                (group.atDelta.bucket_count() + group.seekers.bucket_count()) * sizeof(void*);
       for (const auto& entry : group.seekers) {
@@ -266,7 +306,8 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     if (i == 0 || byOffset[i].first != byOffset[i - 1].first) {
       builder.groups.emplace_back();
-      builder.push(byOffset[i].first, static_cast<uint32_t>(builder.groups.size() - 1));
+      builder.starts.emplace_back(byOffset[i].first,
+                                  static_cast<uint32_t>(builder.groups.size() - 1));
     }
     Group* group = &builder.groups.back();
     const uint32_t w = byOffset[i].second;
