@@ -54,13 +54,15 @@ bool extractFile(D88Image& reader, const KeptFiles& keep, uint8_t* fixedBuffer,
 namespace {
 
 // Whether what folder holds under name may be replaced: kWritten when it may, or when nothing
-// is there; else the outcome that refuses it.
+// is there (then *occupied is false); else the outcome that refuses it.
 PlaceResult replacing(const D88Image& reader, const KeptFiles& keep, const OutputFolder& folder,
-                      const HostName& name, bool replace) {
+                      const HostName& name, bool replace, bool* occupied) {
   NameLookup there;
   SystemError error;
+  *occupied = false;
   if (!folder.lookUp(name, &there, &error)) return {PlaceOutcome::kCannotWrite, error};
   if (there.kind == NameLookup::Kind::kNothing) return {PlaceOutcome::kWritten, {}};
+  *occupied = true;
   if (!replace) return {PlaceOutcome::kExists, {}};
   if (there.kind != NameLookup::Kind::kRegularFile) return {PlaceOutcome::kNotRegular, {}};
   FileIdentity image;
@@ -79,18 +81,29 @@ PlaceResult placeExtractedFile(const D88Image& reader, const KeptFiles& keep,
                                const OutputFolder& folder, const HostName& name,
                                const uint8_t* data, std::size_t length, bool replace) {
   if (!isWritableFileName(name.bytes.c_str())) return {PlaceOutcome::kNameNotWritten, {}};
+  // One step a file where it can: where the folder surely held nothing under the name, a link
+  // that replaces nothing; where something may stand there, it is looked at first and, when it
+  // may be replaced, the file goes over it by a rename. A rename never writes through what it
+  // replaces.
+  bool looked = false;
+  bool occupied = false;
+  if (folder.mayHold(name)) {
+    const PlaceResult refused = replacing(reader, keep, folder, name, replace, &occupied);
+    if (refused.outcome != PlaceOutcome::kWritten) return refused;
+    looked = true;
+  }
   StagedFile file;
   SystemError error;
   if (!file.create(folder, &error) || !file.write(data, length, &error)) {
     // A name that would not have been replaced anyway says so.
-    const PlaceResult refused = replacing(reader, keep, folder, name, replace);
-    if (refused.outcome != PlaceOutcome::kWritten) return refused;
+    if (!looked) {
+      const PlaceResult refused = replacing(reader, keep, folder, name, replace, &occupied);
+      if (refused.outcome != PlaceOutcome::kWritten) return refused;
+    }
     return {PlaceOutcome::kCannotWrite, error};
   }
-  // A name that holds nothing gets the file at once, in one step that replaces nothing; what is
-  // there is looked at only then. A rename never writes through what it replaces.
-  for (const bool overWhatIsThere : {false, true}) {
-    switch (file.place(name, overWhatIsThere, &error)) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    switch (file.place(name, occupied, &error)) {
       case StagedFile::Placed::kPlaced:
         return {PlaceOutcome::kWritten, {}};
       case StagedFile::Placed::kFailed:
@@ -98,10 +111,12 @@ PlaceResult placeExtractedFile(const D88Image& reader, const KeptFiles& keep,
       case StagedFile::Placed::kExists:
         break;
     }
-    const PlaceResult refused = replacing(reader, keep, folder, name, replace);
+    // Something came under the name since it was looked at, or before a survey that missed
+    // it (a folder that takes names in any case): looked at now.
+    const PlaceResult refused = replacing(reader, keep, folder, name, replace, &occupied);
     if (refused.outcome != PlaceOutcome::kWritten) return refused;
   }
-  return {PlaceOutcome::kExists, {}};  // not reached: placing over what is there never finds it
+  return {PlaceOutcome::kExists, {}};  // something stands there and went again: left alone
 }
 
 }  // namespace d88extract

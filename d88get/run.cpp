@@ -10,6 +10,7 @@
 #include "core/name_pattern.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
+#include "frontend/open_image.h"
 #include "host/standard_streams.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -27,25 +28,28 @@ constexpr char kHelp[] =
     "current directory, as d88extract writes them. Each file is written under a temporary\n"
     "name and renamed into place once complete.\n"
     "\n"
-    "  -C, --directory=DIR  write into DIR, created with its parents when missing\n"
+    "  -C, --directory=DIR  write into DIR, created with its parents at the first file\n"
     "  -d, --disk=N         read disk N (from 0) in place of disk 0\n"
     "  -a, --all-disks      read every disk, disk N's files into DIR/disk-N/\n"
-    "  -n, --no-clobber     leave anything already under a file's name as it is\n"
+    "  -n, --no-clobber     leave anything already under a file's name as it is, and\n"
+    "                       go on: not a fault\n"
     "  -p, --stdout         write the files' bytes to standard output, creating no file\n"
     "  -u, --utf8-names     write a name that is valid Shift_JIS in UTF-8\n"
-    "  -v, --verbose        tell each file written on standard error\n"
+    "  -v, --verbose        tell each file written, or left as it is, on standard error\n"
     "  -h, --help           print this help and exit\n"
     "      --version        print the version and exit\n"
     "\n"
     "Each NAME is a shell pattern ('*.BAS', 'GAME'): only the files whose names match one\n"
-    "are written. Quote it, so that the shell does not expand it.\n"
+    "are written. Quote it, so that the shell does not expand it. A folder is made only\n"
+    "when a file is written into it.\n"
     "\n"
     "Exit status:\n"
     "  0  every file chosen was written in full, and no disk read has a fault\n"
     "  1  a file chosen was not written in full, a NAME matched no file, or a disk read has\n"
     "     a fault\n"
     "  2  a usage error, an image that cannot be opened, a disk that does not exist, a folder\n"
-    "     that cannot be created, or output that cannot be written\n";
+    "     that cannot be created, output that cannot be written, or an output that is the\n"
+    "     image\n";
 
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -93,23 +97,24 @@ std::string Getter::folderPath(int32_t disk) const {
 
 std::string Getter::shownPath(int32_t disk, const std::string& name) const {
   const std::string folder = options.allDisks ? folderPath(disk) : options.folder;
-  return joinPath(pathText(folder), tsvField(name));
+  return joinPath(showPath(folder, sink.showsUtf8()), showText(name, sink.showsUtf8()).text);
 }
 
 bool Getter::passOnImageVerdict() {
   // d88ls's check of the image as a whole, in its words.
   headers.load(reader);
-  const ImageStanding standing = imageStanding(true, reader, headers.disk(0));
+  const ImageStanding standing = imageStanding(true, reader, headers.disk(0), compression);
   headers.clear();
   if (standing != ImageStanding::kNotD88Image) return true;
-  sink.tell(options.image, standingText(standing), kGetNotAll);
+  sink.tell(options.image, standingText(standing, std::string(), compression), kGetNotAll);
   return false;
 }
 
 void Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes) {
   // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
   // written as far as its directory reads, as d88extract writes it.
-  for (const std::string& text : diskMessages(true, checkLayout(reader), directoryBytes)) {
+  for (const std::string& text :
+       diskMessages(true, checkLayout(reader), directoryBytes, diskBytesPastEnd(reader, disk))) {
     sink.tell(options.image, disk, text, kGetNotAll);
   }
 }
@@ -133,17 +138,22 @@ bool Getter::isChosen(const std::string& raw, const std::string* converted) {
 }
 
 bool Getter::openDiskFolder(int32_t disk) {
+  if (folder != nullptr) return true;
   SystemError error;
   if (!baseFolder.isOpen() && !baseFolder.openCreating(options.folder, &error)) {
     sink.tell(options.folder.empty() ? "." : options.folder,
               "cannot create the folder: " + systemErrorText(error), kGetCannotRun);
+    stopped = true;
     return false;
   }
-  folder = &baseFolder;
-  if (!options.allDisks) return true;
+  if (!options.allDisks) {
+    folder = &baseFolder;
+    return true;
+  }
   if (!diskFolder.openChild(baseFolder, HostName{diskFolderName(disk), false}, &error)) {
     sink.tell(folderPath(disk), "cannot create the folder: " + systemErrorText(error),
               kGetCannotRun);
+    diskFailed = true;
     return false;
   }
   folder = &diskFolder;
@@ -154,11 +164,14 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const std::string raw = entry.name;
   const HostName name = nameToWrite(raw, options.utf8Names);
   if (!isChosen(raw, name.utf8 ? &name.bytes : nullptr)) return;
+  // The disk's folder could not be made: none of its files is written, nor told.
+  if (diskFailed) return;
 
   const FileExtent extent = entryExtent(entry);
   const uint8_t* data = nullptr;
   const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
   std::vector<std::string> reasons;
+  bool fault = true;  // a reason is a fault but for a file left alone under -n
   if (extent.size <= 0) {
     reasons.push_back("empty");
   } else if (got <= 0) {
@@ -173,31 +186,49 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
         return;  // the run's end tells of the lost output
       }
       written = "standard output";
+    } else if (!isWritableFileName(name.bytes.c_str())) {
+      reasons.push_back(nameNotWritten(raw));
     } else {
+      // A folder is made for the first file written into it, not before.
+      if (!openDiskFolder(disk)) return;
       const PlaceResult placed =
           placeExtractedFile(reader, streams, *folder, name, data + extent.skip,
                              static_cast<std::size_t>(length), !options.noClobber);
       if (placed.outcome == PlaceOutcome::kWritten) {
-        written = shownPath(disk, name.bytes);
+        written = shownPath(disk, raw);
       } else {
         reasons.push_back(placeReason(placed));
+        // Something under the name, left alone as -n asks: what unzip -n and tar -k do.
+        fault = !(placed.outcome == PlaceOutcome::kExists && options.noClobber);
       }
     }
     if (options.verbose && !written.empty()) {
-      sink.tell(options.image, shownDisk(disk), name.bytes,
+      sink.tell(options.image, shownDisk(disk), raw,
                 "written to " + written + ", " + plural(length, "byte", "bytes"), kGetAllWritten);
     }
     if (length < extent.size) {
       reasons.push_back("short, " + std::to_string(length) + " of " + std::to_string(extent.size) +
                         " bytes");
+      fault = true;
     }
     const int32_t damaged = damagedSectors(extent, got);
-    if (damaged > 0) reasons.push_back("damaged, " + sectorErrorsText(damaged));
+    if (damaged > 0) {
+      reasons.push_back("damaged, " + sectorErrorsText(damaged));
+      fault = true;
+    }
   }
-  if (reasons.empty()) return;
+  if (reasons.empty() || (!fault && !options.verbose)) return;
   std::string line = reasons[0];
   for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
-  sink.tell(options.image, shownDisk(disk), name.bytes, line, kGetNotAll);
+  sink.tell(options.image, shownDisk(disk), raw, line, fault ? kGetNotAll : kGetAllWritten);
+}
+
+std::string Getter::nameNotWritten(const std::string& raw) const {
+  const HostName converted = nameToWrite(raw, true);
+  if (options.utf8Names || !converted.utf8 || !isWritableFileName(converted.bytes.c_str())) {
+    return "name not written";
+  }
+  return "name not written (-u writes it as " + showPath(converted.bytes, sink.showsUtf8()) + ")";
 }
 
 bool Getter::getDisk(int32_t disk) {
@@ -207,16 +238,20 @@ bool Getter::getDisk(int32_t disk) {
     return true;
   }
   passOnDiskVerdict(disk, directoryBytes);
-  if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
+  folder = nullptr;
+  diskFailed = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
-    if (!bytesLost) getEntry(disk, entry);
+    if (!bytesLost && !stopped) getEntry(disk, entry);
   });
-  return !bytesLost;
+  // A disk's folder made for a file that could not be written goes again.
+  if (options.allDisks) diskFolder.closeRemovingIfEmpty();
+  return !bytesLost && !stopped;
 }
 
-int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  sink.start(out, err);
+int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
+  sink.start(out, err, utf8);
   bytesLost = false;
+  stopped = false;
   options = parseGetOptions(argc, argv);
   switch (options.action) {
     case GetOptions::Action::kUsageError:
@@ -235,9 +270,26 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   // goes away ends the run as it ends cat.
   if (!options.toStandardOutput) makeWriteSignalsFailures();
 
-  if (!reader.open(options.image.c_str())) {
-    sink.tell(options.image, "cannot open the image", kGetCannotRun);
+  const OpenedImage opened = openImage(reader, options.image);
+  if (!opened.opened) {
+    sink.tell(options.image, standingText(ImageStanding::kCannotOpen, opened.reason),
+              kGetCannotRun);
     return sink.finish();
+  }
+  compression = opened.compression;
+  // Nothing is written into the image, nor while it is read, as cat refuses it: not a byte,
+  // not even a message when that would go into the image.
+  FileIdentity image;
+  if (reader.getFileIdentity(&image)) {
+    if (streamSharesStorage(err, image)) {
+      reader.close();
+      return sink.raise(kGetCannotRun);
+    }
+    if (options.toStandardOutput && streamSharesStorage(out, image)) {
+      sink.tell(options.image, "input file is output file", kGetCannotRun);
+      reader.close();
+      return sink.finish();
+    }
   }
   streams = filesOfStreams(out, err);
   baseFolder.close();
@@ -245,7 +297,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   patternMatched.assign(options.names.size(), false);
 
   const int32_t diskCount = reader.getDiskCount();
-  if (diskCount > 0 && !passOnImageVerdict()) {
+  if ((diskCount > 0 || compression != nullptr) && !passOnImageVerdict()) {
     reader.close();
     return sink.finish();
   }
@@ -264,13 +316,21 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   for (int32_t disk = first; going && disk < last; ++disk) going = getDisk(disk);
   if (going) {
     for (std::size_t i = 0; i < options.names.size(); ++i) {
-      if (!patternMatched[i])
-        sink.tell(options.image, kNoDisk, options.names[i], "no such file", kGetNotAll);
+      if (patternMatched[i]) continue;
+      sink.tell(options.image, showPath(options.names[i], sink.showsUtf8()) + ": no such file",
+                kGetNotAll);
+    }
+    // The disks a run without -d or -a leaves out, told once.
+    if (!options.diskGiven && !options.allDisks && diskCount > 1) {
+      sink.tell(options.image,
+                plural(diskCount - 1, "other disk", "other disks") + " not read (-a reads " +
+                    (diskCount == 2 ? "it" : "them") + ")",
+                kGetAllWritten);
     }
   }
   reader.close();
-  baseFolder.close();
-  diskFolder.close();
+  diskFolder.closeRemovingIfEmpty();
+  baseFolder.closeRemovingIfEmpty();
   return sink.finish();
 }
 

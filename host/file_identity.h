@@ -16,6 +16,11 @@ bool identifyDescriptor(int fd, FileIdentity* out);
 // when the host cannot tell it.
 bool identifyStream(std::FILE* stream, FileIdentity* out);
 
+// Whether what stream writes to is the file whose identity is file or shares its storage: that
+// file under any name, or (POSIX) the block device that holds its file system. False when the
+// stream writes nowhere (a descriptor open for reading only) or the host cannot tell.
+bool streamSharesStorage(std::FILE* stream, const FileIdentity& file);
+
 // A few files that must not be written: at most kMaxFiles identities.
 class KeptFiles {
  public:

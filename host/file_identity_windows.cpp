@@ -22,6 +22,11 @@ bool identifyStream(std::FILE* stream, FileIdentity* out) {
   return fd >= 0 && identifyDescriptor(fd, out);
 }
 
+bool streamSharesStorage(std::FILE* stream, const FileIdentity& file) {
+  FileIdentity identity;
+  return identifyStream(stream, &identity) && identity == file;
+}
+
 bool describeDescriptor(int fd, FileIdentity* identity, bool* isRegular, bool* isEmpty) {
   // Only a file on a disk is regular: never a console, a port or a pipe, whatever its name.
   *isRegular = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;

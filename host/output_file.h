@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "host/file_identity.h"
 
@@ -85,18 +87,33 @@ class OutputFolder {
   // Opens the folder at path, a path as given on the command line (empty: the current
   // directory), creating it and any parents missing with the host's default permissions;
   // symbolic links on the way are followed, as the user's own path. Returns false, with
-  // *error set, when a folder cannot be created there or the path leads to no folder.
+  // *error set, when a folder cannot be created there or the path leads to no folder. A
+  // folder that was there already is surveyed (see mayHold).
   bool openCreating(const std::string& path, SystemError* error);
 
   // Opens the folder name in parent, creating it when missing. A symbolic link or any other
   // reparse point under name is never followed: it fails (ELOOP; ERROR_CANT_ACCESS_FILE on
-  // Windows), as does a file that is not a folder. Returns false with *error set.
+  // Windows), as does a file that is not a folder. Returns false with *error set. A folder
+  // that was there already is surveyed (see mayHold).
   bool openChild(const OutputFolder& parent, const HostName& name, SystemError* error);
+
+  // Whether something may stand under name: false only when the folder was made by this open
+  // or, surveyed as it was opened, held nothing under name then. A survey reads the folder's
+  // names once (up to kMaxSurveyedNames; a folder of more is not surveyed) and removes every
+  // temporary file of a StagedFile whose run has ended, however it ended: a regular file whose
+  // name has the form of temporaryName's and whose process, the first number in it, no longer
+  // runs (POSIX; on Windows no folder is surveyed, and this is always true).
+  bool mayHold(const HostName& name) const;
+  static constexpr std::size_t kMaxSurveyedNames = 65536;
 
   bool isOpen() const;
 
   // Lets go of the folder, if one is held.
   void close();
+  // Lets go of the folder, then removes each folder its open created (the folder itself, the
+  // parents openCreating made), the innermost first, that is empty now. A folder that holds
+  // anything, and one that was there before, is never removed.
+  void closeRemovingIfEmpty();
 
   // Stores in *out what the folder holds under name. Returns false, with *error set, when the
   // host cannot tell (a name too long, a folder that cannot be searched).
@@ -104,12 +121,21 @@ class OutputFolder {
 
  private:
   friend class StagedFile;
+  // Reads the names of the open folder into held, removing the temporary files of ended
+  // runs; leaves known false when they cannot all be read or are too many.
+  void survey();
+
 #ifdef _WIN32
   std::wstring path;  // the folder, ending in a separator
   bool opened = false;
+  std::vector<std::wstring> madeFolders;  // the folders the open created, outermost first
 #else
   int fd = -1;
+  std::vector<std::string> madeFolders;  // the folders the open created, outermost first, in madeAt
+  int madeAt = -1;  // a descriptor of the folder they are in; -1: the working one
 #endif
+  bool known = false;                    // held is all the folder held as it was opened
+  std::unordered_set<std::string> held;  // for known
 };
 
 // A file written under a temporary name in a folder and put under its own name only once
@@ -135,11 +161,12 @@ class StagedFile {
 
   enum class Placed { kPlaced, kExists, kFailed };
   // Closes the file and puts it under name in its folder. With replace, a file already there
-  // is replaced in one step (a rename over it). Without, nothing already there is ever
-  // replaced, the check and the placing being one step too (a link, renameat2 with
-  // RENAME_NOREPLACE, or link and unlink; MoveFileEx without MOVEFILE_REPLACE_EXISTING): then
-  // kExists, and the file stays staged, to be placed with replace or dropped. kFailed sets
-  // *error. Once placed or failed, the temporary file is gone.
+  // is replaced in one step: the file gets a temporary name if it has none, then is renamed
+  // over name; call it so when something is known to stand there. Without, nothing
+  // already there is ever replaced, the check and the placing being one step too (a link,
+  // renameat2 with RENAME_NOREPLACE, or link and unlink; MoveFileEx without
+  // MOVEFILE_REPLACE_EXISTING): then kExists, and the file stays staged, to be placed with
+  // replace or dropped. kFailed sets *error. Once placed or failed, the temporary file is gone.
   Placed place(const HostName& name, bool replace, SystemError* error);
 
   // Closes and removes the temporary file, if one is held.

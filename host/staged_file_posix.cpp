@@ -9,6 +9,7 @@
 #include "host/default_modes_posix.h"
 #include "host/interrupt_cleanup.h"
 #include "host/last_error.h"
+#include "host/link_without_replacing_posix.h"
 #include "host/output_file.h"
 #include "host/temporary_name.h"
 #include "host/unnamed_file_posix.h"
@@ -16,10 +17,19 @@
 namespace d88extract {
 namespace {
 
-// A temporary name of this process.
-std::string newTemporaryName() { return temporaryName(static_cast<unsigned>(getpid())); }
+// A temporary name of this process, whose id is asked for once.
+std::string newTemporaryName() {
+  static const unsigned process = static_cast<unsigned>(getpid());
+  return temporaryName(process);
+}
 
 }  // namespace
+
+int linkWithoutReplacing(int folderFd, const char* from, const char* to) {
+  const int linked = linkat(folderFd, from, folderFd, to, 0);
+  if (linked == 0) unlinkat(folderFd, from, 0);
+  return linked;
+}
 
 StagedFile::~StagedFile() { discard(); }
 
@@ -36,6 +46,8 @@ bool StagedFile::create(const OutputFolder& in, SystemError* error, bool mayBeUn
   }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string name = newTemporaryName();
+    // Armed before the name can exist: an interrupt between the two finds it either way.
+    armRemoval(folderFd, name);
     int opened;
     do {
       opened =
@@ -43,13 +55,13 @@ bool StagedFile::create(const OutputFolder& in, SystemError* error, bool mayBeUn
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kDefaultFileMode);
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
+      disarmRemoval();
       if (errno == EEXIST) continue;
       *error = lastError();
       return false;
     }
     fd = opened;
     temporary = name;
-    armRemoval(folderFd, temporary);
     return true;
   }
   *error = SystemError{EEXIST};
@@ -80,7 +92,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
     return Placed::kFailed;
   }
   const char* target = name.bytes.c_str();
-  if (temporary.empty()) {
+  if (temporary.empty() && !replace) {
     // An unnamed file: a link never replaces what is there.
     if (linkUnnamed(fd, folderFd, target) == 0) {
       const bool closed = ::close(fd) == 0;
@@ -90,29 +102,32 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
       unlinkat(folderFd, target, 0);  // the name held nothing before
       return Placed::kFailed;
     }
-    if (errno == EEXIST && !replace) return Placed::kExists;
-    if (errno != EEXIST) {
-      *error = lastError();
-      discard();
-      return Placed::kFailed;
-    }
-    // To replace what is there, a name of its own first, then a rename over the other.
+    if (errno == EEXIST) return Placed::kExists;
+    *error = lastError();
+    discard();
+    return Placed::kFailed;
+  }
+  if (temporary.empty()) {
+    // To replace what is there, a name of its own first, then a rename over the other. The
+    // name is armed for removal before it exists, so that an interrupt finds it either way.
     for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
       const std::string candidate = newTemporaryName();
+      armRemoval(folderFd, candidate);
       if (linkUnnamed(fd, folderFd, candidate.c_str()) == 0) {
         temporary = candidate;
       } else if (errno != EEXIST) {
         *error = lastError();
+        disarmRemoval();
         discard();
         return Placed::kFailed;
       }
     }
     if (temporary.empty()) {
       *error = SystemError{EEXIST};
+      disarmRemoval();
       discard();
       return Placed::kFailed;
     }
-    armRemoval(folderFd, temporary);
   }
   if (fd >= 0) {
     const bool closed = ::close(fd) == 0;
@@ -134,8 +149,7 @@ StagedFile::Placed StagedFile::place(const HostName& name, bool replace, SystemE
 #endif
     if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the flag: a hard link is never made over a name either.
-      placed = linkat(folderFd, temporary.c_str(), folderFd, target, 0);
-      if (placed == 0) unlinkat(folderFd, temporary.c_str(), 0);
+      placed = linkWithoutReplacing(folderFd, temporary.c_str(), target);
     }
     if (placed != 0 && errno == EEXIST) return Placed::kExists;
   }

@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
-#include <string>
 
 #include "host/default_modes_posix.h"
-#include "host/temporary_name.h"
 
 namespace d88extract {
 namespace {
@@ -37,30 +35,24 @@ int openUnnamed(int folderFd) {
     errno = EOPNOTSUPP;
     return -1;
   }
-  const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY;
   int fd;
   do {
-    fd = openat(folderFd, ".", flags, kDefaultFileMode);
+    fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, kDefaultFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 || linkWay != LinkWay::kUnknown) return fd;
-  // Found out once, on an empty unnamed file of its own, linked and unlinked at once.
-  const int probe = openat(folderFd, ".", flags, kDefaultFileMode);
-  const std::string name = temporaryName(static_cast<unsigned>(getpid()));
+  // Found out once, on this file, without making a name: a link to "." fails with EEXIST only
+  // once the file itself has been found and may be linked (a file that may not be, or a /proc
+  // that is not there, fails with ENOENT first).
+  linkWay = LinkWay::kNone;
   for (const LinkWay way : {LinkWay::kByDescriptor, LinkWay::kThroughProc}) {
-    if (probe >= 0 && linkDescriptor(way, probe, folderFd, name.c_str()) == 0) {
-      unlinkat(folderFd, name.c_str(), 0);
+    if (linkDescriptor(way, fd, folderFd, ".") != 0 && errno == EEXIST) {
       linkWay = way;
-      break;
+      return fd;
     }
   }
-  if (probe >= 0) ::close(probe);
-  if (linkWay == LinkWay::kUnknown) linkWay = LinkWay::kNone;
-  if (linkWay == LinkWay::kNone) {
-    ::close(fd);
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return fd;
+  ::close(fd);
+  errno = EOPNOTSUPP;
+  return -1;
 #else
   (void)folderFd;
   errno = EOPNOTSUPP;

@@ -82,6 +82,14 @@ class D88Image {
 
   // The number of disks found by the last open.
   int getDiskCount() const { return diskCount; }
+  // Where disk `index`'s header starts in the image; 0 when index is outside 0 to
+  // getDiskCount() - 1.
+  uint32_t getDiskOffset(int32_t index) const {
+    return index >= 0 && index < diskCount ? diskOffsets[index] : 0;
+  }
+  // Stores the open image's length in bytes in *out. Returns false when no image is open or its
+  // source cannot tell.
+  bool getImageSize(uint64_t* out) const { return source && source->getSize(out); }
   // The selected disk's index, -1 when none is selected.
   int getCurrentDisk() const { return currentDisk; }
   // The selected disk's name: its header's first bytes up to the first zero byte, at most 16,

@@ -12,9 +12,12 @@
 //                     with no file
 //   sjis.d88          the Shift_JIS names of "software" and "table", both with 0x5C as a
 //                     second byte, and PLAIN
-//   many.d88          150 files of one sector, F000 to F149
+//   many.d88          150 files of one sector each, F000 to F149
+//   replace.d88       60 files of 13 sectors each, R00 to R59, for the test of signals that
+//                     come while files are replaced
 //   not-d88.d88       1,024 bytes that begin as a gzip file does
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +30,11 @@ using namespace d88extract::test;
 
 constexpr int kTracks = 12;
 constexpr int kManyFiles = 150;
+constexpr int kReplaceFiles = 60;
+constexpr int kReplaceFileSectors = 13;
+constexpr int kFullTracks = 164;
+constexpr int kSectorsPerTrack = 5;
+constexpr int kFirstFileTrack = 2;
 constexpr std::size_t kNotD88Size = 1024;
 
 Disk unformattedDisk() {
@@ -38,6 +46,23 @@ Disk unformattedDisk() {
 Disk named(Disk disk, const char* name) {
   disk.name = name;
   return disk;
+}
+
+// count files of `sectors` sectors each, named by format and their number, one after another
+// from track index 2 on, no two sharing a sector.
+std::vector<DirEntry> filesSideBySide(int count, int sectors, const char* format) {
+  std::vector<DirEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, format, i);
+    const int first = kFirstFileTrack * kSectorsPerTrack + i * sectors;
+    const int last = first + sectors - 1;
+    entries.push_back({name, static_cast<uint8_t>(first / kSectorsPerTrack),
+                       static_cast<uint8_t>(first % kSectorsPerTrack + 1),
+                       static_cast<uint8_t>(last / kSectorsPerTrack),
+                       static_cast<uint8_t>(last % kSectorsPerTrack + 1)});
+  }
+  return entries;
 }
 
 }  // namespace
@@ -69,13 +94,13 @@ int main(int argc, char** argv) {
       {software, 2, 1, 2, 1}, {table, 2, 2, 2, 3}, {"PLAIN", 3, 1, 3, 1}};
   writeFile(folder + "sjis.d88", buildImage({named(toolDisk(sjisEntries, kTracks), "SJIS")}));
 
-  std::vector<DirEntry> many;
-  for (int i = 0; i < kManyFiles; ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "F%03d", i);
-    many.push_back({name, 2, 1, 2, 1});
-  }
-  writeFile(folder + "many.d88", buildImage({named(toolDisk(many, kTracks), "MANY")}));
+  writeFile(
+      folder + "many.d88",
+      buildImage({named(toolDisk(filesSideBySide(kManyFiles, 1, "F%03d"), kFullTracks), "MANY")}));
+  writeFile(folder + "replace.d88",
+            buildImage({named(
+                toolDisk(filesSideBySide(kReplaceFiles, kReplaceFileSectors, "R%02d"), kFullTracks),
+                "REPLACE")}));
 
   Bytes notD88(kNotD88Size, 0xAA);
   notD88[0] = 0x1F;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "host/link_without_replacing_posix.h"
+#include "host/temporary_name.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/scratch_dir.h"
@@ -265,6 +268,103 @@ TEST_P(StagedFileTest, ATemporaryNeverOutlivesItsFile) {
   EXPECT_TRUE(dir.list().empty());
 }
 
+TEST_P(StagedFileTest, PlacingWithoutReplacingFailsAsTheHostSaysWhenNothingIsThere) {
+  // The folder is gone from under the file: no name exists to be left alone, so the failure is
+  // the host's, not "exists".
+  OutputFolder doomed;
+  ASSERT_TRUE(doomed.openCreating(dir.file("doomed"), &error));
+  StagedFile file;
+  ASSERT_TRUE(file.create(doomed, &error, mayBeUnnamed()));
+  ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
+  if (!mayBeUnnamed()) {
+    // A named temporary cannot outlive its folder's removal: it goes first.
+    for (const std::string& name : dir.list()) ASSERT_EQ(name, "doomed");
+    for (const auto& entry : fs::directory_iterator(dir.file("doomed"))) fs::remove(entry);
+  }
+  fs::remove(dir.file("doomed"));
+  error = SystemError();
+  EXPECT_EQ(file.place(HostName{"NAME", false}, false, &error), StagedFile::Placed::kFailed);
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(LinkWithoutReplacingTest, LinksUnderTheNameAndTakesTheOldNameAway) {
+  ScratchDir dir;
+  writeFile(dir.file("from"), {'f'});
+  writeFile(dir.file("taken"), {'t'});
+  const int folderFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folderFd, 0);
+  EXPECT_EQ(linkWithoutReplacing(folderFd, "from", "taken"), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"from", "taken"}));
+  EXPECT_EQ(readFile(dir.file("taken")), Bytes{'t'});
+  EXPECT_EQ(linkWithoutReplacing(folderFd, "from", "to"), 0);
+  ::close(folderFd);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"taken", "to"}));
+  EXPECT_EQ(readFile(dir.file("to")), Bytes{'f'});
+}
+
+TEST(TemporaryNameTest, OnlyTheFormOfATemporaryNameIsOne) {
+  uint64_t process = 0;
+  const std::string made = temporaryName(4321);
+  ASSERT_TRUE(isTemporaryName(made.c_str(), &process)) << made;
+  EXPECT_EQ(process, 4321u);
+  EXPECT_TRUE(isTemporaryName(".d88-partial-4294967295-0", &process));
+  EXPECT_EQ(process, 4294967295u);
+  for (const char* other :
+       {".d88-partial-", ".d88-partial-12", ".d88-partial-12-", ".d88-partial--3",
+        ".d88-partial-12-3x", ".d88-partial-12-3-4", ".d88-partial-12345678901-3",
+        ".d88-partial-1-12345678901", "d88-partial-12-3", ".d88-partial-1a-3", "README"}) {
+    EXPECT_FALSE(isTemporaryName(other, &process)) << other;
+  }
+}
+
+// Runs a child process that ends at once; returns its id, no longer any process's.
+pid_t endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_P(StagedFileTest, AFolderOpenedRemovesWhatEndedRunsLeftAndTellsWhatItHolds) {
+  // What a run killed while it renamed left: a temporary of a process that has ended. Beside
+  // it, one of a process that runs (this one) and names that only look alike.
+  const std::string left = ".d88-partial-" + std::to_string(endedProcess()) + "-7";
+  const std::string running = ".d88-partial-" + std::to_string(getpid()) + "-7";
+  for (const std::string& name :
+       {left, running, std::string(".d88-partial-1-2x"), std::string("FILE")}) {
+    writeFile(dir.file(name), {'t'});
+  }
+  fs::create_directory(dir.file(".d88-partial-999999999-1"));  // no regular file
+  OutputFolder reopened;
+  ASSERT_TRUE(reopened.openCreating(dir.path(), &error));
+  std::vector<std::string> kept = {running, ".d88-partial-1-2x", ".d88-partial-999999999-1",
+                                   "FILE"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir.list(), kept);
+  EXPECT_TRUE(reopened.mayHold(HostName{"FILE", false}));
+  EXPECT_FALSE(reopened.mayHold(HostName{"NONE", false}));
+  // So do child folders; one just made holds nothing.
+  OutputFolder child;
+  ASSERT_TRUE(child.openChild(reopened, HostName{"disk-0", false}, &error));
+  EXPECT_FALSE(child.mayHold(HostName{"FILE", false}));
+  writeFile(dir.file("disk-0/" + left), {'t'});
+  writeFile(dir.file("disk-0/FILE"), {'f'});
+  ASSERT_TRUE(child.openChild(reopened, HostName{"disk-0", false}, &error));
+  EXPECT_TRUE(child.mayHold(HostName{"FILE", false}));
+  std::vector<std::string> inChild;
+  for (const auto& entry : fs::directory_iterator(dir.file("disk-0"))) {
+    inChild.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(inChild, std::vector<std::string>{"FILE"});
+  // A folder made by the open holds nothing.
+  OutputFolder fresh;
+  ASSERT_TRUE(fresh.openCreating(dir.file("fresh/er"), &error));
+  EXPECT_FALSE(fresh.mayHold(HostName{"FILE", false}));
+}
+
 TEST_P(StagedFileTest, LooksUpWithoutFollowingLinks) {
   writeFile(dir.file("FILE"), {'f'});
   fs::create_directory(dir.file("FOLDER"));
@@ -308,6 +408,54 @@ TEST_P(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
   EXPECT_FALSE(child.openChild(deep, HostName{"disk-2", false}, &error));
   EXPECT_EQ(error.code, ENOTDIR);
   EXPECT_TRUE(elsewhere.list().empty());
+}
+
+// The folders an open made go again when they hold nothing, the innermost first; a folder that
+// holds anything stays, with those around it, and one that was there before always stays.
+TEST_P(StagedFileTest, FoldersMadeAndLeftEmptyGoAgain) {
+  OutputFolder deep;
+  ASSERT_TRUE(deep.openCreating(dir.file("a/b/c"), &error));
+  OutputFolder child;
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));
+  child.closeRemovingIfEmpty();
+  EXPECT_FALSE(child.isOpen());
+  EXPECT_FALSE(fs::exists(dir.file("a/b/c/disk-0")));
+  deep.closeRemovingIfEmpty();
+  EXPECT_FALSE(deep.isOpen());
+  EXPECT_TRUE(dir.list().empty());
+
+  // Made below a folder that was there: only what was made goes.
+  fs::create_directory(dir.file("there"));
+  ASSERT_TRUE(deep.openCreating(dir.file("there/x/y"), &error));
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"there"});
+  EXPECT_TRUE(fs::is_empty(dir.file("there")));
+  ASSERT_TRUE(deep.openCreating(dir.file("there"), &error));
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.closeRemovingIfEmpty();
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.close();  // made, then let go of as it is
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.closeRemovingIfEmpty();  // there before this open: it stays
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"there"});
+  EXPECT_TRUE(fs::is_directory(dir.file("there/disk-1")));
+
+  // A folder that holds a file stays, and so do its parents.
+  ASSERT_TRUE(deep.openCreating(dir.file("p/q"), &error));
+  ASSERT_TRUE(child.openChild(deep, HostName{"r", false}, &error));
+  StagedFile file;
+  ASSERT_TRUE(file.create(child, &error, mayBeUnnamed()));
+  ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
+  ASSERT_EQ(file.place(HostName{"X", false}, true, &error), StagedFile::Placed::kPlaced);
+  child.closeRemovingIfEmpty();
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(readFile(dir.file("p/q/r/X")), Bytes{'x'});
+
+  // An open that fails takes back what it made on the way: a last name too long for any file
+  // system fails after its parents are made.
+  EXPECT_FALSE(deep.openCreating(dir.file("m/n/" + std::string(300, 'o')), &error));
+  EXPECT_FALSE(fs::exists(dir.file("m")));
 }
 
 }  // namespace
