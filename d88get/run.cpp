@@ -224,11 +224,9 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
 }
 
 std::string Getter::nameNotWritten(const std::string& raw) const {
-  const HostName converted = nameToWrite(raw, true);
-  if (options.utf8Names || !converted.utf8 || !isWritableFileName(converted.bytes.c_str())) {
-    return "name not written";
-  }
-  return "name not written (-u writes it as " + showPath(converted.bytes, sink.showsUtf8()) + ")";
+  std::string converted;
+  if (options.utf8Names || !writtenOnlyInUtf8(raw, &converted)) return "name not written";
+  return "name not written (-u writes it as " + showPath(converted, sink.showsUtf8()) + ")";
 }
 
 bool Getter::getDisk(int32_t disk) {

@@ -270,8 +270,29 @@ TEST_F(LsCliTest, Utf8NamesJudgeNamesAsD88getWritesThem) {
                               row(4, "PLAIN", true))
         << utf8;
   }
+  // A name refused that -u writes says so in the report, as it would be written.
+  const std::string heading = path + ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n";
+  const ToolResult plain = run({path});
+  EXPECT_EQ(plain.out,
+            heading +
+                "  \\x83\\\\\\x83t\\x83g  02 01  02 01  1024  1024  ok, name not written "
+                "(-u writes it as \\xe3\\x82\\xbd\\xe3\\x83\\x95\\xe3\\x83\\x88)\n"
+                "  \\x95\\\\            02 01  02 01  1024  1024  ok, name not written "
+                "(-u writes it as \\xe8\\xa1\\xa8)\n"
+                "  A\\\\\\x83           02 01  02 01  1024  1024  ok, name not written\n"
+                "  PLAIN             02 01  02 01  1024  1024  ok\n"
+                "4 files, 4096 bytes, 4096 readable: 4 ok, 0 damaged, 0 short, 0 "
+                "unreadable, 0 empty, 3 refused names\n");
+  if (!underWine()) {
+    const ToolResult utf8 = runLs({path}, work.path(), {"LC_ALL=C.UTF-8"});
+    EXPECT_NE(utf8.out.find("  \xe8\xa1\xa8        02 01  02 01  1024  1024  ok, name not "
+                            "written (-u writes it as \xe8\xa1\xa8)\n"),
+              std::string::npos)
+        << utf8.out;
+  }
   const ToolResult human = run({"-u", path});
   EXPECT_NE(human.out.find("1 refused name\n"), std::string::npos) << human.out;
+  EXPECT_EQ(human.out.find("(-u writes it as"), std::string::npos) << human.out;
   // Without the name that no conversion writes, -u finds the disk good.
   const std::string good = image("good.d88", {toolDisk({{"\x95\x5c", 2, 1, 2, 1}}, 3)});
   EXPECT_EQ(run({good}).status, 1);
