@@ -1,6 +1,7 @@
 #ifndef D88EXTRACT_CORE_CHECK_MESSAGES_H_
 #define D88EXTRACT_CORE_CHECK_MESSAGES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/disk_check.h"
 #include "core/disk_header.h"
 #include "core/layout_check.h"
+#include "image/byte_source.h"
 #include "image/d88_image.h"
 
 // What is said about an image and the disks checked of it, chosen and worded here once for
@@ -24,8 +26,19 @@ enum class ImageStanding {
 
 // Returns how the image that reader holds stands; opened false says it could not be opened.
 // firstHeader is disk 0's header as ImageHeaders holds it (isD88Header decides); when null (it
-// could no longer be read) only the media type byte the reader has for disk 0 is looked at.
-ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* firstHeader);
+// could no longer be read) only the media type byte the reader has for disk 0 is looked at. A
+// file that compression (compressionKind's) names is kNotD88Image, whatever its headers.
+ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* firstHeader,
+                            const char* compression = nullptr);
+
+// The bytes of a file that compressionKind looks at: the longest signature.
+constexpr std::size_t kSignatureBytes = 10;
+
+// Returns the kind of compressed file whose first bytes (size of them) are those of: "gzip",
+// "bzip2", "xz", "zstd" or "zip" by its signature; null for any other.
+const char* compressionKind(const uint8_t* bytes, std::size_t size);
+// As compressionKind, for the first kSignatureBytes bytes source holds.
+const char* compressionKind(ByteSource& source);
 
 // After "disk N: " for a disk whose header cannot be read.
 constexpr char kHeaderUnreadText[] = "its header cannot be read";
@@ -37,21 +50,28 @@ struct CheckMessage {
   std::string text;  // the words after "d88ls: IMAGE: "
 };
 
-// Returns the message of an image of this standing ("cannot open the image", "no disk in the
-// image", kNotD88ImageText); empty for kDisks.
-std::string standingText(ImageStanding standing);
+// Returns the message of an image of this standing: "cannot open the image" (then ": " and
+// openError when it is not empty), "no disk in the image", kNotD88ImageText (then
+// " (gzip-compressed: decompress it first)" for a compression kind); empty for kDisks.
+std::string standingText(ImageStanding standing, const std::string& openError = std::string(),
+                         const char* compression = nullptr);
+
+// Returns "the image ends K bytes before the disk's end" (1 byte), after "disk N: " for a disk
+// bytesPastEnd (diskBytesPastEnd's, above 0) of which lie past the image's end.
+std::string cutDiskText(int64_t bytesPastEnd);
 
 // Returns the messages of one disk, each to follow "disk N: ": kHeaderUnreadText when it could
-// not be selected; else its layout verdict (layoutVerdictText) and "the directory track read
-// only K of 5120 bytes", the latter left out when the verdict tells why not a byte read.
+// not be selected; else cutDiskText when bytesPastEnd is above 0, its layout verdict
+// (layoutVerdictText) and "the directory track read only K of 5120 bytes", the last left out
+// when the verdict tells why not a byte read.
 std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
-                                      int32_t directoryBytes);
+                                      int32_t directoryBytes, int64_t bytesPastEnd);
 
 // Returns every message, in order, on an image of standing `standing` whose disks checked are
-// disks (checkDisk's, disk N at index N): standingText's, if any, then each disk's
-// diskMessages, after "disk N: ".
-std::vector<CheckMessage> checkMessages(ImageStanding standing,
-                                        const std::vector<DiskCheck>& disks);
+// disks (checkDisk's, disk N at index N): standingText's (with compression), if any, then each
+// disk's diskMessages, after "disk N: ".
+std::vector<CheckMessage> checkMessages(ImageStanding standing, const std::vector<DiskCheck>& disks,
+                                        const char* compression = nullptr);
 
 // Tells whether an image of standing `standing` whose disks checked are disks passes d88ls's
 // check: it has disks to check and each of them passes (diskIsGood), so nothing is said of it.

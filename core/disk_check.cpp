@@ -1,5 +1,6 @@
 #include "core/disk_check.h"
 
+#include "core/disk_header.h"
 #include "core/extract.h"
 #include "core/file_name.h"
 
@@ -30,7 +31,7 @@ EntryStatus entryStatus(int32_t size, int32_t readable, int32_t errors) {
 }
 
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                    uint8_t* fileBuffer) {
+                    uint8_t* fileBuffer, bool utf8Names) {
   DiskCheck check;
   std::vector<uint8_t> largeBuffer;
   check.directoryBytes = readDirectory(reader, disk, directory);
@@ -39,22 +40,23 @@ DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirect
     const uint8_t* data = nullptr;
     const int32_t readable = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
     const SectorMarkCounts marks = countSectorMarks(reader, extent, readable);
-    check.entries.push_back({slot, entry, extent.size, readable,
-                             entryStatus(extent.size, readable, marks.errors),
-                             isWritableFileName(entry.name), marks});
+    check.entries.push_back(
+        {slot, entry, extent.size, readable, entryStatus(extent.size, readable, marks.errors),
+         isWritableFileName(nameToWrite(entry.name, utf8Names).bytes.c_str()), marks});
   });
   check.selected = reader.getCurrentDisk() == disk;
   if (check.selected) {
     check.name = reader.getDiskName();
     check.mediaType = reader.getMediaType();
     check.layout = checkLayout(reader);
+    check.bytesPastEnd = diskBytesPastEnd(reader, disk);
   }
   return check;
 }
 
 bool diskIsGood(const DiskCheck& check) {
   if (!check.selected || check.layout.verdict != LayoutVerdict::kThisLayout ||
-      check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
+      check.bytesPastEnd > 0 || check.directoryBytes != static_cast<int32_t>(kDirectorySize)) {
     return false;
   }
   for (const CheckedEntry& checked : check.entries) {

@@ -39,7 +39,8 @@ struct CheckedEntry {
   int32_t size;      // as entrySize gives it, 0 or negative for an empty entry
   int32_t readable;  // the bytes extraction reads, and would write: 0 to size
   EntryStatus status;
-  bool nameWritten;        // isWritableFileName: d88extract would write a file under this name
+  bool nameWritten;        // isWritableFileName: the name would be written (with -u, in UTF-8
+                           // when it is valid Shift_JIS)
   SectorMarkCounts marks;  // among the sectors of the readable bytes
 };
 
@@ -49,19 +50,21 @@ struct DiskCheck {
   int mediaType = -1;          // the media type byte
   int32_t directoryBytes = 0;  // bytes of the directory track read, kDirectorySize when all
   LayoutCheck layout;          // whether track 1 is this layout's directory track
+  int64_t bytesPastEnd = 0;    // the disk's bytes past the image's end (diskBytesPastEnd)
   std::vector<CheckedEntry> entries;
 };
 
 // Walks the directory of disk `disk` of the image open in reader, with directory and fileBuffer
 // (kFileBufferSize bytes) as d88extract's run uses them, and reads each entry's sectors as
 // extraction does (a file larger than fileBuffer whole, into a buffer of its own), with the
-// marks of the sectors read, and checks the disk's layout. Writes no file. A disk that cannot
-// be selected comes back with selected false and no entries.
+// marks of the sectors read, checks the disk's layout and where it ends. Writes no file. A disk
+// that cannot be selected comes back with selected false and no entries. Names are judged as
+// they are written, with utf8Names as d88get -u writes them.
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                    uint8_t* fileBuffer);
+                    uint8_t* fileBuffer, bool utf8Names = false);
 
-// Tells whether the disk passes d88ls's check: this layout, its directory read in full and
-// every entry ok with a name that would be written.
+// Tells whether the disk passes d88ls's check: this layout, within the image, its directory read
+// in full and every entry ok with a name that would be written.
 bool diskIsGood(const DiskCheck& check);
 
 }  // namespace d88extract

@@ -14,6 +14,14 @@ bool trackIsUsable(const DiskHeader& header, int32_t track) {
   return offset != 0 && offset <= header.diskSize;
 }
 
+int64_t diskBytesPastEnd(const D88Image& reader, int32_t disk) {
+  DiskHeader header;
+  uint64_t imageSize = 0;
+  if (!reader.readDiskHeader(disk, &header) || !reader.getImageSize(&imageSize)) return 0;
+  const uint64_t end = static_cast<uint64_t>(reader.getDiskOffset(disk)) + header.diskSize;
+  return end > imageSize ? static_cast<int64_t>(end - imageSize) : 0;
+}
+
 bool ImageHeaders::load(const D88Image& reader) {
   headers.clear();
   for (int32_t disk = 0; disk < reader.getDiskCount(); ++disk) {

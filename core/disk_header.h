@@ -29,6 +29,11 @@ bool isD88Header(const DiskHeader& header);
 // 163 whose offset is neither 0 nor above the disk size.
 bool trackIsUsable(const DiskHeader& header, int32_t track);
 
+// Returns how many bytes of disk `disk` of the image reader holds, by its header's disk size,
+// lie past the image's end: 0 when it ends within the image, or when the header or the
+// image's length cannot be told.
+int64_t diskBytesPastEnd(const D88Image& reader, int32_t disk);
+
 // The headers of the disks of the image a reader holds, decoded.
 class ImageHeaders {
  public:

@@ -11,6 +11,9 @@ constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kFirstHigh = 0x80;
 constexpr std::size_t kUtf8MaxLength = 4;
+// The UTF-8 forms of U+0080 to U+009F: C2 80 to C2 9F.
+constexpr uint8_t kC1Lead = 0xC2;
+constexpr uint8_t kC1End = 0xA0;
 
 void appendHexEscape(uint8_t byte, std::string* out) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -61,6 +64,60 @@ std::string tsvField(const std::string& bytes) {
   for (const char c : bytes) {
     const uint8_t byte = static_cast<uint8_t>(c);
     if (!appendControlEscape(byte, &out)) out.push_back(c);
+  }
+  return out;
+}
+
+std::size_t utf8SequenceLength(const std::string& bytes, std::size_t at) {
+  const auto byteAt = [&bytes](std::size_t k) { return static_cast<uint8_t>(bytes[k]); };
+  const uint8_t lead = byteAt(at);
+  std::size_t length = 0;
+  uint8_t low = 0x80;  // the bounds of the second byte
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - at < length) return 0;
+  if (byteAt(at + 1) < low || byteAt(at + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byteAt(at + k) < 0x80 || byteAt(at + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string showPath(const std::string& path, bool utf8) {
+  std::string out;
+  for (std::size_t at = 0; at < path.size();) {
+    const uint8_t byte = static_cast<uint8_t>(path[at]);
+    if (byte < kFirstHigh) {
+      if (byte == '\\' || !appendControlEscape(byte, &out)) out.push_back(path[at]);
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8 ? utf8SequenceLength(path, at) : 0;
+    // U+0080 to U+009F, C2 80 to C2 9F: controls that some terminals act on.
+    const bool control =
+        length == 2 && byte == kC1Lead && static_cast<uint8_t>(path[at + 1]) < kC1End;
+    if (length > 0 && !control) {
+      out.append(path, at, length);
+      at += length;
+      continue;
+    }
+    const std::size_t escaped = length > 0 ? length : 1;
+    for (std::size_t k = 0; k < escaped; ++k) {
+      appendHexEscape(static_cast<uint8_t>(path[at + k]), &out);
+    }
+    at += escaped;
   }
   return out;
 }

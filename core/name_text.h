@@ -13,9 +13,19 @@ namespace d88extract {
 // hex digits; every other byte as it is, with no character set conversion.
 std::string tsvField(const std::string& bytes);
 
-// Returns a path as given on the command line, for messages and headings: control bytes
-// escaped as in tsvField, every other byte (backslashes included) as it is.
+// Returns a path as given on the command line: control bytes escaped as in tsvField, every
+// other byte (backslashes included) as it is.
 std::string pathText(const std::string& path);
+
+// Returns the length of the well-formed UTF-8 sequence at bytes[at], whose first byte is 0x80
+// or above (no overlong form, no surrogate, nothing above U+10FFFF); 0 when there is none.
+std::size_t utf8SequenceLength(const std::string& bytes, std::size_t at);
+
+// Returns a path or another text given on the command line (a pattern) as the programs show it
+// in their messages and headings: control bytes escaped as in tsvField, backslashes as they
+// are; when utf8 is true, each well-formed UTF-8 sequence as it is, but those of the controls
+// U+0080 to U+009F; every other byte of 0x80 and above escaped as "\x" and two hex digits.
+std::string showPath(const std::string& path, bool utf8);
 
 struct ShownText {
   std::string text;   // what to print

@@ -10,6 +10,7 @@
 #include "core/name_pattern.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
+#include "frontend/open_image.h"
 #include "host/standard_streams.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -27,13 +28,14 @@ constexpr char kHelp[] =
     "current directory, as d88extract writes them. Each file is written under a temporary\n"
     "name and renamed into place once complete.\n"
     "\n"
-    "  -C, --directory=DIR  write into DIR, created with its parents when missing\n"
+    "  -C, --directory=DIR  write into DIR, created with its parents at the first file\n"
     "  -d, --disk=N         read disk N (from 0) in place of disk 0\n"
     "  -a, --all-disks      read every disk, disk N's files into DIR/disk-N/\n"
-    "  -n, --no-clobber     leave anything already under a file's name as it is\n"
+    "  -n, --no-clobber     leave anything already under a file's name as it is, and\n"
+    "                       go on: not a fault\n"
     "  -p, --stdout         write the files' bytes to standard output, creating no file\n"
     "  -u, --utf8-names     write a name that is valid Shift_JIS in UTF-8\n"
-    "  -v, --verbose        tell each file written on standard error\n"
+    "  -v, --verbose        tell each file written, or left as it is, on standard error\n"
     "      --shared-sectors  write too what is left out by default, as a file bomb's: a\n"
     "                       file that reads sectors of a file written or a sector twice, a\n"
     "                       disk that is a disk read before\n"
@@ -41,7 +43,8 @@ constexpr char kHelp[] =
     "      --version        print the version and exit\n"
     "\n"
     "Each NAME is a shell pattern ('*.BAS', 'GAME'): only the files whose names match one\n"
-    "are written. Quote it, so that the shell does not expand it.\n"
+    "are written. Quote it, so that the shell does not expand it. A folder is made only\n"
+    "when a file is written into it.\n"
     "\n"
     "Exit status:\n"
     "  0  every file chosen was written in full, and no disk read has a fault\n"
@@ -97,23 +100,24 @@ std::string Getter::folderPath(int32_t disk) const {
 
 std::string Getter::shownPath(int32_t disk, const std::string& name) const {
   const std::string folder = options.allDisks ? folderPath(disk) : options.folder;
-  return joinPath(pathText(folder), tsvField(name));
+  return joinPath(showPath(folder, sink.showsUtf8()), showText(name, sink.showsUtf8()).text);
 }
 
 bool Getter::passOnImageVerdict() {
   // d88ls's check of the image as a whole, in its words.
   headers.load(reader);
-  const ImageStanding standing = imageStanding(true, reader, headers.disk(0));
+  const ImageStanding standing = imageStanding(true, reader, headers.disk(0), compression);
   headers.clear();
   if (standing != ImageStanding::kNotD88Image) return true;
-  sink.tell(options.image, standingText(standing), kGetNotAll);
+  sink.tell(options.image, standingText(standing, std::string(), compression), kGetNotAll);
   return false;
 }
 
 void Getter::passOnDiskVerdict(int32_t disk, int32_t directoryBytes) {
   // d88ls's checks of a disk as a whole, in its words. A disk d88ls finds fault with is still
   // written as far as its directory reads, as d88extract writes it.
-  for (const std::string& text : diskMessages(true, checkLayout(reader), directoryBytes)) {
+  for (const std::string& text :
+       diskMessages(true, checkLayout(reader), directoryBytes, diskBytesPastEnd(reader, disk))) {
     sink.tell(options.image, disk, text, kGetNotAll);
   }
 }
@@ -137,24 +141,29 @@ bool Getter::isChosen(const std::string& raw, const std::string* converted) {
 }
 
 bool Getter::openDiskFolder(int32_t disk) {
+  if (folder != nullptr) return true;
   SystemError error;
   if (!baseFolder.isOpen() && !baseFolder.openCreating(options.folder, &error)) {
     sink.tell(options.folder.empty() ? "." : options.folder,
               "cannot create the folder: " + systemErrorText(error), kGetCannotRun);
+    stopped = true;
     return false;
   }
-  folder = &baseFolder;
-  if (!options.allDisks) return true;
+  if (!options.allDisks) {
+    folder = &baseFolder;
+    return true;
+  }
   if (!diskFolder.openChild(baseFolder, HostName{diskFolderName(disk), false}, &error)) {
     sink.tell(folderPath(disk), "cannot create the folder: " + systemErrorText(error),
               kGetCannotRun);
+    diskFailed = true;
     return false;
   }
   folder = &diskFolder;
   return true;
 }
 
-bool Getter::bytesAreFree(int32_t disk, const std::string& name, const FileExtent& extent,
+bool Getter::bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent,
                           int32_t got, ReadPlaces* places) {
   if (options.sharedSectors) return true;
   FileOwner holder;
@@ -162,14 +171,14 @@ bool Getter::bytesAreFree(int32_t disk, const std::string& name, const FileExten
     case SectorClaims::Claim::kFree:
       return true;
     case SectorClaims::Claim::kShared: {
-      std::string other = tsvField(holder.name);
+      std::string other = showText(holder.name, sink.showsUtf8()).text;
       if (holder.disk != disk) other += " of disk " + std::to_string(holder.disk);
-      sink.tell(options.image, shownDisk(disk), name,
+      sink.tell(options.image, shownDisk(disk), raw,
                 "shares its sectors with " + other + ", not written", kGetNotAll);
       return false;
     }
     case SectorClaims::Claim::kRepeated:
-      sink.tell(options.image, shownDisk(disk), name, "reads a sector more than once, not written",
+      sink.tell(options.image, shownDisk(disk), raw, "reads a sector more than once, not written",
                 kGetNotAll);
       return false;
   }
@@ -180,18 +189,21 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const std::string raw = entry.name;
   const HostName name = nameToWrite(raw, options.utf8Names);
   if (!isChosen(raw, name.utf8 ? &name.bytes : nullptr)) return;
+  // The disk's folder could not be made: none of its files is written, nor told.
+  if (diskFailed) return;
 
   const FileExtent extent = entryExtent(entry);
   const uint8_t* data = nullptr;
   const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
   std::vector<std::string> reasons;
   ReadPlaces places;
+  bool fault = true;  // a reason is a fault but for a file left alone under -n
   if (extent.size <= 0) {
     reasons.push_back("empty");
   } else if (got <= 0) {
     reasons.push_back("unreadable");
   } else if ((options.toStandardOutput || isWritableFileName(name.bytes.c_str())) &&
-             !bytesAreFree(disk, name.bytes, extent, got, &places)) {
+             !bytesAreFree(disk, raw, extent, got, &places)) {
     return;
   } else {
     // A file cut short is written as far as it was read, as d88extract writes it.
@@ -203,33 +215,51 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
         return;  // the run's end tells of the lost output
       }
       written = "standard output";
-      claims.take(places, FileOwner{disk, name.bytes});
+      claims.take(places, FileOwner{disk, raw});
+    } else if (!isWritableFileName(name.bytes.c_str())) {
+      reasons.push_back(nameNotWritten(raw));
     } else {
+      // A folder is made for the first file written into it, not before.
+      if (!openDiskFolder(disk)) return;
       const PlaceResult placed =
           placeExtractedFile(reader, streams, *folder, name, data + extent.skip,
                              static_cast<std::size_t>(length), !options.noClobber);
       if (placed.outcome == PlaceOutcome::kWritten) {
-        written = shownPath(disk, name.bytes);
-        claims.take(places, FileOwner{disk, name.bytes});
+        written = shownPath(disk, raw);
+        claims.take(places, FileOwner{disk, raw});
       } else {
         reasons.push_back(placeReason(placed));
+        // Something under the name, left alone as -n asks: what unzip -n and tar -k do.
+        fault = !(placed.outcome == PlaceOutcome::kExists && options.noClobber);
       }
     }
     if (options.verbose && !written.empty()) {
-      sink.tell(options.image, shownDisk(disk), name.bytes,
+      sink.tell(options.image, shownDisk(disk), raw,
                 "written to " + written + ", " + plural(length, "byte", "bytes"), kGetAllWritten);
     }
     if (length < extent.size) {
       reasons.push_back("short, " + std::to_string(length) + " of " + std::to_string(extent.size) +
                         " bytes");
+      fault = true;
     }
     const int32_t damaged = damagedSectors(extent, got);
-    if (damaged > 0) reasons.push_back("damaged, " + sectorErrorsText(damaged));
+    if (damaged > 0) {
+      reasons.push_back("damaged, " + sectorErrorsText(damaged));
+      fault = true;
+    }
   }
-  if (reasons.empty()) return;
+  if (reasons.empty() || (!fault && !options.verbose)) return;
   std::string line = reasons[0];
   for (std::size_t i = 1; i < reasons.size(); ++i) line += "; " + reasons[i];
-  sink.tell(options.image, shownDisk(disk), name.bytes, line, kGetNotAll);
+  sink.tell(options.image, shownDisk(disk), raw, line, fault ? kGetNotAll : kGetAllWritten);
+}
+
+std::string Getter::nameNotWritten(const std::string& raw) const {
+  const HostName converted = nameToWrite(raw, true);
+  if (options.utf8Names || !converted.utf8 || !isWritableFileName(converted.bytes.c_str())) {
+    return "name not written";
+  }
+  return "name not written (-u writes it as " + showPath(converted.bytes, sink.showsUtf8()) + ")";
 }
 
 bool Getter::getDisk(int32_t disk) {
@@ -245,16 +275,20 @@ bool Getter::getDisk(int32_t disk) {
     return true;
   }
   passOnDiskVerdict(disk, directoryBytes);
-  if (!options.toStandardOutput && !openDiskFolder(disk)) return baseFolder.isOpen();
+  folder = nullptr;
+  diskFailed = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
-    if (!bytesLost) getEntry(disk, entry);
+    if (!bytesLost && !stopped) getEntry(disk, entry);
   });
-  return !bytesLost;
+  // A disk's folder made for a file that could not be written goes again.
+  if (options.allDisks) diskFolder.closeRemovingIfEmpty();
+  return !bytesLost && !stopped;
 }
 
-int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  sink.start(out, err);
+int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
+  sink.start(out, err, utf8);
   bytesLost = false;
+  stopped = false;
   options = parseGetOptions(argc, argv);
   switch (options.action) {
     case GetOptions::Action::kUsageError:
@@ -273,10 +307,13 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   // goes away ends the run as it ends cat.
   if (!options.toStandardOutput) makeWriteSignalsFailures();
 
-  if (!reader.open(options.image.c_str())) {
-    sink.tell(options.image, "cannot open the image", kGetCannotRun);
+  const OpenedImage opened = openImage(reader, options.image);
+  if (!opened.opened) {
+    sink.tell(options.image, standingText(ImageStanding::kCannotOpen, opened.reason),
+              kGetCannotRun);
     return sink.finish();
   }
+  compression = opened.compression;
   // Nothing is written into the image, nor while it is read, as cat refuses it: not a byte,
   // not even a message when that would go into the image.
   FileIdentity image;
@@ -298,7 +335,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   claims.clear();
 
   const int32_t diskCount = reader.getDiskCount();
-  if (diskCount > 0 && !passOnImageVerdict()) {
+  if ((diskCount > 0 || compression != nullptr) && !passOnImageVerdict()) {
     reader.close();
     return sink.finish();
   }
@@ -317,13 +354,21 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   for (int32_t disk = first; going && disk < last; ++disk) going = getDisk(disk);
   if (going) {
     for (std::size_t i = 0; i < options.names.size(); ++i) {
-      if (!patternMatched[i])
-        sink.tell(options.image, kNoDisk, options.names[i], "no such file", kGetNotAll);
+      if (patternMatched[i]) continue;
+      sink.tell(options.image, showPath(options.names[i], sink.showsUtf8()) + ": no such file",
+                kGetNotAll);
+    }
+    // The disks a run without -d or -a leaves out, told once.
+    if (!options.diskGiven && !options.allDisks && diskCount > 1) {
+      sink.tell(options.image,
+                plural(diskCount - 1, "other disk", "other disks") + " not read (-a reads " +
+                    (diskCount == 2 ? "it" : "them") + ")",
+                kGetAllWritten);
     }
   }
   reader.close();
-  baseFolder.close();
-  diskFolder.close();
+  diskFolder.closeRemovingIfEmpty();
+  baseFolder.closeRemovingIfEmpty();
   return sink.finish();
 }
 

@@ -40,7 +40,8 @@ class Getter {
   // too. Outside -p a write to a closed pipe or past the file size limit fails as a write
   // (the signals are ignored from here on). Every file chosen that is not written in full, and
   // every fault with a disk, gets a line on err, "d88get: IMAGE: ...". Returns the exit status.
-  int run(int argc, char** argv, std::FILE* out, std::FILE* err);
+  // utf8 tells whether err takes UTF-8, for showing names and paths.
+  int run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8 = false);
 
   // For main, after run: closes standard output (Diagnostics::closeStandardOutput); returns
   // the exit status.
@@ -51,17 +52,22 @@ class Getter {
   bool getDisk(int32_t disk);
   // Handles one entry of the disk being read.
   void getEntry(int32_t disk, const DirectoryEntry& entry);
-  // Finds the bytes the first got bytes of extent's read come from for the file name of disk
-  // `disk`, into *places. Returns false, having told err why the file is not written, when some
-  // are a file's written before or the read takes some twice (unless --shared-sectors).
-  bool bytesAreFree(int32_t disk, const std::string& name, const FileExtent& extent, int32_t got,
+  // Finds the bytes the first got bytes of extent's read come from for the file of disk `disk`
+  // whose entry's name is raw, into *places. Returns false, having told err why the file is not
+  // written, when some are a file's written before or the read takes some twice (unless
+  // --shared-sectors).
+  bool bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent, int32_t got,
                     ReadPlaces* places);
   // Tells whether the run's NAME patterns choose the entry (raw and, with -u, converted name),
   // noting each pattern that does.
   bool isChosen(const std::string& raw, const std::string* converted);
-  // Opens the folder disk `disk`'s files go into, creating it. Returns false, having told err,
-  // when it cannot be created.
+  // Opens the folder disk `disk`'s files go into, creating it, unless it is open already.
+  // Returns false, having told err, when it cannot be created: the run stops when DIR cannot
+  // be, the disk's files are left when its own folder cannot be.
   bool openDiskFolder(int32_t disk);
+  // The words for a file whose name (raw) is not written; with the name -u would write it
+  // under, when -u was not given and would.
+  std::string nameNotWritten(const std::string& raw) const;
 
   // d88ls's verdicts, passed on in its words. On the image as a whole, once it is open with a
   // disk at least: returns false, having told err, when it is not a D88 image (nothing of it
@@ -95,9 +101,12 @@ class Getter {
   std::vector<bool> patternMatched;      // by options.names
   bool bytesLost = false;                // a file's bytes did not all reach out (-p)
   SectorClaims claims;                   // the bytes of the image written, the disks read
+  bool stopped = false;                  // DIR could not be created: nothing more is written
+  bool diskFailed = false;               // the disk's folder could not be created
+  const char* compression = nullptr;     // compressionKind's of the image's first bytes
   OutputFolder baseFolder;               // -C DIR, or the current directory
   OutputFolder diskFolder;               // DIR/disk-N for -a
-  const OutputFolder* folder = nullptr;  // where the disk being read is written
+  const OutputFolder* folder = nullptr;  // where the disk being read is written, once open
 };
 
 }  // namespace d88extract

@@ -7,12 +7,13 @@
 namespace d88extract {
 namespace {
 
-enum Option { kAll, kTsv, kJson, kTracks, kHelp, kVersion };
+enum Option { kAll, kUtf8Names, kTsv, kJson, kTracks, kHelp, kVersion };
 
 const std::vector<OptionSpec> kOptions = {
-    {kAll, 'a', "all", false, false},    {kTsv, '\0', "tsv", false, false},
-    {kJson, '\0', "json", false, false}, {kTracks, '\0', "tracks", false, false},
-    {kHelp, 'h', "help", false, true},   {kVersion, '\0', "version", false, true},
+    {kAll, 'a', "all", false, false},         {kUtf8Names, 'u', "utf8-names", false, false},
+    {kTsv, '\0', "tsv", false, false},        {kJson, '\0', "json", false, false},
+    {kTracks, '\0', "tracks", false, false},  {kHelp, 'h', "help", false, true},
+    {kVersion, '\0', "version", false, true},
 };
 
 void fail(LsOptions* options, const std::string& message) {
@@ -29,6 +30,9 @@ LsOptions parseLsOptions(int argc, char** argv) {
     switch (given.id) {
       case kAll:
         options.allDisks = true;
+        break;
+      case kUtf8Names:
+        options.utf8Names = true;
         break;
       case kTsv:
         options.tsv = true;

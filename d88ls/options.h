@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The command line of d88ls: [-a] [--tsv | --json] [--tracks] IMAGE..., -h/--help, --version,
+// The command line of d88ls: [-a] [-u] [--tsv | --json] [--tracks] IMAGE..., -h/--help, --version,
 // parsed GNU style (frontend/command_line.h).
 namespace d88extract {
 
@@ -12,6 +12,7 @@ struct LsOptions {
   enum class Action { kList, kHelp, kVersion, kUsageError };
   Action action = Action::kList;
   bool allDisks = false;            // -a, --all: every disk of an image, not only disk 0
+  bool utf8Names = false;           // -u, --utf8-names: names judged as d88get -u writes them
   bool tsv = false;                 // --tsv: tab-separated lines for scripts
   bool json = false;                // --json: one JSON document for programs
   bool tracks = false;              // --tracks: each track's records instead of the files

@@ -11,6 +11,7 @@
 #include "core/layout_check.h"
 #include "core/track_view.h"
 #include "d88ls/options.h"
+#include "frontend/open_image.h"
 #include "frontend/report.h"
 #include "frontend/report_printers.h"
 #include "image/d88_image.h"
@@ -22,7 +23,7 @@
 namespace d88extract {
 namespace {
 
-constexpr char kUsage[] = "Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\n";
+constexpr char kUsage[] = "Usage: d88ls [-a] [-u] [--tsv | --json] [--tracks] IMAGE...\n";
 
 constexpr char kHelp[] =
     "Lists the files of a D88 floppy disk image and checks that each one reads, as d88extract\n"
@@ -30,12 +31,13 @@ constexpr char kHelp[] =
     "not of the layout d88extract reads (five 1,024-byte sectors a track, the directory on\n"
     "track 1), and files read from sectors the image marks with errors or deleted data.\n"
     "\n"
-    "  -a, --all      check every disk of each image, not only the first (disk 0)\n"
-    "      --tracks   list the sectors of each track instead of the files\n"
-    "      --tsv      print tab-separated lines for scripts, with a header line\n"
-    "      --json     print one JSON document for programs (see the manual page)\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n"
+    "  -a, --all         check every disk of each image, not only the first (disk 0)\n"
+    "  -u, --utf8-names  judge names as d88get -u writes them: valid Shift_JIS in UTF-8\n"
+    "      --tracks      list the sectors of each track instead of the files\n"
+    "      --tsv         print tab-separated lines for scripts, with a header line\n"
+    "      --json        print one JSON document for programs (see the manual page)\n"
+    "  -h, --help        print this help and exit\n"
+    "      --version     print the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  every file of every disk checked reads in full, from sectors without errors, and\n"
@@ -60,9 +62,13 @@ DiskReport Lister::checkTracks(int32_t disk) {
   check.name = reader.getDiskName();
   check.mediaType = reader.getMediaType();
   check.layout = checkLayout(reader);
+  check.bytesPastEnd = diskBytesPastEnd(reader, disk);
   report.tracks = viewTracks(reader, headers.disk(disk));
-  report.good = check.layout.verdict == LayoutVerdict::kThisLayout;
-  if (!report.good) report.messages.push_back(layoutVerdictText(check.layout));
+  report.good = check.layout.verdict == LayoutVerdict::kThisLayout && check.bytesPastEnd == 0;
+  if (check.bytesPastEnd > 0) report.messages.push_back(cutDiskText(check.bytesPastEnd));
+  if (check.layout.verdict != LayoutVerdict::kThisLayout) {
+    report.messages.push_back(layoutVerdictText(check.layout));
+  }
   for (const TrackView& view : report.tracks) {
     if (view.marks.errors > 0) report.good = false;
   }
@@ -70,11 +76,11 @@ DiskReport Lister::checkTracks(int32_t disk) {
 }
 
 void Lister::listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer) {
-  const bool opened = reader.open(image.c_str());
-  if (opened && reader.getDiskCount() > 0) headers.load(reader);
+  const OpenedImage opened = openImage(reader, image);
+  if (opened.opened && reader.getDiskCount() > 0) headers.load(reader);
   ImageReport report;
   report.image = image;
-  report.standing = imageStanding(opened, reader, headers.disk(0));
+  report.standing = imageStanding(opened.opened, reader, headers.disk(0), opened.compression);
   report.diskCount = reader.getDiskCount();
   report.tracks = options.tracks;
   const int32_t disks = report.standing != ImageStanding::kDisks ? 0
@@ -82,10 +88,11 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
                                            : std::min<int32_t>(report.diskCount, 1);
   if (!options.tracks) {
     for (int32_t disk = 0; disk < disks; ++disk) {
-      report.disks.push_back(checkDiskFiles(reader, disk, directoryBuffer, fileBuffer));
+      report.disks.push_back(
+          checkDiskFiles(reader, disk, directoryBuffer, fileBuffer, options.utf8Names));
     }
   }
-  const std::string whole = standingText(report.standing);
+  const std::string whole = standingText(report.standing, opened.reason, opened.compression);
   if (!whole.empty()) report.messages.push_back(whole);
   // Each disk's messages follow its rows; those about the image come first.
   for (const std::string& text : report.messages) sink.tell(image, text, kLsAllGood);
@@ -123,7 +130,7 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
 }
 
 int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8) {
-  sink.start(out, err);
+  sink.start(out, err, utf8);
   const LsOptions options = parseLsOptions(argc, argv);
   switch (options.action) {
     case LsOptions::Action::kUsageError:

@@ -8,9 +8,10 @@
 
 namespace d88extract {
 
-void Diagnostics::start(std::FILE* outStream, std::FILE* errStream) {
+void Diagnostics::start(std::FILE* outStream, std::FILE* errStream, bool errTakesUtf8) {
   out = outStream;
   err = errStream;
+  utf8 = errTakesUtf8;
   status = 0;
   outputError = 0;
   lossTold = false;
@@ -53,7 +54,7 @@ void Diagnostics::tell(const std::string& subject, const std::string& text, int 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& text,
                        int atLeast) {
   sayPrefix();
-  std::fputs(pathText(subject).c_str(), err);
+  std::fputs(showPath(subject, utf8).c_str(), err);
   if (disk != kNoDisk) std::fprintf(err, ": disk %d", static_cast<int>(disk));
   std::fputs(": ", err);
   std::fputs(text.c_str(), err);
@@ -63,7 +64,7 @@ void Diagnostics::tell(const std::string& subject, int32_t disk, const std::stri
 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& name,
                        const std::string& text, int atLeast) {
-  tell(subject, disk, tsvField(name) + ": " + text, atLeast);
+  tell(subject, disk, showText(name, utf8).text + ": " + text, atLeast);
 }
 
 void Diagnostics::usageError(const std::string& error, const char* usage, int atLeast) {

@@ -22,8 +22,11 @@ class Diagnostics {
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;
 
-  // Starts a run writing to out and err: status 0, nothing lost.
-  void start(std::FILE* out, std::FILE* err);
+  // Starts a run writing to out and err: status 0, nothing lost. utf8 tells whether err takes
+  // UTF-8, for showing paths and names.
+  void start(std::FILE* out, std::FILE* err, bool utf8 = false);
+  // Whether the run's messages show text for a terminal that takes UTF-8.
+  bool showsUtf8() const { return utf8; }
 
   // Writes size bytes to out. Returns false, the loss noted, when out did not take them all (a
   // failure out had before, noted too, does not count).
@@ -33,8 +36,9 @@ class Diagnostics {
   bool noteOutput();
 
   // Writes "PROG: SUBJECT: [disk N: ][NAME: ]TEXT\n" on err, having flushed out: SUBJECT (an
-  // image or a folder) as pathText shows it, "disk N: " unless disk is kNoDisk, NAME (a file's
-  // bytes) through tsvField. Raises the status to at least status.
+  // image or a folder) as showPath shows it, "disk N: " unless disk is kNoDisk, NAME (a
+  // directory entry's name, its raw bytes) as showText shows it. Raises the status to at least
+  // status.
   void tell(const std::string& subject, const std::string& text, int status);
   void tell(const std::string& subject, int32_t disk, const std::string& text, int status);
   void tell(const std::string& subject, int32_t disk, const std::string& name,
@@ -73,6 +77,7 @@ class Diagnostics {
   int outputError = 0;  // the errno of the first failure of out found, 0 while none
   bool lossTold = false;
   bool errorLost = false;  // a write to err failed
+  bool utf8 = false;       // err takes UTF-8
 };
 
 }  // namespace d88extract

@@ -11,13 +11,14 @@ const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
 }  // namespace
 
 DiskReport checkDiskFiles(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                          uint8_t* fileBuffer) {
+                          uint8_t* fileBuffer, bool utf8Names) {
   DiskReport report;
   report.disk = disk;
-  report.check = checkDisk(reader, disk, directory, fileBuffer);
+  report.check = checkDisk(reader, disk, directory, fileBuffer, utf8Names);
   report.good = diskIsGood(report.check);
   const DiskCheck& check = report.check;
-  report.messages = diskMessages(check.selected, check.layout, check.directoryBytes);
+  report.messages =
+      diskMessages(check.selected, check.layout, check.directoryBytes, check.bytesPastEnd);
   return report;
 }
 

@@ -41,10 +41,10 @@ struct ImageReport {
 };
 
 // Returns the report of disk `disk` of the image open in reader with its files checked
-// (checkDisk, with directory and fileBuffer as it takes them), its verdict (diskIsGood) and its
-// messages (diskMessages).
+// (checkDisk, with directory, fileBuffer and utf8Names as it takes them), its verdict
+// (diskIsGood) and its messages (diskMessages).
 DiskReport checkDiskFiles(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
-                          uint8_t* fileBuffer);
+                          uint8_t* fileBuffer, bool utf8Names = false);
 
 // The counts of a disk's rows, as the summary line gives them.
 struct FileSummary {

@@ -10,12 +10,12 @@
 // set, the tracks. A disk whose check is not selected prints nothing but in JSON.
 namespace d88extract {
 
-// For people. Each disk: the heading (image, "disk N of M", the disk's name shown by showText
-// with utf8, the media type in hex), then one row per file with its columns aligned (name,
-// first and last position in hex as d88extract lists them, size and readable bytes in
-// decimal, status with its notes) and fileSummaryText; with tracks, one row per track (index,
-// offset in hex, the records in runs of one C, H and N: "C0 H1  16 x 256  R 1-16") and
-// trackSummaryText. A blank line between two disks.
+// For people. Each disk: the heading (image shown by showPath, "disk N of M", the disk's name
+// shown by showText, both with utf8, the media type in hex), then one row per file with its
+// columns aligned (name, first and last position in hex as d88extract lists them, size and
+// readable bytes in decimal, status with its notes) and fileSummaryText; with tracks, one row
+// per track (index, offset in hex, the records in runs of one C, H and N:
+// "C0 H1  16 x 256  R 1-16") and trackSummaryText. A blank line between two disks.
 std::unique_ptr<ReportPrinter> makeTextPrinter(bool utf8);
 
 // Tab-separated, a header line first: image disk slot name start_track start_sector end_track

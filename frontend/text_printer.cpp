@@ -78,7 +78,7 @@ std::string recordsText(const TrackRecords& walk) {
 
 void appendHeading(std::string* out, const ImageReport& image, const DiskReport& disk, bool utf8) {
   appendFormat(out, "%s: disk %d of %d, name \"%s\", media type 0x%02x\n",
-               pathText(image.image).c_str(), static_cast<int>(disk.disk),
+               showPath(image.image, utf8).c_str(), static_cast<int>(disk.disk),
                static_cast<int>(image.diskCount), showText(disk.check.name, utf8).text.c_str(),
                static_cast<unsigned>(disk.check.mediaType));
 }

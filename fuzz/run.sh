@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs fuzz_reader, fuzz_run and fuzz_report of the `fuzz` preset side by side for SECONDS each
-# (default 60), each on its own corpus in build/fuzz/corpus/, which starts from the generated
-# seeds and keeps what the runs add. Further arguments go to every fuzzer as they are (say, -fork=4).
+# Runs fuzz_reader, fuzz_walks, fuzz_run and fuzz_report of the `fuzz` preset side by side for
+# SECONDS each (default 60), each on its own corpus in build/fuzz/corpus/, which starts from the
+# generated seeds and keeps what the runs add. Further arguments go to every fuzzer as they are
+# (say, -fork=4).
 #
 # Exits with status 1 when any target reports a finding (a crash, a sanitizer report, a
 # failed check, a leak, a timeout); the input that caused it is kept in build/fuzz/findings/.
@@ -11,14 +12,15 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$PWD/build/fuzz
-[ -x "$build/bin/fuzz_reader" ] && [ -x "$build/bin/fuzz_run" ] && [ -x "$build/bin/fuzz_report" ] || {
+[ -x "$build/bin/fuzz_reader" ] && [ -x "$build/bin/fuzz_walks" ] && [ -x "$build/bin/fuzz_run" ] &&
+  [ -x "$build/bin/fuzz_report" ] || {
   echo "build the fuzz targets first: cmake --preset fuzz && cmake --build --preset fuzz" >&2
   exit 2
 }
 
 mkdir -p "$build/findings"
 pids=()
-targets=(fuzz_reader fuzz_run fuzz_report)
+targets=(fuzz_reader fuzz_walks fuzz_run fuzz_report)
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   # Run from the build tree: libFuzzer writes its job logs into the current directory.

@@ -70,14 +70,25 @@ void BufferedFileReader::readWhole() {
   }
 }
 
-bool BufferedFileReader::open(const char* path) {
+bool BufferedFileReader::open(const char* path, int* error) {
   close();
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = EINVAL;
   if (path == nullptr) return false;
   std::FILE* opened = std::fopen(path, "rb");
-  if (opened == nullptr) return false;
-  // Opening a directory for reading succeeds on some hosts; it is no image.
   struct stat info;
-  if (fstat(fileno(opened), &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (opened == nullptr) {
+    *error = errno;
+    // Windows refuses to open a directory as it refuses a file it may not read: the reason is
+    // what it is.
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) *error = EISDIR;
+    return false;
+  }
+  // Opening a directory for reading succeeds on some hosts; it is no image.
+  const bool described = fstat(fileno(opened), &info) == 0;
+  if (!described || S_ISDIR(info.st_mode)) {
+    *error = described ? EISDIR : errno;
     std::fclose(opened);
     return false;
   }

@@ -40,9 +40,11 @@ class BufferedFileReader : public ByteSource {
   BufferedFileReader& operator=(const BufferedFileReader&) = delete;
 
   // Closes any file held, then opens path for binary reading. Returns false, and holds no file,
-  // when it cannot be opened or names a directory. A file that cannot seek is read to its end,
-  // or to unseekableCap bytes, before open returns; a read error ends it early, as the end would.
-  bool open(const char* path);
+  // when it cannot be opened or names a directory, storing in *error (when not null) the C
+  // library's errno for why: EISDIR for a directory on every host. A file that cannot seek is
+  // read to its end, or to unseekableCap bytes, before open returns; a read error ends it
+  // early, as the end would.
+  bool open(const char* path, int* error = nullptr);
   // Closes the file, if one is open.
   void close();
   bool isOpen() const { return file != nullptr; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "host/file_identity.h"
 
@@ -109,6 +110,10 @@ class OutputFolder {
 
   // Lets go of the folder, if one is held.
   void close();
+  // Lets go of the folder, then removes each folder its open created (the folder itself, the
+  // parents openCreating made), the innermost first, that is empty now. A folder that holds
+  // anything, and one that was there before, is never removed.
+  void closeRemovingIfEmpty();
 
   // Stores in *out what the folder holds under name. Returns false, with *error set, when the
   // host cannot tell (a name too long, a folder that cannot be searched).
@@ -123,8 +128,11 @@ class OutputFolder {
 #ifdef _WIN32
   std::wstring path;  // the folder, ending in a separator
   bool opened = false;
+  std::vector<std::wstring> madeFolders;  // the folders the open created, outermost first
 #else
   int fd = -1;
+  std::vector<std::string> madeFolders;  // the folders the open created, outermost first, in madeAt
+  int madeAt = -1;  // a descriptor of the folder they are in; -1: the working one
 #endif
   bool known = false;                    // held is all the folder held as it was opened
   std::unordered_set<std::string> held;  // for known

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "host/default_modes_posix.h"
 #include "host/last_error.h"
@@ -18,21 +20,23 @@
 namespace d88extract {
 namespace {
 
-// Creates path and any parents missing; true when path is a folder afterwards (or something
-// is there that the open will tell about), *made true when this call made path itself.
-bool createFolders(const std::string& path, bool* made, SystemError* error) {
-  *made = mkdir(path.c_str(), kDefaultFolderMode) == 0;
-  if (*made || errno == EEXIST) return true;
+// Creates path and any parents missing, adding each folder created to *made, outermost first;
+// true when path is a folder afterwards (or something is there that the open will tell about).
+bool createFolders(const std::string& path, std::vector<std::string>* made, SystemError* error) {
+  const auto create = [&path, made]() {
+    if (mkdir(path.c_str(), kDefaultFolderMode) != 0) return errno == EEXIST;
+    made->push_back(path);
+    return true;
+  };
+  if (create()) return true;
   if (errno == ENOENT) {
     std::size_t end = path.size();
     while (end > 0 && path[end - 1] == '/') --end;
     while (end > 0 && path[end - 1] != '/') --end;
     while (end > 1 && path[end - 1] == '/') --end;
     if (end > 0) {
-      bool parentMade = false;
-      if (!createFolders(path.substr(0, end), &parentMade, error)) return false;
-      *made = mkdir(path.c_str(), kDefaultFolderMode) == 0;
-      if (*made || errno == EEXIST) return true;
+      if (!createFolders(path.substr(0, end), made, error)) return false;
+      if (create()) return true;
     }
   }
   *error = lastError();
@@ -75,6 +79,19 @@ void OutputFolder::close() {
   fd = -1;
   known = false;
   held.clear();
+  madeFolders.clear();
+  if (madeAt >= 0) ::close(madeAt);
+  madeAt = -1;
+}
+
+void OutputFolder::closeRemovingIfEmpty() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  // A folder that holds anything fails to go (ENOTEMPTY), and so do those around it.
+  for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
+    if (unlinkat(madeAt >= 0 ? madeAt : AT_FDCWD, folder->c_str(), AT_REMOVEDIR) != 0) break;
+  }
+  close();
 }
 
 bool OutputFolder::mayHold(const HostName& name) const {
@@ -113,11 +130,17 @@ void OutputFolder::survey() {
 bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   close();
   const std::string path = given.empty() ? std::string(".") : given;
-  bool made = false;
-  if (!createFolders(path, &made, error)) return false;
+  // What a failed open made goes again.
+  if (!createFolders(path, &madeFolders, error)) {
+    closeRemovingIfEmpty();
+    return false;
+  }
+  // Folders are made outermost first, path last: any made means path was.
+  const bool made = !madeFolders.empty();
   fd = openFolder(AT_FDCWD, path.c_str(), 0);
   if (fd < 0) {
     *error = lastError();
+    closeRemovingIfEmpty();
     return false;
   }
   // One this run made holds nothing yet.
@@ -132,7 +155,10 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
 bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, SystemError* error) {
   close();
   const bool made = mkdirat(parent.fd, name.bytes.c_str(), kDefaultFolderMode) == 0;
-  if (!made && errno != EEXIST) {
+  if (made) {
+    madeAt = fcntl(parent.fd, F_DUPFD_CLOEXEC, 0);
+    if (madeAt >= 0) madeFolders.push_back(name.bytes);
+  } else if (errno != EEXIST) {
     *error = lastError();
     return false;
   }
@@ -143,6 +169,7 @@ bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, S
     const bool link = fstatat(parent.fd, name.bytes.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISLNK(info.st_mode);
     *error = link ? SystemError{ELOOP} : lastError();
+    closeRemovingIfEmpty();
     return false;
   }
   if (made) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/last_error.h"
 #include "host/output_file.h"
@@ -27,14 +29,22 @@ std::wstring parentOf(const std::wstring& path) {
   return path.substr(0, end);
 }
 
-// Creates path and any parents missing; true when path is a folder afterwards.
-bool createFolders(const std::wstring& path, SystemError* error) {
-  if (isFolder(path) || CreateDirectoryW(path.c_str(), nullptr)) return true;
+// Creates path and any parents missing, adding each folder created to *made, outermost first;
+// true when path is a folder afterwards.
+bool createFolders(const std::wstring& path, std::vector<std::wstring>* made, SystemError* error) {
+  if (isFolder(path)) return true;
+  if (CreateDirectoryW(path.c_str(), nullptr)) {
+    made->push_back(path);
+    return true;
+  }
   DWORD failure = GetLastError();
   const std::wstring parent = parentOf(path);
   if (failure == ERROR_PATH_NOT_FOUND && !parent.empty() && parent.size() < path.size()) {
-    if (!createFolders(parent, error)) return false;
-    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    if (!createFolders(parent, made, error)) return false;
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+      made->push_back(path);
+      return true;
+    }
     failure = GetLastError();
   }
   if (failure == ERROR_ALREADY_EXISTS) {
@@ -54,19 +64,31 @@ bool OutputFolder::isOpen() const { return opened; }
 void OutputFolder::close() {
   opened = false;
   path.clear();
+  madeFolders.clear();
+}
+
+void OutputFolder::closeRemovingIfEmpty() {
+  // A folder that holds anything fails to go, and so do those around it.
+  for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
+    if (!RemoveDirectoryW(folder->c_str())) break;
+  }
+  close();
 }
 
 // No folder is surveyed here: what a name holds is asked of the host each time.
 bool OutputFolder::mayHold(const HostName&) const { return true; }
 
 bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
-  opened = false;
+  close();
   std::wstring wide;
   if (!toWide(given.empty() ? std::string(".") : given, false, &wide)) {
     *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
     return false;
   }
-  if (!createFolders(wide, error)) return false;
+  if (!createFolders(wide, &madeFolders, error)) {
+    closeRemovingIfEmpty();  // what a failed open made goes again
+    return false;
+  }
   path = wide;
   if (!isSeparator(path.back())) path.push_back(L'\\');
   opened = true;
@@ -74,14 +96,16 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
 }
 
 bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, SystemError* error) {
-  opened = false;
+  close();
   std::wstring wide;
   if (!toWide(name.bytes, name.utf8, &wide)) {
     *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
     return false;
   }
   const std::wstring child = parent.path + wide;
-  if (!CreateDirectoryW(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+  if (CreateDirectoryW(child.c_str(), nullptr)) {
+    madeFolders.push_back(child);
+  } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
     *error = lastError();
     return false;
   }

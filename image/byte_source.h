@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace d88extract {
 
@@ -41,8 +42,9 @@ class ByteSource {
 };
 
 // Opens the file at path (passed to the host as it is) for reading as a source. Returns null
-// when it cannot be opened or is a directory. Defined by the host layer.
-std::unique_ptr<ByteSource> openFileSource(const char* path);
+// when it cannot be opened or is a directory, storing the host's words for why in *reason when
+// reason is not null ("No such file or directory", "Is a directory"). Defined by the host layer.
+std::unique_ptr<ByteSource> openFileSource(const char* path, std::string* reason = nullptr);
 
 }  // namespace d88extract
 

@@ -90,7 +90,8 @@ struct D88Image::Lookups {
   }
 };
 
-static_assert(D88Image::kIndexBytesPerTrack == WalkIndex::kBytesPerTrack,
+static_assert(D88Image::kIndexBytesPerTrack == WalkIndex::kBytesPerTrack &&
+                  D88Image::kIndexBlockBytes == WalkIndex::kBlockSize,
               "the reader states the index's own bound");
 D88Image::~D88Image() = default;
 
@@ -202,8 +203,13 @@ const D88Image::SectorPlace* D88Image::findSector(int32_t track, int32_t c, int3
     last = lookups->find(key);
     if (last == tables.size()) {
       last = lookups->add(key);
-      fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
-                last);
+      // Once the index is made, a walk it holds needs no looking through: its table is filled
+      // from the index as reads ask.
+      if (!index || !index->holds(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                                  static_cast<uint8_t>(n))) {
+        fillTable(start, static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(n),
+                  last);
+      }
     }
   }
   Lookups::Table& table = tables[last];
@@ -233,22 +239,33 @@ void D88Image::placeOf(uint64_t offset, const uint8_t* header, SectorPlace* plac
   place->marks = {header[kDeletedMarkOffset], header[kStatusOffset]};
 }
 
+bool D88Image::askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
+                        SectorPlace* place, bool* answered) {
+  *answered = false;
+  if (!index || !index->isBuilt() || index->getSizeCode() != n) return false;
+  uint64_t offset = 0;
+  const WalkIndex::Answer answer = index->find(start, c, h, r, &offset);
+  if (answer == WalkIndex::Answer::kNotIndexed) return false;
+  *answered = true;
+  uint8_t header[kSectorHeaderSize];
+  // The index read the header of what it found, so it can be read again.
+  if (answer == WalkIndex::Answer::kAbsent || !readHeader(offset, header)) return false;
+  placeOf(offset, header, place);
+  place->r = r;
+  place->found = true;
+  return true;
+}
+
 bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
                        SectorPlace* place) {
   if (!index) index.reset(new WalkIndex());
   if (!index->isBuilt()) buildIndex(n);
-  uint64_t offset = 0;
+  bool answered = false;
+  const bool found = askIndex(start, c, h, r, n, place, &answered);
+  if (answered) return found;
+  uint64_t offset = start;
   uint8_t header[kSectorHeaderSize];
-  WalkIndex::Answer answer = WalkIndex::Answer::kNotIndexed;
-  if (index->getSizeCode() == n) answer = index->find(start, c, h, r, &offset);
-  if (answer == WalkIndex::Answer::kAbsent) return false;
-  if (answer == WalkIndex::Answer::kFound) {
-    if (!readHeader(offset, header)) return false;  // cannot happen: the index read it
-    placeOf(offset, header, place);
-    return true;
-  }
   // Not a walk the index answers for: walk it here, to its end.
-  offset = start;
   for (int64_t i = 0;; ++i) {
     if (!readHeader(offset, header)) return false;
     const int64_t count = decodeLe16(header + kSectorCountOffset);

@@ -26,10 +26,12 @@ class WalkIndex;
 // goes on past them is answered by an index of every track start of every disk, made the first
 // time one is needed in one pass over the records those walks reach, each header read once:
 // time in proportion to those records, whatever their shape. The index keeps nothing for the
-// records passed, only at most kIndexBytesPerTrack bytes for each track start (kMaxIndexBytes
-// for 64 disks), and the tables at most kMaxTableBytes; both are dropped at close or the next
-// open. A read of a sector whose cylinder and head are not its track's, or of a size code other
-// than the one the index was made for, walks its track to its end each time.
+// records passed, only at most kIndexBytesPerTrack bytes for each track start and
+// kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
+// kMaxTableBytes; both are dropped at close or the next open. Beside the byte source's own
+// (a file that cannot seek is held whole), that is all the reader takes, whatever the image. A read
+// of a sector whose cylinder and head are not its track's, or of a size code other than the one the
+// index was made for, walks its track to its end each time.
 class D88Image {
  public:
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
@@ -44,8 +46,9 @@ class D88Image {
   static constexpr int64_t kScannedRecords = 64;
   // What the index and the tables keep at most (the index: while it is made, too).
   static constexpr std::size_t kIndexBytesPerTrack = 3 * 1024;
+  static constexpr std::size_t kIndexBlockBytes = 64 * 1024;  // read through while it is made
   static constexpr std::size_t kMaxIndexBytes =
-      kIndexBytesPerTrack * static_cast<std::size_t>(kMaxDisks) * kTrackCount;
+      kIndexBlockBytes + kIndexBytesPerTrack * static_cast<std::size_t>(kMaxDisks) * kTrackCount;
   static constexpr std::size_t kMaxTableBytes = 4u << 20;
 
   // A reader with no image, no disk selected and the sector range 1 to 16. It allocates nothing
@@ -79,6 +82,14 @@ class D88Image {
 
   // The number of disks found by the last open.
   int getDiskCount() const { return diskCount; }
+  // Where disk `index`'s header starts in the image; 0 when index is outside 0 to
+  // getDiskCount() - 1.
+  uint32_t getDiskOffset(int32_t index) const {
+    return index >= 0 && index < diskCount ? diskOffsets[index] : 0;
+  }
+  // Stores the open image's length in bytes in *out. Returns false when no image is open or its
+  // source cannot tell.
+  bool getImageSize(uint64_t* out) const { return source && source->getSize(out); }
   // The selected disk's index, -1 when none is selected.
   int getCurrentDisk() const { return currentDisk; }
   // The selected disk's name: its header's first bytes up to the first zero byte, at most 16,
@@ -182,6 +193,11 @@ class D88Image {
   // Stores in *place where readSector's walk from `start` finds sector (c, h, r, n), for a walk
   // longer than the table's. Returns false when it finds none.
   bool findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place);
+  // Stores in *place where the index says readSector's walk from `start` finds sector (c, h, r,
+  // n), and sets *answered, when the index is made and holds that walk. Returns whether it finds
+  // one.
+  bool askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place,
+                bool* answered);
   // Makes the index, for size code n, of every usable track of every disk.
   void buildIndex(uint8_t n);
   // Reads the sector header at offset; false when the image cuts it short.

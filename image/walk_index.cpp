@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "image/d88_format.h"
@@ -18,7 +19,18 @@ constexpr unsigned kBitsPerWord = 64;
 constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
 constexpr uint32_t kNoWalk = UINT32_MAX;
+constexpr uint32_t kNoGroup = UINT32_MAX;
+// A group of more than kFilterFrom walks keeps a bit for each position difference modulo
+// kFilterBits that one of its walks has, so that most records' counts are turned away without
+// a lookup: a walk ends by its count only at a position below 65,535, so the differences that
+// can end one are fewer than kFilterBits apart.
+constexpr std::size_t kFilterFrom = 32;
+constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
+
+unsigned filterBit(int64_t delta) {
+  return static_cast<unsigned>(static_cast<uint64_t>(delta) & (kFilterBits - 1));
+}
 
 bool hasBit(const uint64_t* bits, unsigned i) {
   return (bits[i / kBitsPerWord] >> (i % kBitsPerWord) & 1) != 0;
@@ -59,19 +71,31 @@ struct WalkIndex::Group {
   uint32_t going = 0;                             // walks not ended
   std::vector<uint32_t> walks;                    // some perhaps ended
   std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
-  std::unordered_map<uint8_t, Seekers> seekers;   // by track index of (C, H)
+  int64_t leastDelta = INT64_MAX;                 // of those in atDelta, or fewer
+  int64_t mostDelta = INT64_MIN;
+  std::unique_ptr<uint64_t[]> deltaBits;         // kFilterBits, or none
+  std::unordered_map<uint8_t, Seekers> seekers;  // by track index of (C, H)
   uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
 };
 
-// The pass: groups waiting for the record at an offset, the lowest first.
+// The pass: groups waiting for the record at an offset, the lowest first, and the starts to
+// come.
 struct WalkIndex::Builder {
-  ByteSource* source;
-  uint8_t n;
-  std::vector<Track>* tracks;
+  ByteSource* source = nullptr;
+  uint8_t n = 0;
+  std::vector<Track>* tracks = nullptr;
   std::vector<Walk> walks;
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
   std::vector<Waiting> heap;
+  // The groups of the starts the pass has not reached, in offset order: kept out of the heap,
+  // which holds only the groups under way.
+  std::vector<Waiting> starts;
+  std::size_t nextStart = 0;
+  // The image's bytes from blockStart on, read a block at a time: the pass goes up the image.
+  std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockSize]};
+  uint64_t blockStart = 0;
+  std::size_t blockLength = 0;
   uint64_t recordsRead = 0;
   uint64_t walkSteps = 0;
 
@@ -91,6 +115,14 @@ struct WalkIndex::Builder {
     const auto at = group->atDelta.find(walk.delta);
     walk.nextAtDelta = at == group->atDelta.end() ? kNoWalk : at->second;
     group->atDelta[walk.delta] = w;
+    group->leastDelta = std::min(group->leastDelta, walk.delta);
+    group->mostDelta = std::max(group->mostDelta, walk.delta);
+    if (!group->deltaBits && group->atDelta.size() > kFilterFrom) {
+      group->deltaBits.reset(new uint64_t[kFilterBits / kBitsPerWord]());
+      for (const auto& entry : group->atDelta)
+        setBit(group->deltaBits.get(), filterBit(entry.first));
+    }
+    if (group->deltaBits) setBit(group->deltaBits.get(), filterBit(walk.delta));
     group->walks.push_back(w);
     ++group->going;
   }
@@ -145,9 +177,13 @@ struct WalkIndex::Builder {
   // Reads the record at `offset` for the group's walks. Returns false when they have all ended.
   bool step(uint32_t g, uint64_t offset, uint64_t* next) {
     Group& group = groups[g];
-    uint8_t header[kSectorHeaderSize];
+    if (offset < blockStart || offset - blockStart + kSectorHeaderSize > blockLength) {
+      blockStart = offset;
+      blockLength = source->readAt(offset, block.get(), kBlockSize);
+    }
     // readSector's walk ends where a header is cut short, and before a record of count 0.
-    if (source->readAt(offset, header, kSectorHeaderSize) < kSectorHeaderSize) return false;
+    if (blockLength < kSectorHeaderSize) return false;
+    const uint8_t* header = block.get() + static_cast<std::size_t>(offset - blockStart);
     ++recordsRead;
     const uint16_t count = decodeLe16(header + kSectorCountOffset);
     if (count == 0) return false;
@@ -156,7 +192,10 @@ struct WalkIndex::Builder {
            header[kRecordOffset], offset);
     }
     // It ends after the record at position count - 1.
-    const auto ending = group.atDelta.find(static_cast<int64_t>(count) - 1 - group.base);
+    const int64_t delta = static_cast<int64_t>(count) - 1 - group.base;
+    const bool may = delta >= group.leastDelta && delta <= group.mostDelta &&
+                     (!group.deltaBits || hasBit(group.deltaBits.get(), filterBit(delta)));
+    const auto ending = may ? group.atDelta.find(delta) : group.atDelta.end();
     if (ending != group.atDelta.end()) {
       for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
         walks[w].going = false;
@@ -175,25 +214,49 @@ struct WalkIndex::Builder {
     groups[g] = Group();
   }
 
+  // Whether a group waits for a record at or before `offset`, or a start lies there.
+  bool waitsBy(uint64_t offset) const {
+    return (!heap.empty() && heap.front().first <= offset) ||
+           (nextStart < starts.size() && starts[nextStart].first <= offset);
+  }
+
   void run() {
-    while (!heap.empty()) {
-      const Waiting first = pop();
-      uint32_t g = first.second;
-      while (!heap.empty() && heap.front().first == first.first) g = merge(g, pop().second);
-      uint64_t next = 0;
-      if (step(g, first.first, &next)) {
-        push(next, g);
-      } else {
-        end(g);
+    for (;;) {
+      const bool started = nextStart < starts.size();
+      if (heap.empty() && !started) return;
+      const uint64_t at = !started       ? heap.front().first
+                          : heap.empty() ? starts[nextStart].first
+                                         : std::min(heap.front().first, starts[nextStart].first);
+      uint32_t g = kNoGroup;
+      while (!heap.empty() && heap.front().first == at) {
+        const uint32_t other = pop().second;
+        g = g == kNoGroup ? other : merge(g, other);
       }
+      while (nextStart < starts.size() && starts[nextStart].first == at) {
+        const uint32_t other = starts[nextStart++].second;
+        g = g == kNoGroup ? other : merge(g, other);
+      }
+      // A group goes on by itself while no other waits for a record before its next.
+      uint64_t offset = at;
+      uint64_t next = 0;
+      while (step(g, offset, &next)) {
+        if (waitsBy(next)) {
+          push(next, g);
+          g = kNoGroup;
+          break;
+        }
+        offset = next;
+      }
+      if (g != kNoGroup) end(g);
     }
   }
 
   std::size_t bytes() const {
-    std::size_t total = walks.capacity() * sizeof(Walk) + groups.capacity() * sizeof(Group) +
-                        heap.capacity() * sizeof(Waiting);
+    std::size_t total = kBlockSize + walks.capacity() * sizeof(Walk) +
+                        groups.capacity() * sizeof(Group) +
+                        (heap.capacity() + starts.capacity()) * sizeof(Waiting);
     for (const Group& group : groups) {
-      total += group.walks.capacity() * sizeof(uint32_t) +
+      total += (group.deltaBits ? kFilterBits / 8 : 0) + group.walks.capacity() * sizeof(uint32_t) +
                (group.atDelta.size() + group.seekers.size()) * kNodeBytes +
                (group.atDelta.bucket_count() + group.seekers.bucket_count()) * sizeof(void*);
       for (const auto& entry : group.seekers) {
@@ -217,7 +280,10 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   clear();
   built = true;
   sizeCode = n;
-  Builder builder{source, n, &tracks, {}, {}, {}, 0};
+  Builder builder;
+  builder.source = source;
+  builder.n = n;
+  builder.tracks = &tracks;
   // One walk for each start and (C, H); a group for each start offset.
   std::vector<std::pair<uint64_t, uint32_t>> byOffset;
   for (const Start& start : starts) {
@@ -240,7 +306,8 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     if (i == 0 || byOffset[i].first != byOffset[i - 1].first) {
       builder.groups.emplace_back();
-      builder.push(byOffset[i].first, static_cast<uint32_t>(builder.groups.size() - 1));
+      builder.starts.emplace_back(byOffset[i].first,
+                                  static_cast<uint32_t>(builder.groups.size() - 1));
     }
     Group* group = &builder.groups.back();
     const uint32_t w = byOffset[i].second;

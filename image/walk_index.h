@@ -25,6 +25,8 @@ class WalkIndex {
  public:
   // The most bytes kept for one track start, and for the pass of one.
   static constexpr std::size_t kBytesPerTrack = 3 * 1024;
+  // The pass reads the image in blocks of this many bytes.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
 
   // A walk to answer for: its first record's offset and its track's cylinder and head.
   struct Start {
@@ -53,6 +55,10 @@ class WalkIndex {
     kFound,       // *offset: the header of the record it reads
   };
   Answer find(uint64_t start, uint8_t c, uint8_t h, uint8_t r, uint64_t* offset) const;
+  // Whether the index is made for size code n and answers for (start, c, h).
+  bool holds(uint64_t start, uint8_t c, uint8_t h, uint8_t n) const {
+    return built && n == sizeCode && trackOf.count(trackKey(start, c, h)) != 0;
+  }
 
   // Record headers read by the last build.
   uint64_t getRecordsRead() const { return recordsRead; }

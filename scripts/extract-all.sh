@@ -4,14 +4,18 @@
 # Installed as d88extract-all; scripts/extract-all.sh in the source tree.
 #
 #   d88extract-all [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR
+#   d88extract-all -h | --help | --version
 #
 # The images are the regular files SOURCE_DIR/PATH whose names end in .d88 or .d77, in any
 # case (symbolic links are not followed, and OUTPUT_DIR is skipped when it lies inside
-# SOURCE_DIR). Each is first listed with `d88ls --tsv -a`. An image with no disk of this layout
-# (not a D88 image, no disk at all, or every disk of another layout or unformatted) gets
-# nothing in OUTPUT_DIR: d88ls's verdict is passed on. Any other image is extracted with
-# d88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more with -a, disk N into
-# OUTPUT_DIR/PATH/disk-N/; then d88ls's lines go to OUTPUT_DIR/PATH.tsv.
+# SOURCE_DIR). Each is first listed with `d88ls --tsv -a` (and -u with -u). An image with no
+# disk of this layout (not a D88 image, no disk at all, or every disk of another layout or
+# unformatted) gets nothing in OUTPUT_DIR: d88ls's verdict is passed on. Any other image is
+# extracted with d88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more with -a,
+# disk N into OUTPUT_DIR/PATH/disk-N/; then d88ls's lines go to OUTPUT_DIR/PATH.tsv. A folder
+# is made for the first file written into it (d88get makes its own so): a disk or an image of
+# which no file is written gets none, and OUTPUT_DIR, when the run made it, goes again if it
+# holds nothing at the end; nothing that was there before is removed.
 #
 # Nothing in OUTPUT_DIR is written through a symbolic link: a link, or anything that is not a
 # folder, where one of an image's folders goes, and a link or anything that is not a regular
@@ -21,11 +25,13 @@
 #
 # What was written decides the counts: d88get's exit status and its lines. Each line it writes
 # on standard error is passed on with "d88extract-all: IMAGE: " in place of its own
-# "d88get: IMAGE: ", IMAGE the image's absolute path escaped as d88ls --tsv escapes it, so that
-# every message is one line. A file not written in full (short, unreadable, empty, damaged, its
-# name not written, a full disk, a file size limit) makes the image one "with files not
-# extracted in full", as does a directory that does not read in full; a disk of another layout
-# beside disks of this one is only told. A failed image is one d88ls or d88get could not open or
+# "d88get: IMAGE: ", IMAGE the image's absolute path shown as the programs show paths (control
+# bytes escaped; in a UTF-8 locale UTF-8 as it is; every other byte from 0x80 up escaped), so
+# that every message is one line and reads as theirs. A file not written in full (short,
+# unreadable, empty, damaged, its name not written, a full disk, a file size limit) makes the
+# image one "with files not extracted in full", as does a directory that does not read in full
+# or an image cut before its last disk's end; a disk of another layout beside disks of this one
+# is only told. A failed image is one d88ls or d88get could not open or
 # write, a folder d88get could not create, or a report that could not be written.
 #
 # JOBS images are done at a time (default: the number of processors). Names travel from find to
@@ -52,12 +58,13 @@ print_help() {
     'd88get: an image of one disk into OUTPUT_DIR/PATH/, an image of more disks with disk N' \
     "into OUTPUT_DIR/PATH/disk-N/, and d88ls's lines for it into OUTPUT_DIR/PATH.tsv. An image" \
     'with no disk of this layout leaves nothing in OUTPUT_DIR. No symbolic link in' \
-    'OUTPUT_DIR is followed.' \
+    'OUTPUT_DIR is followed, and no folder is left that holds nothing.' \
     '' \
     '  -j JOBS     extract JOBS images at a time (default: the number of processors)' \
     '  -q          show no progress line' \
     '  -u          write names that are valid Shift_JIS in UTF-8 (d88get --utf8-names)' \
     '  -h, --help  print this help and exit' \
+    '  --version   print the version and exit' \
     '' \
     'd88get and d88ls are $D88GET and $D88LS when set, else found in PATH.' \
     '' \
@@ -69,26 +76,74 @@ print_help() {
   exit 0
 }
 
-# Sets the variable named $1 to $2 as d88ls shows it: with $3 = tsv as it writes a field of
-# --tsv (a backslash as \\, tab \t, line feed \n, carriage return \r, any other byte below 0x20
-# and 0x7F as \xhh, every other byte as it is); with $3 = path as it writes an image's path in
-# its messages (the same, but a backslash as it is).
+# Whether the locale takes UTF-8, as the programs tell it: the character set the C library
+# loads for it, or, when it cannot load it, the one its name asks for.
+utf8_shown=0
+if [ "$(printf '\u00e9')" = $'\xc3\xa9' ]; then
+  utf8_shown=1
+else
+  locale_name=${LC_ALL:-${LC_CTYPE:-${LANG:-}}}
+  codeset=${locale_name#*.}
+  codeset=${codeset%%@*}
+  if [ "$codeset" != "$locale_name" ]; then
+    case $codeset in [uU][tT][fF]-8 | [uU][tT][fF]8) utf8_shown=1 ;; esac
+  fi
+fi
+
+# Sets the variable named $1 to $2 as the programs show a path in their messages: a tab as \t,
+# a line feed \n, a carriage return \r, any other byte below 0x20 and 0x7F as \xhh; in a
+# UTF-8 locale each well-formed UTF-8 sequence as it is, but those of U+0080 to U+009F; every
+# other byte from 0x80 up as \xhh; every other byte, backslash included, as it is.
 escape_into() {
-  local LC_ALL=C _text=$2 _escaped='' _char _i
-  if [[ $_text != *[[:cntrl:]\\]* ]]; then
+  local LC_ALL=C _text=$2 _escaped='' _char _byte _i=0 _length _k _next _low _high
+  if [[ $_text != *[![:print:]]* ]]; then
     printf -v "$1" '%s' "$_text"
     return
   fi
-  for ((_i = 0; _i < ${#_text}; _i++)); do
+  while ((_i < ${#_text})); do
     _char=${_text:_i:1}
-    case $_char in
-      \\) if [ "$3" = tsv ]; then _escaped+='\\'; else _escaped+='\'; fi ;;
-      $'\t') _escaped+='\t' ;;
-      $'\n') _escaped+='\n' ;;
-      $'\r') _escaped+='\r' ;;
-      [[:cntrl:]]) printf -v _char '\\x%02x' "'$_char"; _escaped+=$_char ;;
-      *) _escaped+=$_char ;;
-    esac
+    printf -v _byte '%d' "'$_char"
+    _length=1
+    if ((_byte >= 0x20 && _byte < 0x7f)); then
+      _escaped+=$_char
+    elif ((_byte < 0x80)); then
+      case $_char in
+        $'\t') _escaped+='\t' ;;
+        $'\n') _escaped+='\n' ;;
+        $'\r') _escaped+='\r' ;;
+        *) printf -v _char '\\x%02x' "$_byte"; _escaped+=$_char ;;
+      esac
+    else
+      # The length of the well-formed sequence that starts here, 0 for none.
+      _length=0 _low=0x80 _high=0xbf
+      if ((utf8_shown)); then
+        if ((_byte >= 0xc2 && _byte <= 0xdf)); then _length=2
+        elif ((_byte >= 0xe0 && _byte <= 0xef)); then _length=3
+          ((_byte != 0xe0)) || _low=0xa0
+          ((_byte != 0xed)) || _high=0x9f
+        elif ((_byte >= 0xf0 && _byte <= 0xf4)); then _length=4
+          ((_byte != 0xf0)) || _low=0x90
+          ((_byte != 0xf4)) || _high=0x8f
+        fi
+      fi
+      for ((_k = 1; _k < _length; _k++)); do
+        printf -v _next '%d' "'${_text:_i+_k:1}"
+        if ((_next < _low || _next > _high)); then _length=0; break; fi
+        _low=0x80 _high=0xbf
+      done
+      # U+0080 to U+009F are controls some terminals act on: escaped, as lone bytes are.
+      if ((_length == 2 && _byte == 0xc2 && _next < 0xa0)); then
+        printf -v _char '\\x%02x\\x%02x' "$_byte" "$_next"
+        _escaped+=$_char
+      elif ((_length > 0)); then
+        _escaped+=${_text:_i:_length}
+      else
+        printf -v _char '\\x%02x' "$_byte"
+        _escaped+=$_char
+        _length=1
+      fi
+    fi
+    ((_i += _length))
   done
   printf -v "$1" '%s' "$_escaped"
 }
@@ -97,6 +152,32 @@ usage_error() {
   printf '%s: %s\n%s\nTry '\''%s --help'\'' for more information.\n' \
     "$prog" "$1" "$usage_line" "$prog" >&2
   exit 2
+}
+
+# Prints the absolute path of the program $1 names (a path, or a name looked up in PATH), or
+# names it on standard error and exits with 2 when there is none.
+find_program() {
+  local name=$1 found shown
+  if [[ $name == */* ]]; then
+    [ -f "$name" ] && [ -x "$name" ] &&
+      found=$(cd -- "$(dirname -- "$name")" && pwd -P)/${name##*/}
+  else
+    found=$(command -v -- "$name")
+  fi || {
+    escape_into shown "$name"
+    printf '%s: %s not found\n' "$prog" "$shown" >&2
+    exit 2
+  }
+  printf '%s\n' "$found"
+}
+# Prints "d88extract-all VERSION", the version of the d88get it runs, as its siblings print
+# theirs, and exits.
+print_version() {
+  local getter version
+  getter=$(find_program "${D88GET:-d88get}") || exit 2
+  version=$("$getter" --version) || exit 2
+  printf 'd88extract-all %s\n' "${version##* }"
+  exit 0
 }
 
 jobs=
@@ -111,11 +192,12 @@ while getopts ':j:quh-:' option; do
     h) print_help ;;
     -)
       [ "$OPTARG" = help ] && print_help
-      escape_into shown "--$OPTARG" tsv
+      [ "$OPTARG" = version ] && print_version
+      escape_into shown "--$OPTARG"
       usage_error "$shown: unknown option" ;;
     :) usage_error "-$OPTARG: a value is needed" ;;
     *)
-      escape_into shown "-$OPTARG" tsv
+      escape_into shown "-$OPTARG"
       usage_error "$shown: unknown option" ;;
   esac
 done
@@ -128,7 +210,7 @@ fi
 if [ $jobs_given -eq 0 ]; then
   jobs=$(nproc 2>/dev/null || echo 1)
 else
-  escape_into shown "$jobs" tsv
+  escape_into shown "$jobs"
   case $jobs in *[!0-9]*) usage_error "-j: not a positive number: $shown" ;; esac
   while [ "${jobs#0}" != "$jobs" ]; do jobs=${jobs#0}; done
   [ -n "$jobs" ] || usage_error "-j: not a positive number: $shown"
@@ -136,22 +218,6 @@ else
   [ ${#jobs} -le 9 ] || jobs=999999999
 fi
 
-# Prints the absolute path of the program $1 names (a path, or a name looked up in PATH), or
-# names it on standard error and exits with 2 when there is none.
-find_program() {
-  local name=$1 found shown
-  if [[ $name == */* ]]; then
-    [ -f "$name" ] && [ -x "$name" ] &&
-      found=$(cd -- "$(dirname -- "$name")" && pwd -P)/${name##*/}
-  else
-    found=$(command -v -- "$name")
-  fi || {
-    escape_into shown "$name" tsv
-    printf '%s: %s not found\n' "$prog" "$shown" >&2
-    exit 2
-  }
-  printf '%s\n' "$found"
-}
 getter=$(find_program "${D88GET:-d88get}") || exit 2
 lister=$(find_program "${D88LS:-d88ls}") || exit 2
 
@@ -165,13 +231,38 @@ absolute_dir() {
 }
 
 if [ ! -d "$1" ]; then
-  escape_into shown "$1" tsv
-  printf '%s: %s: not a folder\n' "$prog" "$shown" >&2
+  escape_into shown "$1"
+  # The system's words for why, as cd gives them.
+  reason=$(CDPATH='' cd -- "$1" 2>&1) && reason='Not a directory'
+  printf '%s: %s: %s\n' "$prog" "$shown" "${reason##*: }" >&2
   exit 2
 fi
 source_dir=$(absolute_dir "$1") || exit 2
+# The folders the run makes for OUTPUT_DIR, outermost first: those of them that hold nothing
+# at the end go again, so that a run that writes nothing leaves the tree as it found it.
+made_folders=()
+path=$2
+while [ ! -e "$path" ] && [ ! -L "$path" ]; do
+  made_folders=("$path" "${made_folders[@]}")
+  parent=$path
+  while [[ $parent == */ && $parent != / ]]; do parent=${parent%/}; done
+  case $parent in
+    */*) parent=${parent%/*} ;;
+    *) parent=. ;;
+  esac
+  [ -n "$parent" ] || parent=/
+  [ "$parent" != "$path" ] || break
+  path=$parent
+done
+remove_made_folders() {
+  local i
+  for ((i = ${#made_folders[@]} - 1; i >= 0; i--)); do
+    rmdir -- "${made_folders[i]}" 2>/dev/null || break
+  done
+}
 if ! reason=$(mkdir -p -- "$2" 2>&1); then
-  escape_into shown "$2" tsv
+  remove_made_folders
+  escape_into shown "$2"
   printf '%s: %s: cannot create the folder: %s\n' "$prog" "$shown" "${reason##*: }" >&2
   exit 2
 fi
@@ -185,7 +276,7 @@ clear_progress() {
   shown_progress=0
 }
 # An interrupted run leaves no progress line behind either.
-trap 'clear_progress; rm -rf -- "$tally"' EXIT
+trap 'clear_progress; rm -rf -- "$tally"; remove_made_folders' EXIT
 
 
 # The jobs' side. Each job is a bash given the settings below and then images, each as
@@ -195,8 +286,8 @@ trap 'clear_progress; rm -rf -- "$tally"' EXIT
 # TEXT", the last part of one; and "r INDEX OUTCOME" once the image is done, OUTCOME one of
 # extracted, partial (with files not extracted in full), failed and nolayout.
 extract_batch() {
-  prog=$1 lister=$2 getter=$3 source_dir=$4 output_dir=$5 utf8=$6 tally=$7
-  shift 7
+  prog=$1 lister=$2 getter=$3 source_dir=$4 output_dir=$5 utf8=$6 tally=$7 utf8_shown=$8
+  shift 8
   # A report that is not there is created only where nothing is (O_EXCL), so that a link put
   # in its place since it was checked is not followed.
   set -C
@@ -230,12 +321,13 @@ pass_on() {
   verdicts='' no_disk=0 other_lines=0
   while IFS= read -r line; do
     [ -n "$line" ] || continue
-    tail=${line#"$program: $tool_shown: "}
+    tail=${line#"$program: $shown: "}
     [ "$tail" != "$line" ] || tail=${line#"$program: "}
     message "$index" "$prog: $shown: $tail"
     if [[ $tail =~ ^(disk ([0-9]+): )?(not this layout|unformatted):\  ]]; then
       verdicts+=" ${BASH_REMATCH[2]:-0}"
-    elif [ "$tail" = 'not a D88 image' ] || [ "$tail" = 'no disk in the image' ]; then
+    elif [[ $tail == 'not a D88 image' || $tail == 'not a D88 image ('* ||
+      $tail == 'no disk in the image' ]]; then
       no_disk=1
     else
       other_lines=$((other_lines + 1))
@@ -273,7 +365,7 @@ disk_count() {
 # Says why image number $1 failed, about path $2 of OUTPUT_DIR, and that it failed.
 fail_at() {
   local shown_path
-  escape_into shown_path "$2" tsv
+  escape_into shown_path "$2"
   message "$1" "$prog: $shown: $shown_path: $3"
   printf 'r %s failed\n' "$1"
 }
@@ -284,13 +376,14 @@ extract_one() {
   local rel=${image#"$source_dir"/}
   local folder="$output_dir/$rel" report="$output_dir/$rel.tsv"
   local errors="$tally/errors.$$"
-  local shown tool_shown rows lines status verdicts no_disk other_lines disks
-  escape_into shown "$image" tsv
-  escape_into tool_shown "$image" path
+  local shown rows lines status verdicts no_disk other_lines disks
+  escape_into shown "$image"
 
   # The rows come through a pipe, so that a file size limit cannot cut them short before they
   # reach the report.
-  rows=$("$lister" --tsv -a -- "$image" 2>|"$errors")
+  local list_options=(--tsv -a)
+  [ "$utf8" -eq 0 ] || list_options+=(--utf8-names)
+  rows=$("$lister" "${list_options[@]}" -- "$image" 2>|"$errors")
   status=$?
   lines=''
   IFS= read -r -d '' lines <"$errors"
@@ -315,7 +408,8 @@ extract_one() {
   fi
 
   # Every folder on the way, the image's own included, is a folder and not a link to one; those
-  # that are missing are made by d88get, one level at a time.
+  # that are missing are made, one level at a time, by d88get for the first file it writes into
+  # them, and here for the report.
   local path=$output_dir part rest=$rel
   while :; do
     part=${rest%%/*}
@@ -358,8 +452,23 @@ extract_one() {
       return ;;
   esac
 
+  # The folders above the report that d88get did not make, as it made none for an image whose
+  # files it could not write.
+  local reason
+  path=$output_dir
+  rest=$rel
+  while [[ $rest == */* ]]; do
+    path+=/${rest%%/*}
+    rest=${rest#*/}
+    [ -d "$path" ] && [ ! -L "$path" ] && continue
+    if ! reason=$(mkdir -- "$path" 2>&1); then
+      fail_at "$index" "$path" "cannot create the folder: ${reason##*: }"
+      return
+    fi
+  done
+
   # A report from an earlier run is replaced; a new one is made only where nothing is.
-  local written=0 reason
+  local written=0
   [ -z "$rows" ] || rows+=$'\n'
   if [ -f "$report" ]; then
     { printf '%s' "$rows" >|"$report" && written=1; } 2>|"$errors"
@@ -421,7 +530,7 @@ fi
 # Draws "[k/n] PATH" over the line the cursor is on, cut to fit on it, for image number $1.
 draw_progress() {
   local path=${images[$1]#* } prefix="[$finished/$count] " room
-  escape_into path "${path#"$source_dir"/}" tsv
+  escape_into path "${path#"$source_dir"/}"
   room=$((columns - 1 - ${#prefix}))
   # A character can take two columns; a path of ASCII only takes one a character.
   [[ $path == *[![:ascii:]]* ]] && room=$((room / 2))
@@ -437,7 +546,7 @@ pending=()
 shopt -s lastpipe
 for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
   xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
-    "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" |
+    "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown" |
   while IFS= read -r record; do
     kind=${record%% *}
     record=${record#* }

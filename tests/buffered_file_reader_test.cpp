@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,37 @@ void expectRead(BufferedFileReader& reader, uint64_t at, std::size_t count, uint
   Bytes want;
   for (uint64_t i = at; i < end; ++i) want.push_back(fileByte(i));
   EXPECT_EQ(got, want) << count << " bytes at " << at;
+}
+
+// A file that does not open says why, as the host gives it; a folder is said to be one.
+TEST_F(BufferedFileReaderTest, AnOpenThatFailsSaysWhy) {
+  ScratchDir dir;
+  writeFile(dir.file("file"), fileBytes(10));
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {dir.file("missing"), ENOENT},
+      {dir.path(), EISDIR},
+      {dir.file("file/below"), ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    BufferedFileReader reader;
+    int error = 0;
+    EXPECT_FALSE(reader.open(c.path.c_str(), &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_FALSE(reader.isOpen());
+    std::string reason;
+    EXPECT_EQ(openFileSource(c.path.c_str(), &reason), nullptr);
+    EXPECT_EQ(reason, std::strerror(c.error));
+  }
+  BufferedFileReader reader;
+  int error = 0;
+  EXPECT_TRUE(reader.open(dir.file("file").c_str(), &error));
+  std::string reason = "untouched";
+  EXPECT_NE(openFileSource(dir.file("file").c_str(), &reason), nullptr);
+  EXPECT_EQ(reason, "untouched");
 }
 
 TEST_F(BufferedFileReaderTest, EveryReadDeliversTheBytesAtItsPosition) {

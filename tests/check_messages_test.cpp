@@ -14,6 +14,7 @@
 #include "core/layout.h"
 #include "core/layout_check.h"
 #include "image/d88_image.h"
+#include "image/memory_source.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/scratch_dir.h"
@@ -58,6 +59,63 @@ TEST_F(ImageStandingTest, TellsEachStandingFromTheHeaderOrTheReader) {
   EXPECT_EQ(imageStanding(true, reader, nullptr), ImageStanding::kNotD88Image);
 }
 
+// A compressed file's first bytes name its kind; a file that only starts like one does not.
+TEST_F(ImageStandingTest, CompressedFilesAreToldByTheirFirstBytes) {
+  struct Case {
+    Bytes bytes;
+    const char* kind;  // null: none
+  };
+  const std::vector<Case> cases = {
+      {{0x1F, 0x8B, 0x08}, "gzip"},
+      {{0x1F, 0x8B, 0x07}, nullptr},  // no other method than deflate
+      {{0x1F, 0x8B}, nullptr},
+      {{'B', 'Z', 'h', '1', 0x31, 0x41, 0x59, 0x26, 0x53, 0x59, 0xFF}, "bzip2"},
+      {{'B', 'Z', 'h', '9', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90}, "bzip2"},
+      {{'B', 'Z', 'h', '0', 0x31, 0x41, 0x59, 0x26, 0x53, 0x59}, nullptr},
+      {{'B', 'Z', 'h', '9', 'D', 'I', 'S', 'K', 0, 0}, nullptr},  // a disk named "BZh9DISK"
+      {{'B', 'Z', 'h', '9', 0x31, 0x41, 0x59, 0x26, 0x53}, nullptr},
+      {{0xFD, '7', 'z', 'X', 'Z', 0x00}, "xz"},
+      {{0xFD, '7', 'z', 'X', 'Z', 0x01}, nullptr},
+      {{0x28, 0xB5, 0x2F, 0xFD}, "zstd"},
+      {{0x28, 0xB5, 0x2F, 0xFC}, nullptr},
+      {{'P', 'K', 0x03, 0x04}, "zip"},
+      {{'P', 'K', 0x05, 0x06}, "zip"},
+      {{'P', 'K', 0x01, 0x02}, nullptr},
+      {{'G', 'A', 'M', 'E'}, nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* kind = compressionKind(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(kind == nullptr ? "none" : kind, c.kind == nullptr ? "none" : c.kind)
+        << c.bytes.size();
+    MemoryByteSource source(c.bytes);
+    const char* fromSource = compressionKind(source);
+    EXPECT_EQ(fromSource == nullptr ? "none" : fromSource, c.kind == nullptr ? "none" : c.kind);
+  }
+  // A compressed file is no D88 image, whatever its headers say.
+  ScratchDir dir;
+  D88Image reader;
+  Bytes good = buildImage({toolDisk({{"A", 2, 1, 2, 1}}, 4)});
+  writeFile(dir.file("good.d88"), good);
+  ASSERT_TRUE(reader.open(dir.file("good.d88").c_str()));
+  EXPECT_EQ(imageStanding(true, reader, nullptr, "gzip"), ImageStanding::kNotD88Image);
+  writeFile(dir.file("short.d88"), {0x1F, 0x8B, 0x08});
+  ASSERT_TRUE(reader.open(dir.file("short.d88").c_str()));
+  EXPECT_EQ(imageStanding(true, reader, nullptr, "gzip"), ImageStanding::kNotD88Image);
+  EXPECT_EQ(imageStanding(false, reader, nullptr, "gzip"), ImageStanding::kCannotOpen);
+}
+
+TEST_F(CheckMessagesTest, TheImageAsAWholeWithWhy) {
+  EXPECT_EQ(standingText(ImageStanding::kCannotOpen, "No such file or directory"),
+            "cannot open the image: No such file or directory");
+  EXPECT_EQ(standingText(ImageStanding::kNotD88Image, "", "xz"),
+            "not a D88 image (xz-compressed: decompress it first)");
+  EXPECT_EQ(standingText(ImageStanding::kNoDisk, "", nullptr), "no disk in the image");
+  EXPECT_EQ(pairs(checkMessages(ImageStanding::kNotD88Image, {}, "zstd")),
+            (std::vector<std::pair<int32_t, std::string>>{
+                {kWholeImage, "not a D88 image (zstd-compressed: decompress it first)"}}));
+}
+
 TEST_F(CheckMessagesTest, TheImageAsAWhole) {
   using Said = std::vector<std::pair<int32_t, std::string>>;
   EXPECT_EQ(pairs(checkMessages(ImageStanding::kCannotOpen, {})),
@@ -74,6 +132,12 @@ DiskCheck diskCheck(bool selected, LayoutVerdict verdict, int32_t directoryBytes
   check.selected = selected;
   check.layout.verdict = verdict;
   check.directoryBytes = directoryBytes;
+  return check;
+}
+
+DiskCheck cutDisk(int64_t bytesPastEnd, int32_t directoryBytes) {
+  DiskCheck check = diskCheck(true, LayoutVerdict::kThisLayout, directoryBytes);
+  check.bytesPastEnd = bytesPastEnd;
   return check;
 }
 
@@ -94,6 +158,8 @@ TEST_F(CheckMessagesTest, EachDiskInOrderUnderItsIndex) {
       diskCheck(true, LayoutVerdict::kUnformatted, 0),
       diskCheck(true, LayoutVerdict::kThisLayout, 0),
       diskCheck(true, LayoutVerdict::kNoTrackOne, kFull),
+      cutDisk(1, kFull),
+      cutDisk(108688, 1024),
   };
   const std::vector<std::pair<int32_t, std::string>> expected = {
       {1, "disk 1: its header cannot be read"},
@@ -104,6 +170,9 @@ TEST_F(CheckMessagesTest, EachDiskInOrderUnderItsIndex) {
       {5, "disk 5: unformatted: no track holds a sector"},
       {6, "disk 6: the directory track read only 0 of 5120 bytes"},
       {7, "disk 7: not this layout: track 1 holds no sector"},
+      {8, "disk 8: the image ends 1 byte before the disk's end"},
+      {9, "disk 9: the image ends 108688 bytes before the disk's end"},
+      {9, "disk 9: the directory track read only 1024 of 5120 bytes"},
   };
   EXPECT_EQ(pairs(checkMessages(ImageStanding::kDisks, disks)), expected);
 }

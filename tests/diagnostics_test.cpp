@@ -58,6 +58,27 @@ TEST_F(DiagnosticsTest, MessagesHaveOneFormAndKeepTheHighestStatus) {
   EXPECT_EQ(contents("out"), "");
 }
 
+// Subjects are shown as paths, names as d88ls shows them: for a terminal that takes UTF-8,
+// Shift_JIS names converted and UTF-8 paths kept; for another, every byte from 0x80 up escaped.
+TEST_F(DiagnosticsTest, PathsAndNamesAreShownForTheTerminal) {
+  for (const bool utf8 : {true, false}) {
+    const std::string name = utf8 ? "utf8" : "plain";
+    std::FILE* out = open(name + ".out");
+    std::FILE* err = open(name + ".err");
+    Diagnostics sink("prog", kLost);
+    sink.start(out, err, utf8);
+    EXPECT_EQ(sink.showsUtf8(), utf8);
+    sink.tell("\xe3\x82\xbd\xff.d88", kNoDisk, "\x83\x5c\x83\x74\x83\x67", "name not written", 1);
+    sink.finish();
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(contents(name + ".err"),
+              utf8 ? "prog: \xe3\x82\xbd\\xff.d88: \xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88: name not "
+                     "written\n"
+                   : "prog: \\xe3\\x82\\xbd\\xff.d88: \\x83\\\\\\x83t\\x83g: name not written\n");
+  }
+}
+
 TEST_F(DiagnosticsTest, AMessageFollowsWhatOutputHoldsSoFar) {
   // Both streams append to one file; standard output's bytes wait in its buffer.
   std::FILE* out = open("both");

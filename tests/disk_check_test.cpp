@@ -117,6 +117,35 @@ TEST_F(DiskCheckTest, EachEntryAsExtractionWouldReadIt) {
   EXPECT_FALSE(diskIsGood(none));
 }
 
+// Names judged as d88get writes them: raw, or with utf8Names in UTF-8 when valid Shift_JIS;
+// and where the disk ends against the image's end.
+TEST_F(DiskCheckTest, NamesAsTheyAreWrittenAndTheImageCutShort) {
+  // ソフト and 表 end in 0x5C, a backslash as a raw name; the last is no Shift_JIS.
+  const std::vector<DirEntry> entries = {{"\x83\x5c\x83\x74\x83\x67", 2, 1, 2, 1},
+                                         {"\x95\x5c", 2, 1, 2, 1},
+                                         {"A\\\x83", 2, 1, 2, 1},
+                                         {"PLAIN", 2, 1, 2, 1}};
+  Bytes bytes = buildImage({toolDisk(entries, 3)});
+  std::vector<uint8_t> fileBuffer(kFileBufferSize);
+  uint8_t directory[kDirectorySize];
+  for (const bool utf8 : {false, true}) {
+    OpenImage image(bytes);
+    const DiskCheck check = checkDisk(image.reader, 0, directory, fileBuffer.data(), utf8);
+    ASSERT_EQ(check.entries.size(), 4u);
+    EXPECT_EQ(check.entries[0].nameWritten, utf8);
+    EXPECT_EQ(check.entries[1].nameWritten, utf8);
+    EXPECT_FALSE(check.entries[2].nameWritten);
+    EXPECT_TRUE(check.entries[3].nameWritten);
+    EXPECT_EQ(check.bytesPastEnd, 0);
+  }
+  for (const std::size_t missing : {std::size_t{1}, std::size_t{1040}, bytes.size() - 688}) {
+    OpenImage image(Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(missing)));
+    const DiskCheck check = checkDisk(image.reader, 0, directory, fileBuffer.data());
+    EXPECT_EQ(check.bytesPastEnd, static_cast<int64_t>(missing));
+    EXPECT_FALSE(diskIsGood(check));
+  }
+}
+
 TEST_F(DiskCheckTest, ADiskIsGoodOnlyWhenNothingIsAmiss) {
   DiskCheck good;
   good.selected = true;
@@ -128,7 +157,7 @@ TEST_F(DiskCheckTest, ADiskIsGoodOnlyWhenNothingIsAmiss) {
   good.entries = {entry, entry};
   EXPECT_TRUE(diskIsGood(good));
 
-  std::vector<std::pair<const char*, DiskCheck>> bad(5, {"", good});
+  std::vector<std::pair<const char*, DiskCheck>> bad(6, {"", good});
   bad[0].first = "not selected";
   bad[0].second.selected = false;
   bad[1].first = "another layout";
@@ -139,6 +168,8 @@ TEST_F(DiskCheckTest, ADiskIsGoodOnlyWhenNothingIsAmiss) {
   bad[3].second.entries[1].status = EntryStatus::kEmpty;
   bad[4].first = "a name that is not written";
   bad[4].second.entries[1].nameWritten = false;
+  bad[5].first = "a disk that runs past the image's end";
+  bad[5].second.bytesPastEnd = 1;
   for (const auto& [what, check] : bad) EXPECT_FALSE(diskIsGood(check)) << what;
 }
 

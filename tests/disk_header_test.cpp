@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,33 @@ TEST_F(DiskHeaderTest, HeadersAreThoseOfTheDisksTheReaderFound) {
   D88Image closed;
   EXPECT_TRUE(headers.load(closed));  // no image: no disk, no header
   EXPECT_EQ(headers.disk(0), nullptr);
+}
+
+// Only the bytes past the image's end count, whichever disk they are of.
+TEST_F(DiskHeaderTest, BytesOfADiskPastTheImagesEnd) {
+  const Disk first = toolDisk({}, 2);
+  const Disk second = toolDisk({}, 3);
+  const Bytes bytes = buildImage({first, second});
+  const std::size_t firstSize = first.build().size();
+  {
+    OpenImage image(bytes);
+    EXPECT_EQ(diskBytesPastEnd(image.reader, 0), 0);
+    EXPECT_EQ(diskBytesPastEnd(image.reader, 1), 0);
+    EXPECT_EQ(diskBytesPastEnd(image.reader, 2), 0);  // no such disk
+  }
+  for (const std::size_t kept : {bytes.size() - 1, firstSize + 688}) {
+    OpenImage image(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept)));
+    ASSERT_EQ(image.reader.getDiskCount(), 2);
+    EXPECT_EQ(diskBytesPastEnd(image.reader, 0), 0);
+    EXPECT_EQ(diskBytesPastEnd(image.reader, 1), static_cast<int64_t>(bytes.size() - kept));
+  }
+  // A disk size that says more than the file holds, the file whole.
+  Disk claims = toolDisk({}, 2);
+  claims.diskSizeField = static_cast<uint32_t>(claims.build().size() + 5000);
+  OpenImage image(buildImage({claims}));
+  EXPECT_EQ(diskBytesPastEnd(image.reader, 0), 5000);
+  D88Image closed;
+  EXPECT_EQ(diskBytesPastEnd(closed, 0), 0);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 const std::string kUsage =
     "Usage: d88get [-C DIR] [-d N | -a] [-n] [-p] [-u] [-v] IMAGE [NAME...]\n";
 const std::string kTryHelp = "Try 'd88get --help' for more information.\n";
+// Said of an image of two disks read without -d or -a.
+const std::string kOneLeftOut = "1 other disk not read (-a reads it)";
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -43,6 +45,19 @@ std::vector<std::string> namesIn(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Every path below folder, relative to it, sorted; a folder's with a slash at its end.
+std::vector<std::string> treeOf(const std::string& folder) {
+  std::vector<std::string> paths;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+    std::string path = entry.path().lexically_relative(folder).string();
+    if (entry.is_directory() && !entry.is_symlink()) path += '/';
+    paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 // The host's words for a failure: those of Linux, or of Windows when the tests run the Windows
@@ -93,11 +108,44 @@ class GetCliTest : public ::testing::Test {
 };
 
 TEST_F(GetCliTest, ByDefaultWritesEveryFileOfDiskZeroSilently) {
-  const ToolResult result = get({image({good, second})});
+  const ToolResult result = get({image({good})});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   expectGoodFiles(work.path());
+}
+
+// Without -d or -a, the disks of an image beyond disk 0 are named once, after everything
+// else, and the status stays what it is.
+TEST_F(GetCliTest, TheDisksLeftOutAreToldOnce) {
+  const std::string two = image({good, second}, "two.d88");
+  const std::string three = image({good, second, second}, "three.d88");
+  const Disk shortDisk = toolDisk({{"SHORT", 3, 4, 4, 2}}, kTracks);
+  const std::string faulty = image({shortDisk, second}, "faulty.d88");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{two}, 0, line(two, "1 other disk not read (-a reads it)")},
+      {{three}, 0, line(three, "2 other disks not read (-a reads them)")},
+      {{"-p", three, "README"}, 0, line(three, "2 other disks not read (-a reads them)")},
+      {{faulty, "SHORT", "NONE"},
+       1,
+       line(faulty, "SHORT: short, 2048 of 4096 bytes") + line(faulty, "NONE: no such file") +
+           line(faulty, "1 other disk not read (-a reads it)")},
+      {{"-d", "0", two}, 0, ""},
+      {{"-d1", three}, 0, ""},
+      {{"-a", "-C", "all", two}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ScratchDir here;
+    const ToolResult result = runGet(c.args, here.path());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 TEST_F(GetCliTest, EachFileNotWrittenInFullGetsALineAndStatusOne) {
@@ -282,9 +330,9 @@ TEST_F(GetCliTest, StdoutGetsTheFilesBytesInSlotOrderAndNoFileIsCreated) {
       {{"-p", path},
        joined({one, shortFile, two}),
        1,
-       line(path, "SHORT: short, 1024 of 3072 bytes")},
-      {{"--stdout", path, "TWO", "ONE"}, joined({one, two}), 0, ""},
-      {{"-p", "-C", "not-made", "-n", path, "TWO"}, two, 0, ""},
+       line(path, "SHORT: short, 1024 of 3072 bytes") + line(path, kOneLeftOut)},
+      {{"--stdout", path, "TWO", "ONE"}, joined({one, two}), 0, line(path, kOneLeftOut)},
+      {{"-p", "-C", "not-made", "-n", path, "TWO"}, two, 0, line(path, kOneLeftOut)},
       {{"-pv", "-d1", path},
        joined({sectorRun(second, 2, 1, 1), sectorRun(second, 2, 4, 2)}),
        0,
@@ -478,14 +526,18 @@ TEST_F(GetCliTest, NoClobberLeavesEverythingThereAsItIs) {
     fs::create_symlink(elsewhere.file("target"), work.file("LINK"));
     fs::create_symlink(elsewhere.file("nothing"), work.file("DANGLE"));
   }
+  // Left alone, as unzip -n and tar -k leave them: no fault, and said only with -v.
   const ToolResult result = get({"--no-clobber", path});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, line(path, "FILE: exists, not replaced") +
-                            line(path, "FOLDER: exists, not replaced") +
-                            (links ? line(path, "LINK: exists, not replaced") +
-                                         line(path, "DANGLE: exists, not replaced")
-                                   : "") +
-                            line(path, "NEW: exists, not replaced"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const ToolResult verbose = get({"-nv", path});
+  EXPECT_EQ(verbose.status, 0);
+  // (Without links, the first run wrote LINK and DANGLE: they are there now all the same.)
+  EXPECT_EQ(verbose.err,
+            line(path, "FILE: exists, not replaced") + line(path, "FOLDER: exists, not replaced") +
+                line(path, "LINK: exists, not replaced") +
+                line(path, "DANGLE: exists, not replaced") +
+                line(path, "NEW: exists, not replaced") + line(path, "NEW: exists, not replaced"));
   EXPECT_EQ(written("FILE"), textBytes("mine"));
   EXPECT_TRUE(fs::is_empty(work.file("FOLDER")));
   EXPECT_EQ(written("NEW"), sectorRun(disk, 2, 2, 1));
@@ -704,10 +756,14 @@ TEST_F(GetCliTest, AFileSizeLimitMidFileLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
   EXPECT_EQ(written("BIG"), old);
   EXPECT_EQ(written("SMALL"), sectorRun(disk, 2, 4, 1));
-  // A name that would not be replaced anyway says so, whatever became of the write.
+  // A name that would not be replaced anyway is left alone, whatever became of the write; the
+  // one the limit stops is still a fault.
   const ToolResult kept = get({"-n", path}, setup);
   EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(kept.err, line(path, "BIG: exists, not replaced") +
+  EXPECT_EQ(kept.err, line(path, "NEW: cannot write: File too large"));
+  const ToolResult told = get({"-nv", path}, setup);
+  EXPECT_EQ(told.status, 1);
+  EXPECT_EQ(told.err, line(path, "BIG: exists, not replaced") +
                           line(path, "SMALL: exists, not replaced") +
                           line(path, "NEW: cannot write: File too large"));
   EXPECT_EQ(work.list(), (std::vector<std::string>{"BIG", "SMALL"}));
@@ -726,6 +782,12 @@ const std::string kSofutoUtf8 = "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88";
 const std::string kHyouUtf8 = "\xe8\xa1\xa8";
 const std::string kGeemuUtf8 = "\xef\xbd\xb9\xef\xbe\x9e\xef\xbd\xb0\xef\xbe\x91";
 const std::string kCircleUtf8 = "A\xe2\x97\xaf";
+RunSetup utf8Locale() {
+  RunSetup setup;
+  setup.env = {"LC_ALL=C.UTF-8"};
+  return setup;
+}
+const RunSetup kUtf8Locale = utf8Locale();
 
 TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
   const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1},
@@ -736,15 +798,16 @@ TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
                               {"PLAIN", 0, 1, 0, 1}},
                              3);
   const std::string path = image({disk});
-  const ToolResult result = get({"-u", "-v", path});
+  const ToolResult result = get({"-u", "-v", path}, kUtf8Locale);
   EXPECT_EQ(result.status, 0);
   if (!underWine()) {
+    // Names shown as d88ls shows them: the one that is no Shift_JIS with its byte escaped.
     EXPECT_EQ(result.err,
               line(path, kSofutoUtf8 + ": written to " + kSofutoUtf8 + ", 1024 bytes") +
                   line(path, kHyouUtf8 + ": written to " + kHyouUtf8 + ", 1024 bytes") +
                   line(path, kGeemuUtf8 + ": written to " + kGeemuUtf8 + ", 1024 bytes") +
                   line(path, kCircleUtf8 + ": written to " + kCircleUtf8 + ", 1024 bytes") +
-                  line(path, kLeadLast + ": written to " + kLeadLast + ", 1024 bytes") +
+                  line(path, "AB\\x83: written to AB\\x83, 1024 bytes") +
                   line(path, "PLAIN: written to PLAIN, 1024 bytes"));
     EXPECT_EQ(work.list(), (std::vector<std::string>{kLeadLast, kCircleUtf8, "PLAIN", kSofutoUtf8,
                                                      kHyouUtf8, kGeemuUtf8}));
@@ -761,12 +824,22 @@ TEST_F(GetCliTest, WithoutUtf8NamesShiftJisNamesAreRawBytes) {
   if (underWine()) GTEST_SKIP() << "raw names pass through the Windows code page";
   const Disk disk = toolDisk({{kSofuto, 2, 1, 2, 1}, {kHyou, 2, 2, 2, 2}, {kGeemu, 2, 3, 2, 3}}, 3);
   const std::string path = image({disk});
-  const ToolResult result = get({path});
+  // Shown as d88ls shows them, in UTF-8 where the locale takes it, with what -u writes.
+  const ToolResult result = get({path}, kUtf8Locale);
   EXPECT_EQ(result.status, 1);
-  // Shown as d88ls --tsv shows them: the 0x5C byte as an escaped backslash.
-  EXPECT_EQ(result.err, line(path, "\x83\\\\\x83\x74\x83\x67: name not written") +
-                            line(path, "\x95\\\\: name not written"));
+  EXPECT_EQ(result.err,
+            line(path, kSofutoUtf8 + ": name not written (-u writes it as " + kSofutoUtf8 + ")") +
+                line(path, kHyouUtf8 + ": name not written (-u writes it as " + kHyouUtf8 + ")"));
   EXPECT_EQ(work.list(), std::vector<std::string>{kGeemu});
+  // Elsewhere every byte from 0x80 up is escaped.
+  const ToolResult plain = get({"-v", path});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err,
+            line(path,
+                 "\\x83\\\\\\x83t\\x83g: name not written (-u writes it as "
+                 "\\xe3\\x82\\xbd\\xe3\\x83\\x95\\xe3\\x83\\x88)") +
+                line(path, "\\x95\\\\: name not written (-u writes it as \\xe8\\xa1\\xa8)") +
+                line(path, "\\xb9\\xde\\xb0\\xd1: written to \\xb9\\xde\\xb0\\xd1, 1024 bytes"));
   EXPECT_EQ(written(kGeemu), sectorRun(disk, 2, 3, 1));
 }
 
@@ -940,13 +1013,182 @@ TEST_F(GetCliTest, DoubleDashEndsTheOptions) {
   EXPECT_EQ(written("-N"), sectorRun(disk, 2, 1, 1));
 }
 
-TEST_F(GetCliTest, ImagesThatCannotBeReadAsDisks) {
-  const std::string missing = images.file("missing.d88");
-  for (const std::string& path : {missing, images.path()}) {
-    const ToolResult result = get({path});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, line(path, "cannot open the image"));
+// A folder is made for the first file written into it: a run that writes nothing leaves the
+// tree as it was, and a folder that was there before stays, empty or not.
+TEST_F(GetCliTest, NothingIsMadeThatHoldsNothing) {
+  Disk other = good;
+  other.mediaType = 0x55;
+  Disk otherLayout = good;
+  otherLayout.tracks[kDirectoryTrack].clear();
+  const Disk unformatted = toolDisk({}, 0);
+  const Disk nothingWritten =
+      toolDisk({{"GONE", 5, 1, 5, 1}, {"ZERO", 3, 2, 3, 1}, {"A/B", 2, 1, 2, 1}}, kTracks);
+  const std::string notD88 = image({other}, "not-d88.d88");
+  const std::string noLayout = image({otherLayout}, "no-layout.d88");
+  const std::string mixed = image({good, unformatted, second}, "mixed.d88");
+  const std::string bare = image({nothingWritten}, "bare.d88");
+  const std::string plain = image({good}, "plain.d88");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> tree;  // of the working directory, which holds "old/" before
+  };
+  const std::vector<std::string> before = {"old/"};
+  const std::vector<Case> cases = {
+      {{"-C", "out", notD88}, 1, before},
+      {{"-a", "-C", "out/deep", notD88}, 1, before},
+      {{"-C", "out", noLayout}, 1, before},
+      {{"-a", "-C", "out", noLayout}, 1, before},
+      {{"-C", "out/deep", plain, "NONE"}, 1, before},
+      {{"-a", "-C", "out", mixed, "NONE"}, 1, before},
+      {{"-C", "out", bare}, 1, before},
+      {{"-C", "old", bare}, 1, before},
+      {{"-C", "old/new", bare}, 1, before},
+      {{"-a", "-C", "old", bare}, 1, before},
+      // Only the disks that get a file get a folder.
+      {{"-a", "-C", "out", mixed},
+       1,
+       {"old/", "out/", "out/disk-0/", "out/disk-0/DATA.BIN", "out/disk-0/GAME",
+        "out/disk-0/README", "out/disk-2/", "out/disk-2/GAME", "out/disk-2/SECOND"}},
+      {{"-a", "-C", "old", mixed, "SECOND"}, 1, {"old/", "old/disk-2/", "old/disk-2/SECOND"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+    ScratchDir here;
+    fs::create_directory(here.file("old"));
+    const ToolResult result = runGet(c.args, here.path());
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(treeOf(here.path()), c.tree);
   }
+}
+
+// A folder made for a file that then cannot be written goes again, with the parents made for
+// it; what was there before stays.
+TEST_F(GetCliTest, AFolderMadeForAFileNotWrittenGoesAgain) {
+  if (underWine()) GTEST_SKIP() << "Windows has no file size limit";
+  const Disk big = toolDisk({{"BIG", 2, 1, 2, 3}, {"HUGE", 2, 1, 2, 5}}, 3);
+  const std::string path = image({big, big});
+  RunSetup setup;
+  setup.fileSizeLimit = 2048;  // every file is larger
+  fs::create_directory(work.file("old"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "new/deeper", path},
+        std::vector<std::string>{"-a", "-C", "old/new", path},
+        std::vector<std::string>{"-a", "-C", "old", path}}) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    const ToolResult result = get(args, setup);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("BIG: cannot write: File too large\n"), std::string::npos);
+    EXPECT_EQ(treeOf(work.path()), std::vector<std::string>{"old/"});
+  }
+}
+
+// Each reason as the host gives it.
+TEST_F(GetCliTest, AnImageThatCannotBeOpenedSaysWhy) {
+  const std::string missing = images.file("missing.d88");
+  const std::string folder = images.path();
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {missing, "No such file or directory"},
+      {folder, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = get({"-C", "out", c.path});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, line(c.path, "cannot open the image: " + c.reason));
+  }
+  if (!underWine()) {
+    const std::string locked = images.file("locked.d88");
+    writeFile(locked, buildImage({good}));
+    fs::permissions(locked, fs::perms::none);
+    fs::permissions(work.path(), fs::perms::all);
+    const ToolResult denied =
+        runGet({"-C", "out", locked}, work.path(), RunSetup(), RunAs::kUnprivileged);
+    EXPECT_EQ(denied.status, 2);
+    EXPECT_EQ(denied.err, line(locked, "cannot open the image: Permission denied"));
+    fs::permissions(locked, fs::perms::owner_all);
+  }
+  EXPECT_TRUE(work.list().empty());
+}
+
+// The first bytes of a compressed file name its kind, whatever its length; nothing is written.
+TEST_F(GetCliTest, ACompressedImageSaysSo) {
+  struct Case {
+    Bytes start;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      {{0x1F, 0x8B, 0x08, 0x00}, "gzip"},
+      {{'B', 'Z', 'h', '9', 0x31, 0x41, 0x59, 0x26, 0x53, 0x59}, "bzip2"},
+      {{0xFD, '7', 'z', 'X', 'Z', 0x00}, "xz"},
+      {{0x28, 0xB5, 0x2F, 0xFD}, "zstd"},
+      {{'P', 'K', 0x03, 0x04}, "zip"},
+  };
+  const Bytes disk = buildImage({good});
+  for (const Case& c : cases) {
+    for (const std::size_t length : {c.start.size(), disk.size()}) {
+      SCOPED_TRACE(c.kind + " " + std::to_string(length));
+      Bytes bytes = disk;
+      bytes.resize(length);
+      std::copy(c.start.begin(), c.start.end(), bytes.begin());
+      const std::string path = images.file("image.d88." + c.kind);
+      writeFile(path, bytes);
+      const ToolResult result = get({"-C", "out", path});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err,
+                line(path, "not a D88 image (" + c.kind + "-compressed: decompress it first)"));
+      EXPECT_TRUE(work.list().empty());
+    }
+  }
+}
+
+// An image cut short says by how much of its last disk, and what it holds is written as far as
+// it reads. The disk: its header, then tracks 0 to 3 of five records of 16 + 1,024 bytes.
+TEST_F(GetCliTest, ACutImageSaysSo) {
+  constexpr std::size_t kTrack = 5 * (16 + 1024);
+  const Bytes whole = buildImage({good});
+  ASSERT_EQ(whole.size(), kDiskHeaderSize + kTracks * kTrack);
+  const std::string path = images.file("cut.d88");
+  const auto cut = [&path](std::size_t missing) {
+    return line(path, "disk 0: the image ends " + std::to_string(missing) +
+                          (missing == 1 ? " byte" : " bytes") + " before the disk's end");
+  };
+  struct Case {
+    std::size_t length;
+    std::string err;
+    std::vector<std::string> written;
+  };
+  const std::size_t trackThree = kDiskHeaderSize + 3 * kTrack;
+  const std::vector<Case> cases = {
+      // GAME ends in track 3's last record; DATA.BIN is in its first three.
+      {whole.size() - 1, cut(1) + line(path, "GAME: short, 8192 of 9216 bytes"), kGoodNames},
+      {whole.size() - 2 * kTrack / 5,  // two records of track 3 left out
+       cut(2 * kTrack / 5) + line(path, "GAME: short, 7168 of 9216 bytes"), kGoodNames},
+      {trackThree + kTrack / 5,  // track 3 holds its first record only
+       cut(whole.size() - trackThree - kTrack / 5) + line(path, "GAME: short, 5120 of 9216 bytes") +
+           line(path, "DATA.BIN: short, 1024 of 3072 bytes"),
+       kGoodNames},
+      {trackThree,  // nothing of track 3
+       cut(kTrack) + line(path, "GAME: short, 4096 of 9216 bytes") +
+           line(path, "DATA.BIN: unreadable"),
+       {"GAME", "README"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    writeFile(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length)));
+    ScratchDir here;
+    const ToolResult result = runGet({path}, here.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(here.list(), c.written);
+  }
+}
+
+TEST_F(GetCliTest, ImagesThatCannotBeReadAsDisks) {
   // No disk at all: told as d88ls tells it, with every file missing.
   const std::string empty = images.file("empty.d88");
   writeFile(empty, Bytes(100, 0));

@@ -81,7 +81,14 @@ TEST(GetSeedCrossCheckTest, D88getWritesWhatD88extractWrites) {
     if (!underWine()) {
       EXPECT_EQ(get.status, ls.status) << get.err;
     }
-    EXPECT_EQ(get.status == 0, get.err.empty()) << get.err;
+    // Of an image of several disks read without -a, the disks left out are told, and no fault.
+    std::string faults = get.err;
+    const std::string leftOut = prefix + "1 other disk not read (-a reads it)\n";
+    if (faults.size() >= leftOut.size() &&
+        faults.compare(faults.size() - leftOut.size(), leftOut.size(), leftOut) == 0) {
+      faults.resize(faults.size() - leftOut.size());
+    }
+    EXPECT_EQ(get.status == 0, faults.empty()) << get.err;
   }
 }
 

@@ -113,11 +113,12 @@ TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
                          "disk " + std::to_string(disk) + " pass " + std::to_string(pass));
       }
     }
-    EXPECT_LE(log->headerReadsInAll(),
-              shape.headerRecords + 2 * shape.disks * readsBesideTheIndex(shape.image, 1));
-    EXPECT_LE(D88ImageProbe::recordsRead(image), log->headerReadsInAll());
-    EXPECT_LE(D88ImageProbe::indexBytes(image),
-              D88Image::kIndexBytesPerTrack * kTrackCount * shape.disks);
+    // The index reads each header once, in blocks; the reads beside it read headers one by one.
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), shape.headerRecords);
+    EXPECT_LE(log->headerReadsInAll(), 2 * shape.disks * readsBesideTheIndex(shape.image, 1));
+    EXPECT_LE(
+        D88ImageProbe::indexBytes(image),
+        D88Image::kIndexBlockBytes + D88Image::kIndexBytesPerTrack * kTrackCount * shape.disks);
   }
 }
 
@@ -138,8 +139,8 @@ TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
       readLikeTheTools(image, reference, hostile, "disk " + std::to_string(disk), 16);
     }
     EXPECT_TRUE(D88ImageProbe::indexMade(image));
-    EXPECT_LE(log->headerReadsInAll(),
-              hostile.bytes.size() / kSectorHeaderSize + 2 * readsBesideTheIndex(hostile, 16));
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), hostile.bytes.size() / kSectorHeaderSize);
+    EXPECT_LE(log->headerReadsInAll(), 2 * readsBesideTheIndex(hostile, 16));
   }
 }
 
@@ -176,6 +177,35 @@ TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {
   EXPECT_LE(log->headerReadsInAll(), uint64_t{2} * kTracks * (kLength / 4));
 }
 
+// A long walk whose last header the end of the image cuts short, after more records than the
+// index reads at once: the walk ends there, though the bytes it lacks would make it the sector
+// asked for.
+TEST_F(HostileImageTest, HeaderCutShortEndsALongWalk) {
+  constexpr int kFiller = 5000;  // 80,000 bytes: more than a block
+  Disk disk;
+  disk.diskSizeField = 0xFFFFFFFF;
+  disk.trackOffsetOverrides[0] = static_cast<uint32_t>(kDiskHeaderSize);
+  Bytes bytes = disk.build();
+  bytes.resize(kDiskHeaderSize);
+  for (int i = 0; i < kFiller; ++i) {
+    const Bytes filler(kSectorHeaderSize - 2, 0xFF);  // ID FF FF FF FF, count 65,535
+    bytes.insert(bytes.end(), filler.begin(), filler.end());
+    bytes.insert(bytes.end(), {0, 0});  // no data
+  }
+  // Half a header: track 0's sector 1, count 5.
+  bytes.insert(bytes.end(), {0, 0, 1, kSizeCode, 5, 0, 0, 0});
+  D88Image image;
+  ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
+  ASSERT_TRUE(image.selectDisk(0));
+  ReferenceReader reference(bytes.data(), bytes.size());
+  reference.select(0);
+  D88Image::SectorMarks marks{};
+  EXPECT_FALSE(reference.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
+  EXPECT_FALSE(image.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
+  EXPECT_TRUE(D88ImageProbe::indexMade(image));
+  EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), static_cast<uint64_t>(kFiller));
+}
+
 // The index's own cost on shapes made against it, every read answered by it: each header read
 // once, walks looked at and moved in proportion to the tracks, and at most
 // kIndexBytesPerTrack bytes a track whatever the records (four chains over the same bytes, a
@@ -188,8 +218,10 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
   };
   std::vector<Case> cases;
   cases.push_back({"staggered", staggeredStartChain(3000).bytes, kTrackCount});
-  cases.push_back({"spine", spineWithHeads(64, 200).bytes, 64 * kTrackCount});
-  cases.push_back({"four overlapping chains", fourOverlappingChains(40000).bytes, kTrackCount});
+  cases.push_back({"spine", spineWithHeads(64, 11000).bytes, 64 * kTrackCount});
+  cases.push_back({"front-started chain", frontStartedChain(64, 3000).bytes, 64 * kTrackCount});
+  cases.push_back(
+      {"four overlapping chains", fourOverlappingChains(64, 40000).bytes, 64 * kTrackCount});
   // 64 disks leading into one chain of records of track 0's (C, H), R 1 and N 3: 64 walks
   // look for each R in every one of them until one is found.
   HostileImage disks = disksSharingAChain(64, 20000);
@@ -244,7 +276,8 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
     // until they have all found it: a few steps a walk.
     EXPECT_LE(D88ImageProbe::indexWalkSteps(image), uint64_t{4} * c.tracks);
     EXPECT_LE(D88ImageProbe::indexBytes(image),
-              D88Image::kIndexBytesPerTrack * static_cast<std::size_t>(c.tracks));
+              D88Image::kIndexBlockBytes +
+                  D88Image::kIndexBytesPerTrack * static_cast<std::size_t>(c.tracks));
   }
 }
 

@@ -141,7 +141,9 @@ TEST_F(LsCheckTest, NotAD88Image) {
   const std::string goodPath = image("good.d88", good);
   for (const auto& [name, bytes] : cases) {
     const std::string path = image(name, bytes);
-    const std::string message = "d88ls: " + path + ": not a D88 image\n";
+    const std::string message =
+        "d88ls: " + path + ": not a D88 image" +
+        (name == "archive.d88.gz" ? " (gzip-compressed: decompress it first)" : "") + "\n";
     const ToolResult human = run({"-a", path});
     EXPECT_EQ(human.status, 1) << name;
     EXPECT_EQ(human.out, "") << name;
@@ -163,7 +165,8 @@ TEST_F(LsCheckTest, RealImagesThatVaryAreStillD88Images) {
   struct Case {
     std::string what;
     Bytes bytes;
-    std::string err;  // after "d88ls: PATH: "; empty for none
+    std::string err;      // after "d88ls: PATH: "; empty for none
+    bool listed = false;  // its files are listed all the same
   };
   std::vector<Case> cases;
   // A track table of 160 entries: the first track at 0x2A0, inside the 688 bytes.
@@ -176,10 +179,12 @@ TEST_F(LsCheckTest, RealImagesThatVaryAreStillD88Images) {
   longName.headerBytes[16] = 'Q';
   longName.headerBytes[17] = 'R';
   cases.push_back({"a 17-byte name", buildImage({longName}), ""});
-  // A disk size past the end of a file cut inside its last track.
+  // A disk size past the end of a file cut inside its last track, which no file reads: told,
+  // and every file is ok.
   Bytes truncated = buildImage({toolDisk(kFiles, 6)});
   truncated.resize(truncated.size() - 3000);
-  cases.push_back({"a truncated file", truncated, ""});
+  cases.push_back({"a truncated file", truncated,
+                   "disk 0: the image ends 3000 bytes before the disk's end", true});
   Bytes trailing = buildImage({toolDisk(kFiles, 4)});
   trailing.push_back(0x1A);
   cases.push_back({"a byte after the last disk", trailing, ""});
@@ -198,7 +203,7 @@ TEST_F(LsCheckTest, RealImagesThatVaryAreStillD88Images) {
     const ToolResult result = run({"--tsv", path});
     EXPECT_EQ(result.err, c.err.empty() ? "" : "d88ls: " + path + ": " + c.err + "\n") << c.what;
     EXPECT_EQ(result.status, c.err.empty() ? 0 : 1) << c.what;
-    if (c.err.empty()) {
+    if (c.err.empty() || c.listed) {
       EXPECT_EQ(result.out, kTsvHeader + path + kFilesTsv + path +
                                 "\t0\t2\tGAME\t2\t2\t3\t5\t9216\t9216\tok\tyes\t0\t0\n")
           << c.what;

@@ -18,7 +18,7 @@ const std::string kTsvHeader =
     "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
     "status\tname_ok\terrors\tdeleted\n";
 const std::string kUsageTail =
-    "Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\nTry 'd88ls --help' for more "
+    "Usage: d88ls [-a] [-u] [--tsv | --json] [--tracks] IMAGE...\nTry 'd88ls --help' for more "
     "information.\n";
 // Names are escaped, not converted, whatever the test's own environment says.
 const std::vector<std::string> kPlainLocale = {"LC_ALL=C"};
@@ -162,8 +162,10 @@ TEST_F(LsCliTest, AnImageThatCannotBeOpenedDoesNotStopTheOthers) {
   EXPECT_EQ(result.status, 2);
   const std::string row = good + "\t0\t1\tA\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n";
   EXPECT_EQ(result.out, kTsvHeader + row + row);
-  EXPECT_EQ(result.err, "d88ls: " + missing + ": cannot open the image\nd88ls: " + images.path() +
-                            ": cannot open the image\n");
+  // Each with the host's reason.
+  EXPECT_EQ(result.err, "d88ls: " + missing +
+                            ": cannot open the image: No such file or directory\nd88ls: " +
+                            images.path() + ": cannot open the image: Is a directory\n");
   // A fault found in another image does not lower the status.
   const std::string bad = image("bad.d88", {toolDisk({{"B", 9, 1, 9, 1}}, 3)});
   EXPECT_EQ(run({missing, bad}).status, 2);
@@ -306,7 +308,7 @@ TEST_F(LsCliTest, JsonWithTracksAndAllDisksIsOneDocument) {
   EXPECT_EQ(result.err, "d88ls: " + path +
                             ": disk 1: not this layout: track 1 holds no sector\n"
                             "d88ls: " +
-                            missing + ": cannot open the image\n");
+                            missing + ": cannot open the image: No such file or directory\n");
   const std::string track = "{\"image\":\"" + path + "\",\"disk\":";
   const std::string ids0 =
       "\"sectors\":[{\"c\":0,\"h\":0,\"r\":1,\"n\":3},{\"c\":0,\"h\":0,\"r\":2,\"n\":3},"
@@ -335,7 +337,8 @@ TEST_F(LsCliTest, JsonWithTracksAndAllDisksIsOneDocument) {
                 "{\"image\":\"" +
                 missing +
                 "\",\"standing\":\"cannot open\",\"disk_count\":0,"
-                "\"messages\":[\"cannot open the image\"],\"disks\":[]}\n],\"status\":2}\n");
+                "\"messages\":[\"cannot open the image: No such file or directory\"],"
+                "\"disks\":[]}\n],\"status\":2}\n");
   expectValidJson(result.out);
 }
 
@@ -393,7 +396,7 @@ TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
   const ToolResult help = run({"--help", "missing.d88"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [--tsv | --json] [--tracks] IMAGE...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [-a] [-u] [--tsv | --json] [--tracks] IMAGE...\n", 0), 0u);
   EXPECT_NE(help.out.find("\nExit status:\n"), std::string::npos);
   const ToolResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -17,6 +17,7 @@ namespace {
 using TsvFieldTest = InProcessTest;
 using PathTextTest = InProcessTest;
 using ShowTextTest = InProcessTest;
+using ShowPathTest = InProcessTest;
 
 TEST_F(TsvFieldTest, EscapesOnlyBackslashAndControlBytes) {
   struct Case {
@@ -50,6 +51,38 @@ TEST_F(TsvFieldTest, EscapesOnlyBackslashAndControlBytes) {
 TEST_F(PathTextTest, KeepsBackslashesAndEscapesControlBytes) {
   EXPECT_EQ(pathText("Z:\\disks\\a.d88"), "Z:\\disks\\a.d88");
   EXPECT_EQ(pathText("a\tb\x7f\xff.d88"), "a\\tb\\x7f\xff.d88");
+}
+
+TEST_F(ShowPathTest, KeepsUtf8WhereTheTerminalTakesItAndEscapesTheRest) {
+  struct Case {
+    std::string path;
+    std::string utf8;   // shown for a UTF-8 terminal
+    std::string other;  // for any other
+  };
+  const std::vector<Case> cases = {
+      {"Z:\\disks\\a.d88", "Z:\\disks\\a.d88", "Z:\\disks\\a.d88"},
+      {"a\tb\n\r\x01\x7f", "a\\tb\\n\\r\\x01\\x7f", "a\\tb\\n\\r\\x01\\x7f"},
+      // ソフト.d88 in UTF-8; a two-, three- and four-byte sequence at the ends of their ranges.
+      {"\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.d88", "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88.d88",
+       "\\xe3\\x82\\xbd\\xe3\\x83\\x95\\xe3\\x83\\x88.d88"},
+      {"\xc2\xa0\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+       "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+       "\\xc2\\xa0\\xdf\\xbf\\xe0\\xa0\\x80\\xef\\xbf\\xbf\\xf0\\x90\\x80\\x80\\xf4\\x8f\\xbf\\xb"
+       "f"},
+      // The controls U+0080 and U+009F, escaped byte by byte.
+      {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f", "\\xc2\\x80\\xc2\\x9f"},
+      // No UTF-8: a lone byte, an overlong form, a surrogate, past U+10FFFF, a sequence cut
+      // short at the end and in the middle.
+      {"\xff\xc0\xaf", "\\xff\\xc0\\xaf", "\\xff\\xc0\\xaf"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80", "\\xed\\xa0\\x80"},
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80", "\\xf4\\x90\\x80\\x80"},
+      {"a\xe3\x82", "a\\xe3\\x82", "a\\xe3\\x82"},
+      {"\xe3\x82z", "\\xe3\\x82z", "\\xe3\\x82z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(showPath(c.path, true), c.utf8) << c.utf8;
+    EXPECT_EQ(showPath(c.path, false), c.other) << c.other;
+  }
 }
 
 struct ShowCase {

@@ -410,5 +410,53 @@ TEST_P(StagedFileTest, FoldersAreCreatedAndChildFoldersNeverFollowALink) {
   EXPECT_TRUE(elsewhere.list().empty());
 }
 
+// The folders an open made go again when they hold nothing, the innermost first; a folder that
+// holds anything stays, with those around it, and one that was there before always stays.
+TEST_P(StagedFileTest, FoldersMadeAndLeftEmptyGoAgain) {
+  OutputFolder deep;
+  ASSERT_TRUE(deep.openCreating(dir.file("a/b/c"), &error));
+  OutputFolder child;
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-0", false}, &error));
+  child.closeRemovingIfEmpty();
+  EXPECT_FALSE(child.isOpen());
+  EXPECT_FALSE(fs::exists(dir.file("a/b/c/disk-0")));
+  deep.closeRemovingIfEmpty();
+  EXPECT_FALSE(deep.isOpen());
+  EXPECT_TRUE(dir.list().empty());
+
+  // Made below a folder that was there: only what was made goes.
+  fs::create_directory(dir.file("there"));
+  ASSERT_TRUE(deep.openCreating(dir.file("there/x/y"), &error));
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"there"});
+  EXPECT_TRUE(fs::is_empty(dir.file("there")));
+  ASSERT_TRUE(deep.openCreating(dir.file("there"), &error));
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.closeRemovingIfEmpty();
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.close();  // made, then let go of as it is
+  ASSERT_TRUE(child.openChild(deep, HostName{"disk-1", false}, &error));
+  child.closeRemovingIfEmpty();  // there before this open: it stays
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"there"});
+  EXPECT_TRUE(fs::is_directory(dir.file("there/disk-1")));
+
+  // A folder that holds a file stays, and so do its parents.
+  ASSERT_TRUE(deep.openCreating(dir.file("p/q"), &error));
+  ASSERT_TRUE(child.openChild(deep, HostName{"r", false}, &error));
+  StagedFile file;
+  ASSERT_TRUE(file.create(child, &error, mayBeUnnamed()));
+  ASSERT_TRUE(file.write(reinterpret_cast<const uint8_t*>("x"), 1, &error));
+  ASSERT_EQ(file.place(HostName{"X", false}, true, &error), StagedFile::Placed::kPlaced);
+  child.closeRemovingIfEmpty();
+  deep.closeRemovingIfEmpty();
+  EXPECT_EQ(readFile(dir.file("p/q/r/X")), Bytes{'x'});
+
+  // An open that fails takes back what it made on the way: a last name too long for any file
+  // system fails after its parents are made.
+  EXPECT_FALSE(deep.openCreating(dir.file("m/n/" + std::string(300, 'o')), &error));
+  EXPECT_FALSE(fs::exists(dir.file("m")));
+}
+
 }  // namespace
 }  // namespace d88extract::test

@@ -92,7 +92,8 @@ std::string PageSession::load(const std::string& image, const uint8_t* bytes, st
       reader.open(std::make_unique<MemoryByteSource>(std::vector<uint8_t>(bytes, bytes + size)));
   if (imageOpen && reader.getDiskCount() > 0) headers.load(reader);
   report.image = image;
-  report.standing = imageStanding(imageOpen, reader, headers.disk(0));
+  const char* compression = compressionKind(bytes, size);
+  report.standing = imageStanding(imageOpen, reader, headers.disk(0), compression);
   report.diskCount = reader.getDiskCount();
   std::vector<DiskCheck> checks;
   if (report.standing == ImageStanding::kDisks) {
@@ -101,13 +102,13 @@ std::string PageSession::load(const std::string& image, const uint8_t* bytes, st
       checks.push_back(report.disks.back().check);
     }
   }
-  const std::string whole = standingText(report.standing);
+  const std::string whole = standingText(report.standing, std::string(), compression);
   if (!whole.empty()) report.messages.push_back(whole);
 
   std::string out = "{\"report\":";
   out += reportDocument(report, imageStatus(report, checks));
   out.push_back(',');
-  appendMessages(&out, checkMessages(report.standing, checks));
+  appendMessages(&out, checkMessages(report.standing, checks, compression));
   out.push_back(',');
   appendShownDisks(&out, report);
   out += "}";

@@ -6,6 +6,9 @@
 # Usage: extract_all_test.sh EXTRACT_ALL D88GET D88LS MAKE_SAMPLE_IMAGE MAKE_FAULTY_IMAGE
 #                            MAKE_BATCH_IMAGES
 set -euo pipefail
+# Messages show bytes from 0x80 up escaped, whatever the test's own environment says; the
+# Shift_JIS names are checked in a UTF-8 locale too.
+export LC_ALL=C
 . "$(dirname "$0")/skip_under_wine.sh"
 script=$1
 export D88GET=$2 D88LS=$3
@@ -24,6 +27,7 @@ mkdir "$work/images"
 "$make_faulty_image" "$work/images/faulty.d88"
 "$make_batch_images" "$work/images"
 image() { printf '%s\n' "$work/images/$1"; }
+version=$("$D88GET" --version)
 
 # run ARGS...: runs the script, its standard output, standard error and status into $work/out,
 # $work/err and $status.
@@ -101,10 +105,10 @@ expect_run 1 "the tree"
     printf '%s: %s: %s\n' "$prog" "$src/sub dir/faulty\\t.d88" "$problem"
   done
   printf '%s: %s: disk 0: not this layout: track 1 holds 16 sectors of 256 bytes\n' \
-    "$prog" "$src/deep/er/other\\\\layout.d88"
-  printf '%s: %s: not a D88 image\n' "$prog" "$src/bad\\nname\\r\\x01\\x7f.d88"
+    "$prog" "$src/deep/er/other\\layout.d88"
+  printf '%s: %s: not a D88 image (gzip-compressed: decompress it first)\n' \
+    "$prog" "$src/bad\\nname\\r\\x01\\x7f.d88" "$prog" "$src/$long"
   printf '%s: %s: no disk in the image\n' "$prog" "$src/empty.d88"
-  printf '%s: %s: not a D88 image\n' "$prog" "$src/$long"
   summary "8 images" 0 1 4
 } | expect_messages "the tree"
 # The lines of one image come together, in d88get's order.
@@ -157,13 +161,13 @@ expect_run 1 "several disks"
   printf '%s: %s: disk 0: unformatted: no track holds a sector\n' "$prog" "$multi/unformatted.d88"
   summary "4 images" 0 0 2
 } | expect_messages "several disks"
+# A disk no file is written from gets no folder, nor does an image none is written from: only
+# its report.
 printf '%s\0' ./blank-second.d88 ./blank-second.d88.tsv ./blank-second.d88/disk-0 \
-  ./blank-second.d88/disk-0/ONE ./blank-second.d88/disk-1 ./mixed.d88 ./mixed.d88.tsv \
-  ./mixed.d88/disk-0 ./mixed.d88/disk-0/ONE ./mixed.d88/disk-1 ./three-disks.d88 \
-  ./three-disks.d88.tsv ./three-disks.d88/disk-0 ./three-disks.d88/disk-1 \
-  ./three-disks.d88/disk-2 ./two-disks.d88 ./two-disks.d88.tsv ./two-disks.d88/disk-0 \
-  ./two-disks.d88/disk-0/ONE ./two-disks.d88/disk-0/TWO ./two-disks.d88/disk-1 \
-  ./two-disks.d88/disk-1/THREE | LC_ALL=C sort -z >"$work/expected-tree"
+  ./blank-second.d88/disk-0/ONE ./mixed.d88 ./mixed.d88.tsv ./mixed.d88/disk-0 \
+  ./mixed.d88/disk-0/ONE ./three-disks.d88.tsv ./two-disks.d88 ./two-disks.d88.tsv \
+  ./two-disks.d88/disk-0 ./two-disks.d88/disk-0/ONE ./two-disks.d88/disk-0/TWO \
+  ./two-disks.d88/disk-1 ./two-disks.d88/disk-1/THREE | LC_ALL=C sort -z >"$work/expected-tree"
 tree "$work/multi-out" | cmp -s "$work/expected-tree" - ||
   { tree "$work/multi-out" | tr '\0' '\n' >&2; fail "wrong folders for images of several disks"; }
 rm -r "$multi/all-other.d88" "$multi/unformatted.d88" "$multi/three-disks.d88"
@@ -192,10 +196,21 @@ cp "$(image sjis.d88)" "$work/sjis/"
 run "$work/sjis" "$work/sjis-raw"
 expect_run 1 "Shift_JIS names without -u"
 {
-  printf '%s: %s: \x83\\\\\x83\x74\x83\x67: name not written\n' "$prog" "$work/sjis/sjis.d88"
-  printf '%s: %s: \x95\\\\: name not written\n' "$prog" "$work/sjis/sjis.d88"
+  printf '%s: %s: %s: name not written (-u writes it as %s)\n' "$prog" "$work/sjis/sjis.d88" \
+    '\x83\\\x83t\x83g' '\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' \
+    "$prog" "$work/sjis/sjis.d88" '\x95\\' '\xe8\xa1\xa8'
   summary "1 image" 0 1 0
 } | expect_messages "Shift_JIS names without -u"
+rm -r "$work/sjis-raw"
+status=0
+LC_ALL=C.UTF-8 "$script" "$work/sjis" "$work/sjis-raw" >"$work/out" 2>"$work/err" || status=$?
+expect_run 1 "Shift_JIS names without -u, in a UTF-8 locale"
+{
+  printf '%s: %s: %s: name not written (-u writes it as %s)\n' "$prog" "$work/sjis/sjis.d88" \
+    $'\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' $'\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88' \
+    "$prog" "$work/sjis/sjis.d88" $'\xe8\xa1\xa8' $'\xe8\xa1\xa8'
+  summary "1 image" 0 1 0
+} | expect_messages "Shift_JIS names without -u, in a UTF-8 locale"
 run -u "$work/sjis" "$work/sjis-utf8"
 expect_run 0 "-u"
 summary "1 image" 0 0 0 | cmp -s "$work/err" - || fail "wrong messages with -u: $(cat "$work/err")"
@@ -362,9 +377,79 @@ for program in D88GET D88LS; do
   printf '%s: no-such-program not found\n' "$prog" | cmp -s - "$work/err" ||
     fail "wrong message for a missing $program: $(cat "$work/err")"
 done
-run "$src/plain.d88" "$work/none"
-expect_run 2 "a source that is not a folder"
-printf '%s: %s: not a folder\n' "$prog" "$src/plain.d88" | cmp -s - "$work/err" ||
-  fail "wrong message for a source that is not a folder: $(cat "$work/err")"
+while IFS='|' read -r source reason; do
+  run "$source" "$work/none"
+  expect_run 2 "a source that is not a folder"
+  printf '%s: %s: %s\n' "$prog" "$source" "$reason" | cmp -s - "$work/err" ||
+    fail "wrong message for a source that is not a folder: $(cat "$work/err")"
+done <<EOF
+$src/plain.d88|Not a directory
+$work/nosuch|No such file or directory
+EOF
 [ ! -e "$work/none" ] || fail "a failed run made its output folder"
+
+# --version, that of the d88get it runs, as its siblings have it.
+run --version
+[ "$status" -eq 0 ] && [ ! -s "$work/err" ] &&
+  [ "$(cat "$work/out")" = "d88extract-all ${version##* }" ] ||
+  fail "wrong version: $(cat "$work/out" "$work/err")"
+
+# A run that writes nothing leaves the tree as it found it: the output folder it made, with
+# its parents, goes again; one that was there before stays, and so does what it holds.
+skipped="$work/skipped"
+mkdir -p "$skipped/sub"
+cp "$(image not-d88.d88)" "$skipped/a.d88"
+cp "$(image other-layout.d88)" "$skipped/sub/b.d88"
+run "$skipped" "$work/made/for/nothing"
+expect_run 1 "every image skipped"
+[ ! -e "$work/made" ] || fail "a run that wrote nothing left its output folder"
+mkdir "$work/there"
+run "$skipped" "$work/there/new"
+expect_run 1 "every image skipped, below a folder that was there"
+[ -d "$work/there" ] && [ -z "$(ls -A "$work/there")" ] ||
+  fail "a run that wrote nothing changed the tree"
+run "$skipped" "$work/there"
+[ -d "$work/there" ] || fail "an output folder that was there went"
+
+# -u goes to d88ls too: the report judges names as d88get -u writes them.
+"$D88LS" --tsv -a -u -- "$work/sjis/sjis.d88" | cmp -s - "$work/sjis-utf8/sjis.d88.tsv" &&
+  [ "$(cut -f 12 "$work/sjis-utf8/sjis.d88.tsv" | tr '\n' ' ')" = 'name_ok yes yes yes ' ] ||
+  fail "the report of a run with -u is not d88ls -u's: $(cat "$work/sjis-utf8/sjis.d88.tsv")"
+
+# A cut image says so, by how much, at several lengths: cut in what no file reads, every file
+# is extracted in full and the image counts for its fault; cut into a file, that file is short.
+cut_src="$work/cut"
+mkdir "$cut_src"
+size=$(stat -c %s "$(image sample.d88)")
+while IFS='|' read -r length expected; do
+  rm -rf "$work/cut-out"
+  head -c "$length" "$(image sample.d88)" >"$cut_src/cut.d88"
+  run "$cut_src" "$work/cut-out"
+  expect_run 1 "an image cut at $length bytes"
+  {
+    printf '%s: %s: disk 0: the image ends %d bytes before the disk'\''s end\n' \
+      "$prog" "$cut_src/cut.d88" $((size - length))
+    [ -z "$expected" ] || printf '%s: %s: %s\n' "$prog" "$cut_src/cut.d88" "$expected"
+    summary "1 image" 0 1 0
+  } | expect_messages "an image cut at $length bytes"
+  { "$D88LS" --tsv -a -- "$cut_src/cut.d88" 2>/dev/null || true; } |
+    cmp -s - "$work/cut-out/cut.d88.tsv" ||
+    fail "the report of an image cut at $length bytes is not d88ls's lines"
+done <<EOF
+$((size - 2))|
+100000|
+40000|MUSIC: short, 9216 of 14336 bytes
+EOF
+# Cut inside the directory track: a disk of no layout, of which nothing is written.
+rm -rf "$work/cut-out"
+head -c 6000 "$(image sample.d88)" >"$cut_src/cut.d88"
+run "$cut_src" "$work/cut-out"
+expect_run 1 "an image cut inside its directory track"
+{
+  printf '%s: %s: disk 0: %s\n' "$prog" "$cut_src/cut.d88" \
+    "the image ends $((size - 6000)) bytes before the disk's end" \
+    "$prog" "$cut_src/cut.d88" 'not this layout: track 1 holds 1 sector of 1024 bytes'
+  summary "0 images" 0 0 1
+} | expect_messages "an image cut inside its directory track"
+[ ! -e "$work/cut-out" ] || fail "an image cut inside its directory track left files"
 echo "ok: $script"

@@ -153,60 +153,94 @@ HostileImage scatteredSectors(int tracks, int entries) {
   return image;
 }
 
+namespace {
+
+// Appends the headers of `disks` disks to image->bytes, in the order their disks come last
+// first, so that disk 0's header (written at offset 0) is followed by disk 1's at the end of
+// the image, disk 2's below it and so on: each disk's size wraps round to the next, which leaves
+// every disk room for tracks anywhere below the headers. Track t of disk d starts at
+// target(d, t), an offset in the image.
+template <typename Target>
+void addWrappedDisks(HostileImage* image, int disks, Target target) {
+  Bytes& bytes = image->bytes;
+  const std::size_t end = bytes.size() + kDiskHeaderSize * static_cast<std::size_t>(disks - 1);
+  bytes.resize(end);
+  // Disk d's header: 0, then end - 688, end - 2 * 688, ...
+  const auto at = [end](int d) {
+    return d == 0 ? std::size_t{0} : end - kDiskHeaderSize * static_cast<std::size_t>(d);
+  };
+  for (int d = 0; d < disks; ++d) {
+    Disk disk;
+    disk.diskSizeField =
+        d == disks - 1 ? 0xFFFFFFFF : static_cast<uint32_t>(at(d + 1) - at(d));  // mod 2^32
+    for (int t = 0; t < kTrackCount; ++t) {
+      disk.trackOffsetOverrides[t] = static_cast<uint32_t>(target(d, t) - at(d));
+    }
+    const Bytes header = disk.build();
+    std::copy(header.begin(), header.begin() + kDiskHeaderSize, bytes.begin() + at(d));
+  }
+}
+
+void putRecord(Bytes* bytes, std::size_t at, uint8_t r, uint16_t dataSize) {
+  uint8_t* h = bytes->data() + at;
+  h[0] = h[1] = h[3] = kFillerId;
+  h[2] = r;
+  h[kCountOffset] = h[kCountOffset + 1] = 0xFF;
+  h[kDataSizeOffset] = static_cast<uint8_t>(dataSize);
+  h[kDataSizeOffset + 1] = static_cast<uint8_t>(dataSize >> 8);
+}
+
+}  // namespace
+
 HostileImage spineWithHeads(int disks, int pairs) {
   HostileImage image;
   const std::vector<SectorRecord> tail = hostileChain(0, 0, &image);
   const std::size_t pair = 2 * kSectorHeaderSize;
-  const std::size_t slice = kDiskHeaderSize + pair * static_cast<std::size_t>(pairs);
   Bytes& bytes = image.bytes;
-  bytes.assign(slice * static_cast<std::size_t>(disks), 0);
-  const auto put = [&bytes](std::size_t at, uint8_t r, uint16_t dataSize) {
-    uint8_t* h = bytes.data() + at;
-    h[0] = h[1] = h[3] = kFillerId;
-    h[2] = r;
-    h[kCountOffset] = h[kCountOffset + 1] = 0xFF;
-    h[kDataSizeOffset] = static_cast<uint8_t>(dataSize);
-    h[kDataSizeOffset + 1] = static_cast<uint8_t>(dataSize >> 8);
-  };
-  for (int d = 0; d < disks; ++d) {
-    const std::size_t start = slice * static_cast<std::size_t>(d);
-    Disk disk;
-    disk.diskSizeField = static_cast<uint32_t>(d == disks - 1 ? 0xFFFFFFFF : slice);
-    for (int t = 0; t < kTrackCount; ++t) {
-      // Track t's head in the gap of pair pairs - 1 - t: track 0's is the last.
-      disk.trackOffsetOverrides[t] = static_cast<uint32_t>(
-          kDiskHeaderSize + pair * static_cast<std::size_t>(pairs - 1 - t) + kSectorHeaderSize);
-    }
-    const Bytes header = disk.build();
-    std::copy(header.begin(), header.begin() + kDiskHeaderSize, bytes.begin() + start);
-    put(start, 0, static_cast<uint16_t>(kDiskHeaderSize - kSectorHeaderSize));  // the name
-    for (int p = 0; p < pairs; ++p) {
-      const std::size_t at = start + kDiskHeaderSize + pair * static_cast<std::size_t>(p);
-      put(at, 1, static_cast<uint16_t>(kSectorHeaderSize));  // spine: over the gap
-      put(at + kSectorHeaderSize, 2, 0);                     // gap: a head, or filler
-    }
+  bytes.assign(kDiskHeaderSize + pair * static_cast<std::size_t>(pairs), 0);
+  for (int p = 0; p < pairs; ++p) {
+    const std::size_t at = kDiskHeaderSize + pair * static_cast<std::size_t>(p);
+    putRecord(&bytes, at, 1, static_cast<uint16_t>(kSectorHeaderSize));  // spine: over the gap
+    putRecord(&bytes, at + kSectorHeaderSize, 2, 0);                     // gap: a head, or filler
   }
   const Bytes records = encodeRecords(tail);
   bytes.insert(bytes.end(), records.begin(), records.end());
+  // The k-th track read (disk by disk) has its head in the gap of pair pairs - 1 - k.
+  addWrappedDisks(&image, disks, [pairs, pair](int d, int t) {
+    const int k = d * kTrackCount + t;
+    return kDiskHeaderSize + pair * static_cast<std::size_t>(pairs - 1 - k) + kSectorHeaderSize;
+  });
   return image;
 }
 
-HostileImage fourOverlappingChains(int cells) {
+HostileImage frontStartedChain(int disks, int records) {
+  HostileImage image;
+  const std::vector<SectorRecord> tail = hostileChain(0, 0, &image);
+  const int starts = disks * kTrackCount;
+  Bytes& bytes = image.bytes;
+  bytes.assign(kDiskHeaderSize + kSectorHeaderSize * static_cast<std::size_t>(starts + records), 0);
+  for (std::size_t at = kDiskHeaderSize; at < bytes.size(); at += kSectorHeaderSize) {
+    putRecord(&bytes, at, 1, 0);
+  }
+  const Bytes encoded = encodeRecords(tail);
+  bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  // The k-th track read starts k records in front of the long chain.
+  const std::size_t chain = kDiskHeaderSize + kSectorHeaderSize * static_cast<std::size_t>(starts);
+  addWrappedDisks(&image, disks, [chain](int d, int t) {
+    return chain - kSectorHeaderSize * static_cast<std::size_t>(d * kTrackCount + t);
+  });
+  return image;
+}
+
+HostileImage fourOverlappingChains(int disks, int cells) {
   // Word w (4 bytes) is C, H, R, N of the record at 4w; that record's count is C and H of word
   // w + 1, its data size R and N of word w + 3: N and R 0 make every data size 0, H from 128 up
   // every count at least 32,768.
   constexpr std::size_t kWord = 4;
   constexpr unsigned kLeastHead = 128;
+  constexpr int kChains = 4;
   HostileImage image;
-  Disk disk;
-  disk.name = "OVERLAP";
-  disk.diskSizeField = 0xFFFFFFFF;
-  for (int t = 0; t < kTrackCount; ++t) {
-    disk.trackOffsetOverrides[t] =
-        static_cast<uint32_t>(kDiskHeaderSize + kWord * static_cast<std::size_t>(t % 4));
-  }
-  image.bytes = disk.build();
-  image.bytes.resize(kDiskHeaderSize);
+  image.bytes.assign(kDiskHeaderSize, 0);
   const std::size_t words = static_cast<std::size_t>(cells) * kSectorHeaderSize / kWord;
   for (std::size_t w = 0; w < words; ++w) {
     image.bytes.push_back(static_cast<uint8_t>(w * 37 + w / 256));
@@ -214,6 +248,13 @@ HostileImage fourOverlappingChains(int cells) {
     image.bytes.push_back(0);
     image.bytes.push_back(0);
   }
+  // The k-th track starts on chain k % 4, spread along it.
+  const std::size_t starts = static_cast<std::size_t>(disks) * kTrackCount / kChains;
+  addWrappedDisks(&image, disks, [cells, starts](int d, int t) {
+    const std::size_t k = static_cast<std::size_t>(d) * kTrackCount + static_cast<std::size_t>(t);
+    const std::size_t record = k / kChains * static_cast<std::size_t>(cells) / (starts + 1);
+    return kDiskHeaderSize + kSectorHeaderSize * record + kWord * (k % kChains);
+  });
   return image;
 }
 
@@ -230,10 +271,15 @@ bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out)
     const std::size_t copies = std::max<std::size_t>(1, bytes / one.bytes.size());
     *out = repeatedDisks(one, static_cast<int>(std::min<std::size_t>(copies, 64)));
   } else if (name == "spine") {
-    const std::size_t perDisk = bytes / 64;
-    *out = spineWithHeads(64, static_cast<int>((perDisk - kDiskHeaderSize) / 32));
+    *out = spineWithHeads(64, static_cast<int>(bytes / (2 * kSectorHeaderSize)));
+  } else if (name == "claims") {
+    *out = frontStartedChain(64, filler - 64 * kTrackCount);
   } else if (name == "overlap") {
-    *out = fourOverlappingChains(filler);
+    *out = fourOverlappingChains(64, filler);
+  } else if (name == "inorder") {
+    const HostileImage one = sectorsInReadOrder(kChainTracks, 319);
+    const std::size_t copies = std::max<std::size_t>(1, bytes / one.bytes.size());
+    *out = repeatedDisks(one, static_cast<int>(std::min<std::size_t>(copies, 64)));
   } else {
     return false;
   }

@@ -37,20 +37,26 @@ HostileImage scatteredSectors(int tracks, int entries);
 HostileImage sectorsInReadOrder(int tracks, int entries);
 // `copies` copies of image's disks one after another (the files are those of the first).
 HostileImage repeatedDisks(const HostileImage& image, int copies);
-// `disks` disks, each a header and a slice of one spine of records that every disk's walks pass
-// through (a disk's name is a record leading past its header): in each slice a head record for
-// each of the 164 tracks, in the 16 bytes between two spine records, leading to the next spine
-// record, track 0's head last, so that each track read joins the spine before the one read
-// before; `pairs` spine records a slice. Every record says 65,535 sectors, so that each head's
-// walk ends at a record of its own; the directory and 163 one-sector files follow the spine.
+// Disks whose headers lie at the end of the image (but disk 0's), each disk's size wrapping
+// round to the next, so that any track may start anywhere: `pairs` records of a spine, each
+// followed by 16 bytes that are the head record of a track, or filler; every head leads to the
+// next spine record, the heads of the tracks read later (disk by disk) lower in the spine, so
+// that each track read joins the spine before the one read before. Every record says 65,535
+// sectors, so that each walk ends at a record of its own; the directory and 163 one-sector
+// files follow the spine. `disks` * 164 must be below pairs.
 HostileImage spineWithHeads(int disks, int pairs);
-// One disk whose 164 tracks start at offsets 0, 4, 8 and 12 of one 16-byte cell: four chains
-// of 16-byte records over the same `cells` cells, each record unlike its neighbours and of a
-// count of at least 32,768; no sector of the tool's layout.
-HostileImage fourOverlappingChains(int cells);
+// The same disks, the k-th track read starting k records in front of a chain of `records`
+// records of count 65,535: each track read starts just in front of those read before.
+HostileImage frontStartedChain(int disks, int records);
+// Four chains of 16-byte records over the same `cells` cells of 16 bytes, at offsets 0, 4, 8
+// and 12 of each, every record unlike its neighbours and of a count of at least 32,768; the
+// tracks of `disks` disks (headers as spineWithHeads') start on them in turn, spread along
+// them. No sector of the tool's layout.
+HostileImage fourOverlappingChains(int disks, int cells);
 
-// The hostile shapes by name, made about `bytes` long: "shared", "staggered", "disks",
-// "scattered", "spine", "overlap". Returns false for another name.
+// The hostile shapes by name, made about `bytes` long (at least 1 MiB): "shared", "staggered",
+// "disks", "scattered", "spine", "claims", "overlap", and "inorder", the scattered disks' files
+// stored in read order. Returns false for another name.
 bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out);
 
 }  // namespace d88extract::test

@@ -112,7 +112,9 @@ ToolResult runBinary(const std::string& binary, const std::vector<std::string>& 
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
-    for (const std::string& setting : env) {
+    std::vector<std::string> settings = env;
+    settings.insert(settings.end(), setup.env.begin(), setup.env.end());
+    for (const std::string& setting : settings) {
       const std::size_t equals = setting.find('=');
       if (equals == std::string::npos ||
           setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1) != 0) {
@@ -185,7 +187,7 @@ std::string getBinary() {
 
 ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
                   const RunSetup& setup, RunAs as) {
-  return runBinary(getBinary(), args, cwd, as, {}, setup);
+  return runBinary(getBinary(), args, cwd, as, {"LC_ALL=C"}, setup);
 }
 
 }  // namespace d88extract::test

@@ -58,6 +58,8 @@ struct RunSetup {
   uint64_t fileSizeLimit = 0;
   // The tool starts with SIGPIPE ignored, as a program started by one that ignores it does.
   bool pipeSignalIgnored = false;
+  // Environment variables (NAME=value) set for the tool on top of the runner's own.
+  std::vector<std::string> env;
 };
 
 // Runs the tool with args in directory cwd, its streams and limits set up as `setup` says.
@@ -82,8 +84,8 @@ ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cw
 // under $D88EXTRACT_WRAPPER as the tool does.
 std::string getBinary();
 
-// Runs d88get with args in directory cwd, as `as`, its streams and limits set up as `setup`
-// says.
+// Runs d88get with args in directory cwd, as `as`, with LC_ALL=C (unless setup.env sets it
+// otherwise), its streams, limits and environment set up as `setup` says.
 ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
                   const RunSetup& setup = RunSetup(), RunAs as = RunAs::kSelf);
 

@@ -260,9 +260,11 @@ test('other layouts, no image, hostile images: d88ls\'s messages, no page error,
     await loadImage(page, path.join(images, 'real-variant.d88'));
     assert.deepEqual(await pageMessages(page), []);
     assert.deepEqual((await pageRows(page)).map((row) => row.name), ['KEPT']);
-    for (const name of ['not-an-image.gz', 'bad-write-protect.d88']) {
+    for (const [name, message] of [
+      ['not-an-image.gz', 'not a D88 image (gzip-compressed: decompress it first)'],
+      ['bad-write-protect.d88', 'not a D88 image']]) {
       await loadImage(page, path.join(images, name));
-      assert.deepEqual(await pageMessages(page), ['not a D88 image'], name);
+      assert.deepEqual(await pageMessages(page), [message], name);
       assert.equal(await page.$$eval('section.disk', (sections) => sections.length), 0, name);
       assert.equal(await page.$('[data-download-all]'), null, `${name}: no zip to save`);
     }
