@@ -415,7 +415,9 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
   std::string said =
       line(images.file("loop.d88"), "disk 0: B: shares its sectors with A, not written") +
       line(images.file("loop.d88"), "disk 0: A2: shares its sectors with A, not written") +
-      line(images.file("loop.d88"), "disk 0: U: unreadable");
+      line(images.file("loop.d88"), "disk 0: U: unreadable") +
+      line(images.file("loop.d88"),
+           "disk 1: the image ends 4294929520 bytes before the disk's end");
   for (int d = 2; d < 64; ++d) {
     said += line(images.file("loop.d88"), "disk " + std::to_string(d) + ": the same disk as disk " +
                                               std::to_string(d % 2) + ", not read");
@@ -1164,18 +1166,15 @@ TEST_F(GetCliTest, ACutImageSaysSo) {
   };
   const std::size_t trackThree = kDiskHeaderSize + 3 * kTrack;
   const std::vector<Case> cases = {
-      // GAME ends in track 3's last record; DATA.BIN is in its first three.
+      // GAME ends in track 3's last record; DATA.BIN is in track 0.
       {whole.size() - 1, cut(1) + line(path, "GAME: short, 8192 of 9216 bytes"), kGoodNames},
       {whole.size() - 2 * kTrack / 5,  // two records of track 3 left out
        cut(2 * kTrack / 5) + line(path, "GAME: short, 7168 of 9216 bytes"), kGoodNames},
       {trackThree + kTrack / 5,  // track 3 holds its first record only
-       cut(whole.size() - trackThree - kTrack / 5) + line(path, "GAME: short, 5120 of 9216 bytes") +
-           line(path, "DATA.BIN: short, 1024 of 3072 bytes"),
+       cut(whole.size() - trackThree - kTrack / 5) + line(path, "GAME: short, 5120 of 9216 bytes"),
        kGoodNames},
       {trackThree,  // nothing of track 3
-       cut(kTrack) + line(path, "GAME: short, 4096 of 9216 bytes") +
-           line(path, "DATA.BIN: unreadable"),
-       {"GAME", "README"}},
+       cut(kTrack) + line(path, "GAME: short, 4096 of 9216 bytes"), kGoodNames},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
