@@ -57,7 +57,8 @@ _d88ls() {
   _d88_words '' '' on
   # After --, a word that starts with a dash is an image too.
   if $options && [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-a --all --tsv --json --tracks -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-a --all -u --utf8-names --tsv --json --tracks -h --help
+      --version' -- "$cur")
   else
     _d88_images "$cur"
   fi
@@ -93,7 +94,7 @@ _d88extract_all() {
   _d88_words '' j off
   $value && return 0
   if $options && [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-j -q -u -h --help' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-j -q -u -h --help --version' -- "$cur")
   elif [ "$operands" -lt 2 ]; then
     local IFS=$'\n'
     mapfile -t COMPREPLY < <(compgen -d -- "$cur")

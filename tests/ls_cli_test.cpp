@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,126 @@ TEST_F(LsCliTest, ShiftJisNamesShowConvertedOnUtf8Terminals) {
   }
   const ToolResult latin1 = runLs({path}, work.path(), {"LC_ALL=xx_YY.ISO-8859-1"});
   EXPECT_EQ(latin1.out, plain.out);
+}
+
+// -u judges names as d88get -u writes them: valid Shift_JIS in UTF-8, so that 0x5C as a trail
+// byte is no backslash; a name that is no Shift_JIS is judged raw.
+TEST_F(LsCliTest, Utf8NamesJudgeNamesAsD88getWritesThem) {
+  // ソフト and 表 end in 0x5C; the last is no Shift_JIS and holds a backslash.
+  const std::string path = image("sjis.d88", {toolDisk({{"\x83\x5c\x83\x74\x83\x67", 2, 1, 2, 1},
+                                                        {"\x95\x5c", 2, 1, 2, 1},
+                                                        {"A\\\x83", 2, 1, 2, 1},
+                                                        {"PLAIN", 2, 1, 2, 1}},
+                                                       3)});
+  const auto row = [&path](int slot, const std::string& field, bool written) {
+    return path + "\t0\t" + std::to_string(slot) + "\t" + field + "\t2\t1\t2\t1\t1024\t1024\tok\t" +
+           (written ? "yes" : "no") + "\t0\t0\n";
+  };
+  for (const bool utf8 : {false, true}) {
+    std::vector<std::string> args = {"--tsv", path};
+    if (utf8) args.insert(args.begin(), "--utf8-names");
+    const ToolResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, kTsvHeader + row(1, "\x83\\\\\x83\x74\x83\x67", utf8) +
+                              row(2, "\x95\\\\", utf8) + row(3, "A\\\\\x83", false) +
+                              row(4, "PLAIN", true))
+        << utf8;
+  }
+  const ToolResult human = run({"-u", path});
+  EXPECT_NE(human.out.find("1 refused name\n"), std::string::npos) << human.out;
+  // Without the name that no conversion writes, -u finds the disk good.
+  const std::string good = image("good.d88", {toolDisk({{"\x95\x5c", 2, 1, 2, 1}}, 3)});
+  EXPECT_EQ(run({good}).status, 1);
+  EXPECT_EQ(run({"-u", good}).status, 0);
+  EXPECT_EQ(run({"-au", good}).status, 0);
+}
+
+// An image that ends before its disk's end by its header: told with by how much, after the
+// rows, and a fault; the files that read in full stay ok. The disk: its header, then tracks 0
+// to 4 of five records of 16 + 1,024 bytes each; no file is on track 4.
+TEST_F(LsCliTest, ACutImageSaysByHowMuch) {
+  constexpr std::size_t kTrack = 5 * (16 + 1024);
+  const Bytes whole = buildImage({toolDisk({{"ONE", 2, 1, 2, 1}, {"TWO", 3, 4, 3, 5}}, 5)});
+  const std::string path = images.file("cut.d88");
+  struct Case {
+    std::size_t missing;  // bytes cut off the end
+    std::string two;      // TWO's row after its name
+  };
+  const std::vector<Case> cases = {
+      {1, "2048  2048  ok"},
+      {kTrack, "2048  2048  ok"},
+      {kTrack + 1, "2048  1024  short"},              // the last byte of TWO's second sector
+      {kTrack + 1040 + 1, "2048     0  unreadable"},  // and that of its first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    writeFile(path, Bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.missing)));
+    const std::string said = "disk 0: the image ends " + std::to_string(c.missing) +
+                             (c.missing == 1 ? " byte" : " bytes") + " before the disk's end";
+    const ToolResult result = run({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("  TWO       03 04  03 05  " + c.two + "\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("  ONE       02 01  02 01  1024  1024  ok\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err, "d88ls: " + path + ": " + said + "\n");
+    const ToolResult tracks = run({"--tracks", "--tsv", path});
+    EXPECT_EQ(tracks.status, 1);
+    EXPECT_EQ(tracks.err, result.err);
+    const ToolResult json = run({"--json", path});
+    EXPECT_NE(json.out.find("\"good\":false,\"messages\":[\"" + said.substr(8) + "\"]"),
+              std::string::npos)
+        << json.out;
+  }
+  writeFile(path, whole);
+  EXPECT_EQ(run({path}).status, 0);
+}
+
+// Paths shown in headings and messages as names are: control bytes escaped, UTF-8 kept where
+// the locale takes it, every other byte from 0x80 up escaped.
+TEST_F(LsCliTest, PathsAreShownAsNamesAre) {
+  if (underWine()) GTEST_SKIP() << "bytes of a path reach Windows through its code page";
+  const std::string name = "\xe3\x82\xbd\xff\x01.d88";
+  const std::string path = image(name, {toolDisk({{"A", 2, 1, 2, 1}}, 3)});
+  const std::string missing = images.file("\xe3\x82\xbd-none.d88");
+  const std::string base = images.path() + "/";
+  struct Case {
+    std::vector<std::string> env;
+    std::string shown;    // the image's name
+    std::string missing;  // the missing one's
+  };
+  const std::vector<Case> cases = {
+      {{"LC_ALL=C"}, "\\xe3\\x82\\xbd\\xff\\x01.d88", "\\xe3\\x82\\xbd-none.d88"},
+      {{"LC_ALL=C.UTF-8"}, "\xe3\x82\xbd\\xff\\x01.d88", "\xe3\x82\xbd-none.d88"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = runLs({path, missing}, work.path(), c.env);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              base + c.shown + ": disk 0 of 1, name \"TOOLDISK\", media type 0x00");
+    EXPECT_EQ(result.err, "d88ls: " + base + c.missing +
+                              ": cannot open the image: No such file or directory\n");
+  }
+}
+
+// What compressed files start with names their kind, as "not a D88 image" says.
+TEST_F(LsCliTest, ACompressedImageSaysSo) {
+  const std::string path = images.file("disk.d88.xz");
+  Bytes bytes = buildImage({toolDisk({{"A", 2, 1, 2, 1}}, 3)});
+  const Bytes xz = {0xFD, '7', 'z', 'X', 'Z', 0x00};
+  std::copy(xz.begin(), xz.end(), bytes.begin());
+  writeFile(path, bytes);
+  const ToolResult result = run({"-a", path});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "d88ls: " + path + ": not a D88 image (xz-compressed: decompress it first)\n");
+  const ToolResult json = run({"--json", path});
+  EXPECT_NE(json.out.find("\"standing\":\"not a D88 image\",\"disk_count\":1,\"messages\":"
+                          "[\"not a D88 image (xz-compressed: decompress it first)\"]"),
+            std::string::npos)
+      << json.out;
 }
 
 // Checks that a --json document is valid JSON, saying where it is not.

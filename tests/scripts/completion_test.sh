@@ -42,7 +42,7 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dir.d88 disk.d88 empty other.d77 su
 [ "$(offers 1 d88ls '')" = "$expected" ] || fail "d88ls, for nothing typed: $(offers 1 d88ls '')"
 [ "$(offers 3 d88ls -a disk.d88 D)" = DISK2.D88 ] ||
   fail "d88ls, a second image: $(offers 3 d88ls -a disk.d88 D)"
-[ "$(offers 1 d88ls -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
+[ "$(offers 1 d88ls -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--utf8-names\n--version\n-a\n-h\n-u' ] ||
   fail "d88ls, for -: $(offers 1 d88ls -)"
 [ "$(offers 2 d88ls sub/inner.D88 --ts)" = --tsv ] ||
   fail "d88ls, for --ts: $(offers 2 d88ls sub/inner.D88 --ts)"
@@ -54,7 +54,7 @@ mkdir dashes
 touch dashes/-x.d88 dashes/-y.txt
 cd dashes
 [ "$(offers 2 d88ls -- -)" = -x.d88 ] || fail "d88ls, after --: $(offers 2 d88ls -- -)"
-[ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--version\n-a\n-h' ] ||
+[ "$(offers 2 d88ls -a -)" = $'--all\n--help\n--json\n--tracks\n--tsv\n--utf8-names\n--version\n-a\n-h\n-u' ] ||
   fail "d88ls, a dash before --: $(offers 2 d88ls -a -)"
 cd "$work"
 expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other.d77 sub \
@@ -89,7 +89,7 @@ cd dashes
 cd "$work"
 [ "$(offers 1 d88extract-all '')" = $'dashes\ndir.d88\nempty\nsub' ] ||
   fail "d88extract-all, for nothing typed: $(offers 1 d88extract-all '')"
-[ "$(offers 1 d88extract-all -)" = $'--help\n-h\n-j\n-q\n-u' ] ||
+[ "$(offers 1 d88extract-all -)" = $'--help\n--version\n-h\n-j\n-q\n-u' ] ||
   fail "d88extract-all, for -: $(offers 1 d88extract-all -)"
 [ -z "$(offers 2 d88extract-all -j '')" ] || fail "d88extract-all, a job count is offered something"
 [ -z "$(offers 2 d88extract-all -qj '')" ] ||
