@@ -1,7 +1,7 @@
 // Writes an image of SIZE MiB of one of the shapes made against the reader's walks
 // (tests/support/hostile_images.h), or "full": the benchmarks' full disk repeated (at most 64
 // times) to about the same size. For measuring the programs as whole processes on them
-// (bench/hostile_shapes.sh).
+// (bench/hostile_shapes.py).
 
 #include <cstdio>
 #include <cstdlib>

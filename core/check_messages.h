@@ -20,7 +20,8 @@ namespace d88extract {
 enum class ImageStanding {
   kCannotOpen,   // the image could not be opened
   kNoDisk,       // it holds no complete disk header
-  kNotD88Image,  // its first disk's header is not what a D88 writer gives: no disk is shown
+  kNotD88Image,  // its first disk's header is not what a D88 writer gives, or it is a
+                 // compressed file: no disk is shown
   kDisks,        // its disks are to be checked
 };
 

@@ -43,8 +43,9 @@ constexpr char kHelp[] =
     "  0  every file of every disk checked reads in full, from sectors without errors, and\n"
     "     would be written, every directory read in full and every disk is of this layout\n"
     "  1  a file is damaged, short, unreadable or empty, a name would not be written, a\n"
-    "     directory did not read in full, a disk is not of this layout, an image holds no\n"
-    "     disk or is not a D88 image; with --tracks, a sector has errors\n"
+    "     directory did not read in full, a disk is not of this layout or runs past the\n"
+    "     image's end, an image holds no disk or is not a D88 image; with --tracks, a\n"
+    "     sector has errors\n"
     "  2  a usage error, an image that cannot be opened (the other images are still\n"
     "     checked), or output that could not be written\n";
 

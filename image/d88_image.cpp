@@ -109,6 +109,7 @@ void D88Image::close() {
   clearSelection();
   diskCount = 0;
   if (index) index->clear();
+  indexScope = IndexScope::kOneWalk;
   if (lookups) lookups->clear();
   headersRead = 0;
   source.reset();
@@ -259,9 +260,18 @@ bool D88Image::askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t
 bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
                        SectorPlace* place) {
   if (!index) index.reset(new WalkIndex());
-  if (!index->isBuilt()) buildIndex(n);
+  // First for the walk asked alone; once another walk needs it, for every track of the
+  // selected disk; once another disk's does, for every disk's, since walks from the tracks of
+  // many disks may meet. At most three passes, whatever the reads.
+  if (!index->isBuilt()) buildIndex(n, IndexScope::kOneWalk, start, c, h);
   bool answered = false;
-  const bool found = askIndex(start, c, h, r, n, place, &answered);
+  bool found = askIndex(start, c, h, r, n, place, &answered);
+  while (!answered && indexScope != IndexScope::kAllDisks && index->getSizeCode() == n) {
+    buildIndex(
+        n, indexScope == IndexScope::kOneWalk ? IndexScope::kSelectedDisk : IndexScope::kAllDisks,
+        start, c, h);
+    found = askIndex(start, c, h, r, n, place, &answered);
+  }
   if (answered) return found;
   uint64_t offset = start;
   uint8_t header[kSectorHeaderSize];
@@ -280,11 +290,11 @@ bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t 
   }
 }
 
-void D88Image::buildIndex(uint8_t n) {
-  // Every usable track of every disk: walks from the tracks of many disks may meet.
-  std::vector<WalkIndex::Start> starts;
+void D88Image::buildIndex(uint8_t n, IndexScope scope, uint32_t start, uint8_t c, uint8_t h) {
+  std::vector<WalkIndex::Start> starts{{start, c, h}};
   DiskHeader header;
-  for (int32_t d = 0; d < diskCount; ++d) {
+  for (int32_t d = 0; d < diskCount && scope != IndexScope::kOneWalk; ++d) {
+    if (scope == IndexScope::kSelectedDisk && d != currentDisk) continue;
     if (!readDiskHeader(d, &header)) continue;
     for (int t = 0; t < kTrackCount; ++t) {
       const uint32_t offset = header.trackOffsets[t];
@@ -294,6 +304,7 @@ void D88Image::buildIndex(uint8_t n) {
     }
   }
   index->build(source.get(), starts, n);
+  indexScope = scope;
   headersRead += index->getRecordsRead();
 }
 

@@ -23,9 +23,10 @@ class WalkIndex;
 // Every result is that of walking a track's records from its first; the image must not change
 // while it is open. A sector read looks through the first kScannedRecords records of its
 // track's walk, once for each track, cylinder, head and size code, kept in a table. A walk that
-// goes on past them is answered by an index of every track start of every disk, made the first
-// time one is needed in one pass over the records those walks reach, each header read once:
-// time in proportion to those records, whatever their shape. The index keeps nothing for the
+// goes on past them is answered by an index, made in one pass over the records its walks reach,
+// each header read once: first of that walk, then, when another walk needs it, of every track
+// of the selected disk, then of every track of every disk; at most three passes, so time in
+// proportion to the records, whatever their shape. The index keeps nothing for the
 // records passed, only at most kIndexBytesPerTrack bytes for each track start and
 // kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
 // kMaxTableBytes; both are dropped at close or the next open. Beside the byte source's own
@@ -198,8 +199,10 @@ class D88Image {
   // one.
   bool askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n, SectorPlace* place,
                 bool* answered);
-  // Makes the index, for size code n, of every usable track of every disk.
-  void buildIndex(uint8_t n);
+  // The walks the index is made for, beside the one asked.
+  enum class IndexScope { kOneWalk, kSelectedDisk, kAllDisks };
+  // Makes the index, for size code n, of the walk from `start` for (c, h) and those of `scope`.
+  void buildIndex(uint8_t n, IndexScope scope, uint32_t start, uint8_t c, uint8_t h);
   // Reads the sector header at offset; false when the image cuts it short.
   bool readHeader(uint64_t offset, uint8_t* header);
   static void placeOf(uint64_t offset, const uint8_t* header, SectorPlace* place);
@@ -214,7 +217,8 @@ class D88Image {
   std::unique_ptr<WalkIndex, IndexDeleter> index;
   std::unique_ptr<Lookups, LookupsDeleter> lookups;
   int64_t scannedRecords = kScannedRecords;  // tests may lower it
-  uint64_t headersRead = 0;                  // since open
+  IndexScope indexScope = IndexScope::kOneWalk;
+  uint64_t headersRead = 0;  // since open
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;

@@ -62,7 +62,8 @@ print_help() {
     '' \
     '  -j JOBS     extract JOBS images at a time (default: the number of processors)' \
     '  -q          show no progress line' \
-    '  -u          write names that are valid Shift_JIS in UTF-8 (d88get --utf8-names)' \
+    '  -u          write names that are valid Shift_JIS in UTF-8 (--utf8-names to d88get' \
+    '              and d88ls)' \
     '  -h, --help  print this help and exit' \
     '  --version   print the version and exit' \
     '' \

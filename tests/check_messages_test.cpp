@@ -85,12 +85,13 @@ TEST_F(ImageStandingTest, CompressedFilesAreToldByTheirFirstBytes) {
       {{}, nullptr},
   };
   for (const Case& c : cases) {
-    const char* kind = compressionKind(c.bytes.data(), c.bytes.size());
-    EXPECT_EQ(kind == nullptr ? "none" : kind, c.kind == nullptr ? "none" : c.kind)
+    const auto named = [](const char* kind) {
+      return std::string(kind == nullptr ? "none" : kind);
+    };
+    EXPECT_EQ(named(compressionKind(c.bytes.data(), c.bytes.size())), named(c.kind))
         << c.bytes.size();
     MemoryByteSource source(c.bytes);
-    const char* fromSource = compressionKind(source);
-    EXPECT_EQ(fromSource == nullptr ? "none" : fromSource, c.kind == nullptr ? "none" : c.kind);
+    EXPECT_EQ(named(compressionKind(source)), named(c.kind)) << c.bytes.size();
   }
   // A compressed file is no D88 image, whatever its headers say.
   ScratchDir dir;

@@ -268,6 +268,12 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
     uint8_t sector[kSectorSize];
     image.readSector(0, 0, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
     ASSERT_TRUE(D88ImageProbe::indexMade(image));
+    // Another track, then another disk's: the index made again for the disk, then for all; the
+    // headers read in all at most those of three passes (and one a read).
+    image.readSector(1, 0, 1, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
+    ASSERT_TRUE(image.selectDisk(image.getDiskCount() - 1));
+    image.readSector(2, 1, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
+    EXPECT_LE(D88ImageProbe::recordsRead(image), 3 * (c.bytes.size() / 4) + 3);
     // Four chains over the same bytes: four records each 16 bytes.
     EXPECT_LE(D88ImageProbe::indexRecordsRead(image), c.bytes.size() / 4);
     EXPECT_GE(D88ImageProbe::indexRecordsRead(image), uint64_t{3000});  // the walks are long

@@ -411,6 +411,31 @@ expect_run 1 "every image skipped, below a folder that was there"
 run "$skipped" "$work/there"
 [ -d "$work/there" ] || fail "an output folder that was there went"
 
+# A path is shown as the programs show it, in either locale: control bytes escaped, a
+# backslash as it is, UTF-8 kept in a UTF-8 locale, every other byte from 0x80 up escaped.
+shown_src="$work/shown"
+mkdir "$shown_src"
+cp "$(image not-d88.d88)" "$shown_src/"$'\xe3\x82\xbd\xff\xc2\x9b\x01 \\.d88'
+for locale in C C.UTF-8; do
+  status=0
+  LC_ALL=$locale "$script" "$shown_src" "$work/shown-out" >"$work/out" 2>"$work/err" || status=$?
+  expect_run 1 "a path of every kind of byte, LC_ALL=$locale"
+  if [ $locale = C ]; then
+    name='\xe3\x82\xbd\xff\xc2\x9b\x01 \.d88'
+  else
+    name=$'\xe3\x82\xbd''\xff\xc2\x9b\x01 \.d88'
+  fi
+  {
+    printf '%s: %s: not a D88 image (gzip-compressed: decompress it first)\n' \
+      "$prog" "$shown_src/$name"
+    summary "0 images" 0 0 1
+  } | expect_messages "a path of every kind of byte, LC_ALL=$locale"
+  # As d88ls shows it.
+  { LC_ALL=$locale "$D88LS" "$shown_src"/*.d88 2>&1 >/dev/null || true; } |
+    sed "s/^d88ls: /$prog: /" | cmp -s - <(head -n 1 "$work/err") ||
+    fail "the batch does not show a path as d88ls does, LC_ALL=$locale"
+done
+
 # -u goes to d88ls too: the report judges names as d88get -u writes them.
 "$D88LS" --tsv -a -u -- "$work/sjis/sjis.d88" | cmp -s - "$work/sjis-utf8/sjis.d88.tsv" &&
   [ "$(cut -f 12 "$work/sjis-utf8/sjis.d88.tsv" | tr '\n' ' ')" = 'name_ok yes yes yes ' ] ||
