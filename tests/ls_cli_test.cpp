@@ -196,6 +196,34 @@ TEST_F(LsCliTest, CutDirectoriesAndImagesWithoutDisksAreFaults) {
   EXPECT_EQ(emptyResult.err, "d88ls: " + empty + ": no disk in the image\n");
 }
 
+TEST_F(LsCliTest, TracksListAtMostOneTrackOrRecordForEverySixteenBytes) {
+  // Tracks 3 to 163 all lead to track 2, which holds 600 records of no data after its five:
+  // 161 tracks of 605 records from an image of about 30 KB.
+  Disk disk = toolDisk({}, 3);
+  for (int r = 0; r < 600; ++r) disk.tracks[2].push_back(sectorRecord(9, 9, 9, 0, 0, {}));
+  for (SectorRecord& record : disk.tracks[2]) record.sectorCount = 0;  // no count ends the walk
+  const uint32_t track2 =
+      static_cast<uint32_t>(kDiskHeaderSize + 2 * kSectorsPerTrack * (kSectorHeaderSize + 1024));
+  for (int t = 3; t < kTrackCount; ++t) disk.trackOffsetOverrides[t] = track2;
+  const std::string path = image("shared.d88", {disk});
+  const std::size_t size = buildImage({disk}).size();
+  const std::string limit = "d88ls: " + path + ": disk 0: the limit of " +
+                            std::to_string(size / 16) +
+                            " tracks and records listed for an image of this size is reached; "
+                            "the rest is not listed\n";
+  for (const char* format : {"--tracks", "--tsv", "--json"}) {
+    std::vector<std::string> args = {"--tracks", path};
+    if (std::string(format) != "--tracks") args.insert(args.begin(), format);
+    const ToolResult result = run(args);
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, limit) << format;
+    // At most 7 bytes for each byte of the image, beside the path on each row.
+    EXPECT_LE(result.out.size(), 7 * size + (size / 16) * path.size()) << format;
+  }
+  const ToolResult text = run({"--tracks", path});
+  EXPECT_NE(text.out.find("; more records, not read\n"), std::string::npos);
+}
+
 TEST_F(LsCliTest, TsvEscapesNamesAndPaths) {
   // Wine takes a backslash for a folder separator: there the path is a plain one.
   const std::string file = underWine() ? "plain.d88" : "a\tb\\c.d88";
