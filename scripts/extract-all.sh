@@ -269,6 +269,25 @@ if ! reason=$(mkdir -p -- "$2" 2>&1); then
 fi
 output_dir=$(absolute_dir "$2") || exit 2
 
+# Removes what runs of d88get that ended without cleaning up (killed outright) left in
+# OUTPUT_DIR: regular files named as d88get names its temporary files, .d88-partial-PID-N,
+# whose process PID no longer runs. Another run's, still going, are left alone.
+remove_temporaries() {
+  local path name pid
+  while IFS= read -r -d '' path; do
+    name=${path##*/}
+    [[ $name =~ ^\.d88-partial-([0-9]{1,10})-[0-9]{1,10}$ ]] || continue
+    pid=$((10#${BASH_REMATCH[1]}))
+    if [ -d /proc/self ]; then
+      [ -e "/proc/$pid" ] && continue
+    else
+      kill -0 "$pid" 2>/dev/null && continue
+    fi
+    [ -f "$path" ] && [ ! -L "$path" ] && rm -f -- "$path"
+  done < <(LC_ALL=C find "$output_dir" -type f -name '.d88-partial-*' -print0 2>/dev/null)
+}
+remove_temporaries
+
 tally=$(mktemp -d) || exit 2
 # Clears the progress line, when there is one.
 shown_progress=0
@@ -544,11 +563,35 @@ draw_progress() {
 
 finished=0 extracted=0 failed=0 partial=0 nolayout=0
 pending=()
-shopt -s lastpipe
-for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
-  xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
-    "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown" |
-  while IFS= read -r record; do
+# The jobs run in a process group of their own (job control, for them alone), which an
+# interrupt, a hangup or a termination request ends as a whole: each d88get removes the
+# temporary file it holds as it ends, and what was done is told below as ever.
+mkfifo "$tally/records" || exit 2
+stopped_by=''
+stop_jobs() {
+  [ -n "$stopped_by" ] || stopped_by=$1
+  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
+}
+trap 'stop_jobs INT' INT
+trap 'stop_jobs TERM' TERM
+trap 'stop_jobs HUP' HUP
+set -m
+{
+  for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
+    xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
+      "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown"
+  echo "x $?"
+} >"$tally/records" &
+job_group=$!
+set +m
+[ -z "$stopped_by" ] || stop_jobs "$stopped_by"
+xargs_status=0
+while :; do
+  IFS= read -r record
+  read_status=$?
+  # A signal taken while waiting: the jobs are told to end, and what they still say is read.
+  [ $read_status -gt 128 ] && continue
+  [ $read_status -eq 0 ] || break
     kind=${record%% *}
     record=${record#* }
     index=${record%% *}
@@ -570,14 +613,20 @@ for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
           nolayout) nolayout=$((nolayout + 1)) ;;
         esac
         [ $progress -eq 0 ] || draw_progress "$index" ;;
+      x) xargs_status=$record ;;
     esac
-  done
-statuses=("${PIPESTATUS[@]}")
+done <"$tally/records"
+wait
+trap - INT TERM HUP
 clear_progress
 # What a job that ended early said of its image.
 [ ${#pending[@]} -eq 0 ] || printf '%s' "${pending[@]}" >&2
-if [ "${statuses[1]}" -ne 0 ]; then
-  printf '%s: xargs ended with status %s\n' "$prog" "${statuses[1]}" >&2
+if [ -n "$stopped_by" ]; then
+  # Whatever a job killed outright may have left.
+  remove_temporaries
+  printf '%s: stopped by SIG%s\n' "$prog" "$stopped_by" >&2
+elif [ "$xargs_status" -ne 0 ]; then
+  printf '%s: xargs ended with status %s\n' "$prog" "$xargs_status" >&2
   run_status=2
 fi
 if [ $finished -lt "$count" ]; then
@@ -589,6 +638,15 @@ extracted=$((extracted + partial))
 [ $extracted -eq 1 ] && images_extracted='1 image' || images_extracted="$extracted images"
 printf '%s: %s extracted, %d failed, %d with files not extracted in full, %d with %s\n' \
   "$prog" "$images_extracted" $failed $partial $nolayout 'no disk of this layout' >&2
+if [ -n "$stopped_by" ]; then
+  # Ended as the signal ends a program, once the summary is out.
+  trap - EXIT
+  clear_progress
+  rm -rf -- "$tally"
+  remove_made_folders
+  trap - "$stopped_by"
+  kill -s "$stopped_by" $$
+fi
 [ $run_status -eq 0 ] || exit $run_status
 [ $((failed + partial + nolayout)) -eq 0 ] || exit 1
 exit 0

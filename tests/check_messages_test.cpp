@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ TEST_F(ImageStandingTest, TellsEachStandingFromTheHeaderOrTheReader) {
   ASSERT_TRUE(reader.open(dir.file("other.d88").c_str()));
   EXPECT_EQ(imageStanding(true, reader, &goodHeader), ImageStanding::kDisks);
   EXPECT_EQ(imageStanding(true, reader, nullptr), ImageStanding::kNotD88Image);
+
+  // Cut below one header once open: neither header reads, and nothing says the file is no D88
+  // image; the disk's own check says its header cannot be read.
+  ASSERT_TRUE(reader.open(dir.file("good.d88").c_str()));
+  std::filesystem::resize_file(dir.file("good.d88"), kDiskHeaderSize - 1);
+  ImageHeaders headers;
+  EXPECT_FALSE(headers.load(reader));
+  EXPECT_FALSE(reader.selectDisk(0));
+  EXPECT_EQ(imageStanding(true, reader, headers.disk(0)), ImageStanding::kDisks);
 }
 
 // A compressed file's first bytes name its kind; a file that only starts like one does not.

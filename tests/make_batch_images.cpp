@@ -12,6 +12,7 @@
 //                     with no file
 //   sjis.d88          the Shift_JIS names of "software" and "table", both with 0x5C as a
 //                     second byte, and PLAIN
+//   bare-second.d88   disk 0: ONE; disk 1 a header alone, ending where the file ends
 //   many.d88          150 files of one sector each, F000 to F149
 //   replace.d88       60 files of 13 sectors each, R00 to R59, for the test of signals that
 //                     come while files are replaced
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   const Disk second = named(toolDisk({{"THREE", 4, 1, 4, 2}}, kTracks), "SECOND");
   writeFile(folder + "two-disks.d88", buildImage({first, second}));
   writeFile(folder + "blank-second.d88", buildImage({one, empty}));
+  writeFile(folder + "bare-second.d88", buildImage({one, unformattedDisk()}));
   writeFile(folder + "other-layout.d88", buildImage({otherLayoutDisk(kTracks)}));
   writeFile(folder + "unformatted.d88", buildImage({unformattedDisk()}));
   writeFile(folder + "mixed.d88", buildImage({one, otherLayoutDisk(kTracks)}));

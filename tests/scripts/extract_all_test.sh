@@ -477,4 +477,71 @@ expect_run 1 "an image cut inside its directory track"
   summary "0 images" 0 0 1
 } | expect_messages "an image cut inside its directory track"
 [ ! -e "$work/cut-out" ] || fail "an image cut inside its directory track left files"
+# An image whose second disk is a header alone that ends where the file ends: two disks, so
+# disk 0's files go into disk-0/.
+bare_src="$work/bare-second"
+mkdir "$bare_src"
+cp "$(image bare-second.d88)" "$bare_src/"
+run "$bare_src" "$work/bare-out"
+expect_run 0 "a second disk that is a header ending at the file's end"
+{
+  printf '%s: %s: disk 1: unformatted: no track holds a sector\n' "$prog" \
+    "$bare_src/bare-second.d88"
+  summary "1 image" 0 0 0
+} | expect_messages "a second disk that is a header ending at the file's end"
+printf '%s\0' ./bare-second.d88 ./bare-second.d88.tsv ./bare-second.d88/disk-0 \
+  ./bare-second.d88/disk-0/ONE | LC_ALL=C sort -z | cmp -s - <(tree "$work/bare-out") ||
+  fail "a second disk that is a header ending at the file's end: wrong files"
+
+# What runs killed outright left in OUTPUT_DIR goes at the start, a running process's stays; a
+# termination request, an interrupt or a hangup ends the jobs, and the summary still tells what
+# was done. The d88get here, for the image it is to extract, says so and waits to be ended.
+sig_src="$work/signalled"
+mkdir -p "$sig_src" "$work/sig-out/old.d88"
+cp "$(image sample.d88)" "$sig_src/slow.d88"
+ended=$(sh -c 'echo $$')
+printf 'x' >"$work/sig-out/old.d88/.d88-partial-$ended-0"
+printf 'x' >"$work/sig-out/old.d88/.d88-partial-$$-0"
+printf 'x' >"$work/sig-out/old.d88/.d88-partial-$ended-0x"
+cat >"$work/waiting-d88get" <<EOF
+#!/usr/bin/env bash
+case "\$*" in
+  *--directory=*) : >"$work/started"; sleep 60 & wait; exit 1 ;;
+esac
+exec "$D88GET" "\$@"
+EOF
+chmod +x "$work/waiting-d88get"
+run "$sig_src" "$work/sig-out"
+expect_run 0 "temporaries left in the output folder"
+[ "$(cd "$work/sig-out/old.d88" && printf '%s\n' .d88-partial-* | LC_ALL=C sort)" = \
+  "$(printf '%s\n' ".d88-partial-$$-0" ".d88-partial-$ended-0x" | LC_ALL=C sort)" ] ||
+  fail "the temporaries left at the start: $(ls -A "$work/sig-out/old.d88")"
+rm -rf "$work/sig-out/slow.d88" "$work/sig-out/slow.d88.tsv"
+for signal in TERM INT HUP; do
+  rm -f "$work/started"
+  # Started with SIGINT as a terminal gives it, not ignored as a job in the background.
+  (trap - INT && D88GET="$work/waiting-d88get" exec "$script" -q "$sig_src" "$work/sig-out") \
+    >"$work/out" 2>"$work/err" &
+  batch=$!
+  for ((wait = 0; wait < 200; wait++)); do
+    [ ! -e "$work/started" ] || break
+    sleep 0.05
+  done
+  [ -e "$work/started" ] || fail "the batch did not start its d88get (SIG$signal)"
+  # As a job killed outright leaves it, while the batch runs.
+  printf 'x' >"$work/sig-out/old.d88/.d88-partial-$ended-0"
+  kill -s "$signal" "$batch"
+  status=0
+  wait "$batch" || status=$?
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
+  {
+    printf '%s: stopped by SIG%s\n%s: 1 of 1 images not done\n' "$prog" "$signal" "$prog"
+    summary "0 images" 0 0 0
+  } | cmp -s - "$work/err" || { cat "$work/err" >&2; fail "SIG$signal: wrong messages"; }
+  [ "$(cd "$work/sig-out/old.d88" && printf '%s\n' .d88-partial-* | LC_ALL=C sort)" = \
+    "$(printf '%s\n' ".d88-partial-$$-0" ".d88-partial-$ended-0x" | LC_ALL=C sort)" ] ||
+    fail "SIG$signal: the temporaries left: $(ls -A "$work/sig-out/old.d88")"
+  [ ! -e "$work/sig-out/slow.d88" ] || fail "SIG$signal: a folder for the image ended"
+done
+
 echo "ok: $script"
