@@ -55,6 +55,14 @@ HostName nameToWrite(const std::string& raw, bool utf8) {
   return HostName{raw, false};
 }
 
+bool writtenOnlyInUtf8(const std::string& raw, std::string* converted) {
+  if (isWritableFileName(raw.c_str())) return false;
+  const HostName written = nameToWrite(raw, true);
+  if (!written.utf8 || !isWritableFileName(written.bytes.c_str())) return false;
+  *converted = written.bytes;
+  return true;
+}
+
 std::string diskFolderName(int32_t disk) { return "disk-" + std::to_string(disk); }
 
 }  // namespace d88extract

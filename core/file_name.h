@@ -29,6 +29,10 @@ bool isWritableFileName(const char* name);
 // from Shift_JIS into UTF-8 when it is valid Shift_JIS (the result's utf8 then true); else raw.
 HostName nameToWrite(const std::string& raw, bool utf8);
 
+// Tells whether the entry named raw is written only with utf8 names: raw is not written as it
+// is, but its UTF-8 form is (nameToWrite), which is stored in *converted.
+bool writtenOnlyInUtf8(const std::string& raw, std::string* converted);
+
 // The folder disk `disk`'s files go into when an image's disks are written each apart:
 // "disk-N", N in decimal.
 std::string diskFolderName(int32_t disk);

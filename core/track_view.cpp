@@ -15,29 +15,58 @@ std::string sectorSizeText(uint8_t n) {
   return std::to_string(uint64_t{kBaseSectorLength} << n);
 }
 
-TrackRecords readAllTrackRecords(D88Image& reader, int32_t track) {
+TrackRecords readAllTrackRecords(D88Image& reader, int32_t track, int32_t maxRecords) {
   TrackRecords walk;
+  if (maxRecords < 0) maxRecords = 0;
+  if (maxRecords > kMaxTrackRecords) maxRecords = kMaxTrackRecords;
   // One record more than is kept tells a walk that goes on from one that ends at the limit.
-  walk.records.resize(static_cast<std::size_t>(kMaxTrackRecords) + 1);
+  walk.records.resize(static_cast<std::size_t>(maxRecords) + 1);
   const int32_t got = reader.readTrackRecords(track, walk.records.data(),
                                               static_cast<int32_t>(walk.records.size()));
-  walk.cut = got > kMaxTrackRecords;
-  walk.records.resize(static_cast<std::size_t>(walk.cut ? kMaxTrackRecords : got));
+  walk.cut = got > maxRecords;
+  walk.records.resize(static_cast<std::size_t>(walk.cut ? maxRecords : got));
   return walk;
 }
 
-std::vector<TrackView> viewTracks(D88Image& reader, const DiskHeader* header) {
+ListingBudget listingBudget(uint64_t imageSize) {
+  ListingBudget budget;
+  budget.left = static_cast<int64_t>(imageSize / kImageBytesPerListed);
+  return budget;
+}
+
+std::string listingLimitText(int64_t items) {
+  return "the limit of " + std::to_string(items) +
+         " tracks and records listed for an image of this size is reached; the rest is not "
+         "listed";
+}
+
+std::vector<TrackView> viewTracks(D88Image& reader, const DiskHeader* header,
+                                  ListingBudget* budget) {
   std::vector<TrackView> views;
   for (int32_t t = 0; t < kTrackCount; ++t) {
     if (header != nullptr && !trackIsUsable(*header, t)) continue;
+    if (budget != nullptr && budget->left <= 0) {
+      budget->reached = true;
+      break;
+    }
     TrackView view;
     view.track = t;
-    view.walk = readAllTrackRecords(reader, t);
+    int32_t most = kMaxTrackRecords;
+    if (budget != nullptr) {
+      --budget->left;
+      if (budget->left < most) most = static_cast<int32_t>(budget->left);
+    }
+    view.walk = readAllTrackRecords(reader, t, most);
     if (header != nullptr) {
       view.offsetKnown = true;
       view.offset = header->trackOffsets[t];
     } else if (view.walk.records.empty()) {
+      if (budget != nullptr) ++budget->left;  // a view not listed costs nothing
       continue;
+    }
+    if (budget != nullptr) {
+      budget->left -= static_cast<int64_t>(view.walk.records.size());
+      if (view.walk.cut && most < kMaxTrackRecords) budget->reached = true;
     }
     view.marks = countRecordMarks(view.walk.records);
     views.push_back(std::move(view));

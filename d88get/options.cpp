@@ -16,16 +16,22 @@ enum Option {
   kStdout,
   kUtf8Names,
   kVerbose,
+  kSharedSectors,
   kHelp,
   kVersion
 };
 
 const std::vector<OptionSpec> kOptions = {
-    {kDirectory, 'C', "directory", true, false}, {kDisk, 'd', "disk", true, false},
-    {kAllDisks, 'a', "all-disks", false, false}, {kNoClobber, 'n', "no-clobber", false, false},
-    {kStdout, 'p', "stdout", false, false},      {kUtf8Names, 'u', "utf8-names", false, false},
-    {kVerbose, 'v', "verbose", false, false},    {kHelp, 'h', "help", false, true},
+    {kDirectory, 'C', "directory", true, false},
+    {kDisk, 'd', "disk", true, false},
+    {kAllDisks, 'a', "all-disks", false, false},
+    {kNoClobber, 'n', "no-clobber", false, false},
+    {kStdout, 'p', "stdout", false, false},
+    {kUtf8Names, 'u', "utf8-names", false, false},
+    {kVerbose, 'v', "verbose", false, false},
+    {kHelp, 'h', "help", false, true},
     {kVersion, '\0', "version", false, true},
+    {kSharedSectors, '\0', "shared-sectors", false, false},
 };
 
 // Reads a disk number: decimal digits only, up to INT32_MAX.
@@ -77,6 +83,9 @@ GetOptions parseGetOptions(int argc, char** argv) {
         break;
       case kVerbose:
         options.verbose = true;
+        break;
+      case kSharedSectors:
+        options.sharedSectors = true;
         break;
       case kHelp:
         options.action = GetOptions::Action::kHelp;

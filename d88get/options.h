@@ -6,7 +6,8 @@
 #include <vector>
 
 // The command line of d88get: [-C DIR] [-d N | -a] [-n] [-p] [-u] [-v] IMAGE [NAME...], with
-// -h/--help and --version, parsed by the C library's getopt_long (frontend/command_line.h).
+// --shared-sectors, -h/--help and --version, parsed by the C library's getopt_long
+// (frontend/command_line.h).
 namespace d88extract {
 
 struct GetOptions {
@@ -20,6 +21,7 @@ struct GetOptions {
   bool toStandardOutput = false;   // -p, --stdout: the files' bytes to standard output
   bool utf8Names = false;          // -u, --utf8-names: Shift_JIS names written in UTF-8
   bool verbose = false;            // -v, --verbose: a line on standard error per file
+  bool sharedSectors = false;      // --shared-sectors: files sharing sectors, disks alike, too
   std::string image;               // the first operand
   std::vector<std::string> names;  // the operands after it: patterns of names to get
   std::string error;               // for kUsageError: what was wrong, without the program name

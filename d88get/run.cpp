@@ -36,6 +36,9 @@ constexpr char kHelp[] =
     "  -p, --stdout         write the files' bytes to standard output, creating no file\n"
     "  -u, --utf8-names     write a name that is valid Shift_JIS in UTF-8\n"
     "  -v, --verbose        tell each file written, or left as it is, on standard error\n"
+    "      --shared-sectors  write too what is left out by default, as a file bomb's: a\n"
+    "                       file that reads sectors of a file written or a sector twice, a\n"
+    "                       disk that is a disk read before\n"
     "  -h, --help           print this help and exit\n"
     "      --version        print the version and exit\n"
     "\n"
@@ -160,6 +163,28 @@ bool Getter::openDiskFolder(int32_t disk) {
   return true;
 }
 
+bool Getter::bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent,
+                          int32_t got, ReadPlaces* places) {
+  if (options.sharedSectors) return true;
+  FileOwner holder;
+  switch (claims.look(reader, extent, got, places, &holder)) {
+    case SectorClaims::Claim::kFree:
+      return true;
+    case SectorClaims::Claim::kShared: {
+      std::string other = showText(holder.name, sink.showsUtf8()).text;
+      if (holder.disk != disk) other += " of disk " + std::to_string(holder.disk);
+      sink.tell(options.image, shownDisk(disk), raw,
+                "shares its sectors with " + other + ", not written", kGetNotAll);
+      return false;
+    }
+    case SectorClaims::Claim::kRepeated:
+      sink.tell(options.image, shownDisk(disk), raw, "reads a sector more than once, not written",
+                kGetNotAll);
+      return false;
+  }
+  return false;
+}
+
 void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const std::string raw = entry.name;
   const HostName name = nameToWrite(raw, options.utf8Names);
@@ -171,11 +196,15 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const uint8_t* data = nullptr;
   const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
   std::vector<std::string> reasons;
+  ReadPlaces places;
   bool fault = true;  // a reason is a fault but for a file left alone under -n
   if (extent.size <= 0) {
     reasons.push_back("empty");
   } else if (got <= 0) {
     reasons.push_back("unreadable");
+  } else if ((options.toStandardOutput || isWritableFileName(name.bytes.c_str())) &&
+             !bytesAreFree(disk, raw, extent, got, &places)) {
+    return;
   } else {
     // A file cut short is written as far as it was read, as d88extract writes it.
     const int32_t length = got > extent.skip ? got - extent.skip : 0;
@@ -186,6 +215,7 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
         return;  // the run's end tells of the lost output
       }
       written = "standard output";
+      claims.take(places, FileOwner{disk, raw});
     } else if (!isWritableFileName(name.bytes.c_str())) {
       reasons.push_back(nameNotWritten(raw));
     } else {
@@ -196,6 +226,9 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
                              static_cast<std::size_t>(length), !options.noClobber);
       if (placed.outcome == PlaceOutcome::kWritten) {
         written = shownPath(disk, raw);
+        wroteIntoDisk = true;
+        wroteAny = true;
+        claims.take(places, FileOwner{disk, raw});
       } else {
         reasons.push_back(placeReason(placed));
         // Something under the name, left alone as -n asks: what unzip -n and tar -k do.
@@ -224,11 +257,9 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
 }
 
 std::string Getter::nameNotWritten(const std::string& raw) const {
-  const HostName converted = nameToWrite(raw, true);
-  if (options.utf8Names || !converted.utf8 || !isWritableFileName(converted.bytes.c_str())) {
-    return "name not written";
-  }
-  return "name not written (-u writes it as " + showPath(converted.bytes, sink.showsUtf8()) + ")";
+  std::string converted;
+  if (options.utf8Names || !writtenOnlyInUtf8(raw, &converted)) return "name not written";
+  return "name not written (-u writes it as " + showPath(converted, sink.showsUtf8()) + ")";
 }
 
 bool Getter::getDisk(int32_t disk) {
@@ -237,13 +268,22 @@ bool Getter::getDisk(int32_t disk) {
     sink.tell(options.image, disk, kHeaderUnreadText, kGetNotAll);
     return true;
   }
+  int32_t earlier = 0;
+  if (!options.sharedSectors && claims.isSeenDisk(reader, disk, &earlier)) {
+    sink.tell(options.image, disk,
+              "the same disk as disk " + std::to_string(earlier) + ", not read", kGetNotAll);
+    return true;
+  }
   passOnDiskVerdict(disk, directoryBytes);
   folder = nullptr;
   diskFailed = false;
+  wroteIntoDisk = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
     if (!bytesLost && !stopped) getEntry(disk, entry);
   });
-  // A disk's folder made for a file that could not be written goes again.
+  // A disk's folder made for a file that could not be written goes again; one that holds a
+  // file is let go of as it is.
+  if (options.allDisks && wroteIntoDisk) diskFolder.close();
   if (options.allDisks) diskFolder.closeRemovingIfEmpty();
   return !bytesLost && !stopped;
 }
@@ -252,6 +292,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   sink.start(out, err, utf8);
   bytesLost = false;
   stopped = false;
+  wroteAny = false;
   options = parseGetOptions(argc, argv);
   switch (options.action) {
     case GetOptions::Action::kUsageError:
@@ -295,6 +336,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   baseFolder.close();
   diskFolder.close();
   patternMatched.assign(options.names.size(), false);
+  claims.clear();
 
   const int32_t diskCount = reader.getDiskCount();
   if ((diskCount > 0 || compression != nullptr) && !passOnImageVerdict()) {
@@ -330,6 +372,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   }
   reader.close();
   diskFolder.closeRemovingIfEmpty();
+  if (wroteAny) baseFolder.close();
   baseFolder.closeRemovingIfEmpty();
   return sink.finish();
 }

@@ -10,6 +10,7 @@
 #include "core/disk_header.h"
 #include "core/extent.h"
 #include "core/layout.h"
+#include "core/shared_sectors.h"
 #include "d88get/options.h"
 #include "frontend/diagnostics.h"
 #include "host/file_identity.h"
@@ -51,6 +52,12 @@ class Getter {
   bool getDisk(int32_t disk);
   // Handles one entry of the disk being read.
   void getEntry(int32_t disk, const DirectoryEntry& entry);
+  // Finds the bytes the first got bytes of extent's read come from for the file of disk `disk`
+  // whose entry's name is raw, into *places. Returns false, having told err why the file is not
+  // written, when some are a file's written before or the read takes some twice (unless
+  // --shared-sectors).
+  bool bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent, int32_t got,
+                    ReadPlaces* places);
   // Tells whether the run's NAME patterns choose the entry (raw and, with -u, converted name),
   // noting each pattern that does.
   bool isChosen(const std::string& raw, const std::string* converted);
@@ -93,8 +100,11 @@ class Getter {
   GetOptions options;
   std::vector<bool> patternMatched;      // by options.names
   bool bytesLost = false;                // a file's bytes did not all reach out (-p)
+  SectorClaims claims;                   // the bytes of the image written, the disks read
   bool stopped = false;                  // DIR could not be created: nothing more is written
   bool diskFailed = false;               // the disk's folder could not be created
+  bool wroteIntoDisk = false;            // a file was placed in the disk's folder
+  bool wroteAny = false;                 // a file was placed in the run
   const char* compression = nullptr;     // compressionKind's of the image's first bytes
   OutputFolder baseFolder;               // -C DIR, or the current directory
   OutputFolder diskFolder;               // DIR/disk-N for -a

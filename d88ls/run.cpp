@@ -64,11 +64,18 @@ DiskReport Lister::checkTracks(int32_t disk) {
   check.mediaType = reader.getMediaType();
   check.layout = checkLayout(reader);
   check.bytesPastEnd = diskBytesPastEnd(reader, disk);
-  report.tracks = viewTracks(reader, headers.disk(disk));
+  const bool reachedBefore = budget.reached;
+  report.tracks = viewTracks(reader, headers.disk(disk), budgetKnown ? &budget : nullptr);
   report.good = check.layout.verdict == LayoutVerdict::kThisLayout && check.bytesPastEnd == 0;
   if (check.bytesPastEnd > 0) report.messages.push_back(cutDiskText(check.bytesPastEnd));
   if (check.layout.verdict != LayoutVerdict::kThisLayout) {
     report.messages.push_back(layoutVerdictText(check.layout));
+  }
+  if (budget.reached && !reachedBefore) {
+    // Tracks that share their records would list them again and again: what is listed of an
+    // image is bounded by its size, and the listing says where it stops.
+    report.messages.push_back(listingLimitText(budgetSize));
+    report.good = false;
   }
   for (const TrackView& view : report.tracks) {
     if (view.marks.errors > 0) report.good = false;
@@ -84,6 +91,10 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
   report.standing = imageStanding(opened.opened, reader, headers.disk(0), opened.compression);
   report.diskCount = reader.getDiskCount();
   report.tracks = options.tracks;
+  uint64_t size = 0;
+  budgetKnown = opened.opened && reader.getImageSize(&size);
+  budget = listingBudget(size);
+  budgetSize = budget.left;
   const int32_t disks = report.standing != ImageStanding::kDisks ? 0
                         : options.allDisks                       ? report.diskCount
                                            : std::min<int32_t>(report.diskCount, 1);

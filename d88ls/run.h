@@ -7,6 +7,7 @@
 
 #include "core/disk_header.h"
 #include "core/layout.h"
+#include "core/track_view.h"
 #include "d88ls/options.h"
 #include "frontend/diagnostics.h"
 #include "frontend/report.h"
@@ -55,7 +56,10 @@ class Lister {
 
   Diagnostics sink{"d88ls", kLsUsageOrOpen};
   D88Image reader;
-  ImageHeaders headers;  // the headers of the image being checked, when it reads again
+  ImageHeaders headers;      // the headers of the image being checked, when it reads again
+  ListingBudget budget;      // what --tracks may still list of the image
+  int64_t budgetSize = 0;    // all it may list
+  bool budgetKnown = false;  // the image's size is known: with none, no budget
   uint8_t directoryBuffer[kDirectorySize] = {};
   uint8_t fileBuffer[kFileBufferSize] = {};
 };

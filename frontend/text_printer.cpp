@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_name.h"
 #include "core/name_text.h"
 #include "core/sector_marks.h"
 #include "frontend/append_format.h"
@@ -22,12 +23,19 @@ std::size_t hexWidth(uint32_t value) {
   return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%x", static_cast<unsigned>(value)));
 }
 
-// The status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data sector".
-std::string statusText(const CheckedEntry& checked) {
+// The status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data sector";
+// a name not written that -u writes says so, as it would be written.
+std::string statusText(const CheckedEntry& checked, bool utf8) {
   std::string text = statusWord(checked.status);
   if (checked.marks.errors > 0) text += ", " + sectorErrorsText(checked.marks.errors);
   if (checked.marks.deleted > 0) text += ", " + deletedSectorsText(checked.marks.deleted);
-  if (!checked.nameWritten) text += ", name not written";
+  if (!checked.nameWritten) {
+    text += ", name not written";
+    std::string converted;
+    if (writtenOnlyInUtf8(checked.entry.name, &converted)) {
+      text += " (-u writes it as " + showPath(converted, utf8) + ")";
+    }
+  }
   return text;
 }
 
@@ -103,7 +111,7 @@ void appendFiles(std::string* out, const DiskCheck& check, bool utf8) {
                  static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
                  static_cast<int>(sizeWidth), static_cast<int>(checked.size),
                  static_cast<int>(readableWidth), static_cast<int>(checked.readable),
-                 statusText(checked).c_str());
+                 statusText(checked, utf8).c_str());
   }
   *out += fileSummaryText(summarizeFiles(check));
   *out += '\n';

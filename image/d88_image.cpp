@@ -361,6 +361,14 @@ bool D88Image::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, i
   return true;
 }
 
+bool D88Image::readSectorPlace(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                               uint64_t* dataStart) {
+  const SectorPlace* place = findSector(track, c, h, r, n);
+  if (place == nullptr) return false;
+  *dataStart = place->dataStart;
+  return true;
+}
+
 int D88Image::readSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,
                           int32_t len) {
   if (len <= 0 || n < 0 || n > kMaxSizeCode) return 0;

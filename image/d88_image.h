@@ -139,6 +139,17 @@ class D88Image {
   // Returns false, leaving *out as it was, when readSector would find no such sector.
   bool readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, SectorMarks* out);
 
+  // Stores in *dataStart the offset in the image of the first byte readSector(track, c, h, r,
+  // n, ...) would copy. Returns false, leaving *dataStart as it was, when readSector would find
+  // no such sector.
+  bool readSectorPlace(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                       uint64_t* dataStart);
+
+  // Stores in *start the offset in the image of the first record of track index `track` of the
+  // selected disk. Returns false when the track is not usable (no disk selected, an index
+  // outside 0 to 163, an offset of 0 or past the disk's size).
+  bool readTrackStart(int32_t track, uint32_t* start) const { return findTrack(track, start); }
+
   // One record of a track as readTrackIds walks it: its ID and its marks.
   struct TrackRecord {
     uint8_t c;

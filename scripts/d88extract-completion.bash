@@ -80,7 +80,7 @@ _d88get() {
   fi
   if $options && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-C -d -a -n -p -u -v -h --directory --disk --all-disks
-      --no-clobber --stdout --utf8-names --verbose --help --version' -- "$cur")
+      --no-clobber --stdout --utf8-names --verbose --shared-sectors --help --version' -- "$cur")
   elif [ "$operands" -eq 0 ]; then
     _d88_images "$cur"
   fi

@@ -69,6 +69,28 @@ TEST_F(FileNameTest, WrittenNamesAreShiftJisConvertedWhenAskedAndValid) {
   }
 }
 
+// Only a name refused as it is whose UTF-8 form is written is one that -u alone writes.
+TEST_F(FileNameTest, NamesWrittenOnlyInUtf8) {
+  const struct {
+    std::string raw;
+    const char* converted;  // null: not one
+  } cases[] = {
+      {"\x83\x5C\x83\x74\x83\x67", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"},  // ソフト
+      {"\x95\x5C", "\xE8\xA1\xA8"},                                          // 表
+      {"README", nullptr},                                                   // written as it is
+      {"\xB9\xDE", nullptr},             // written as it is too: no 0x5C
+      {"A\\\x83", nullptr},              // no Shift_JIS, refused either way
+      {"..", nullptr},                   // refused either way
+      {"\x81\x5C..", "\xE2\x80\x95.."},  // ―..: a backslash raw, a plain name in UTF-8
+      {"/\x95\x5C", nullptr},            // a slash in both
+  };
+  for (const auto& c : cases) {
+    std::string converted = "untouched";
+    EXPECT_EQ(writtenOnlyInUtf8(c.raw, &converted), c.converted != nullptr) << c.raw;
+    EXPECT_EQ(converted, c.converted != nullptr ? c.converted : "untouched") << c.raw;
+  }
+}
+
 TEST_F(FileNameTest, DiskFoldersAreNamedByTheirIndex) {
   EXPECT_EQ(diskFolderName(0), "disk-0");
   EXPECT_EQ(diskFolderName(15), "disk-15");

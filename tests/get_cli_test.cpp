@@ -73,7 +73,7 @@ constexpr int kTracks = 4;
 const std::vector<DirEntry> kGoodEntries = {
     {"README", 2, 1, 2, 1},    // one sector
     {"GAME", 2, 2, 3, 5},      // from track 2 into track 3
-    {"DATA.BIN", 3, 1, 3, 3},  // three sectors, an 8-byte name
+    {"DATA.BIN", 0, 1, 0, 3},  // three sectors, an 8-byte name
 };
 const std::vector<std::string> kGoodNames = {"DATA.BIN", "GAME", "README"};
 
@@ -98,7 +98,7 @@ class GetCliTest : public ::testing::Test {
     EXPECT_EQ(namesIn(folder), kGoodNames) << folder;
     EXPECT_EQ(readFile(folder + "/README"), sectorRun(good, 2, 1, 1)) << folder;
     EXPECT_EQ(readFile(folder + "/GAME"), sectorRun(good, 2, 2, 9)) << folder;
-    EXPECT_EQ(readFile(folder + "/DATA.BIN"), sectorRun(good, 3, 1, 3)) << folder;
+    EXPECT_EQ(readFile(folder + "/DATA.BIN"), sectorRun(good, 0, 1, 3)) << folder;
   }
 
   const Disk good = toolDisk(kGoodEntries, kTracks);
@@ -352,21 +352,84 @@ TEST_F(GetCliTest, StdoutGetsTheFilesBytesInSlotOrderAndNoFileIsCreated) {
 
 TEST_F(GetCliTest, StdoutThatCannotBeWrittenIsStatusTwo) {
   if (underWine()) GTEST_SKIP() << "the test's streams are Unix pipes and devices";
-  // 319 one-sector files: more than any pipe buffer.
+  // 319 one-sector files, all of one sector (written with --shared-sectors): more than any
+  // pipe buffer.
   const Disk many = toolDisk(std::vector<DirEntry>(kSlotCount - 1, {"F", 2, 1, 2, 1}), 3);
   const std::string path = image({many});
   RunSetup closedPipe;
   closedPipe.outToClosedPipe = true;
   // As cat: a reader that goes away ends the run by SIGPIPE, silently.
-  const ToolResult ended = get({"-p", path}, closedPipe);
+  const ToolResult ended = get({"-p", "--shared-sectors", path}, closedPipe);
   EXPECT_EQ(ended.signal, SIGPIPE);
   EXPECT_EQ(ended.err, "");
   // Started with SIGPIPE ignored, the failed write is told.
   closedPipe.pipeSignalIgnored = true;
-  const ToolResult told = get({"-p", path}, closedPipe);
+  const ToolResult told = get({"-p", "--shared-sectors", path}, closedPipe);
   EXPECT_EQ(told.status, 2);
   EXPECT_EQ(told.err, "d88get: write error: Broken pipe\n");
   EXPECT_TRUE(work.list().empty());
+}
+
+TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
+  // B reads the end of A's sectors, A2 all of them; C and the unreadable U share nothing.
+  const Disk disk = toolDisk({{"A", 2, 1, 2, 5},
+                              {"B", 2, 4, 3, 1},
+                              {"C", 3, 2, 3, 2},
+                              {"A2", 2, 1, 2, 5},
+                              {"U", 9, 1, 9, 1}},
+                             kTracks);
+  const std::string path = image({disk});
+  const std::string refused = line(path, "B: shares its sectors with A, not written") +
+                              line(path, "A2: shares its sectors with A, not written") +
+                              line(path, "U: unreadable");
+  const ToolResult files = get({"-C", "out", path});
+  EXPECT_EQ(files.status, 1);
+  EXPECT_EQ(files.err, refused);
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(readFile(work.file("out/A")), sectorRun(disk, 2, 1, 5));
+  const ToolResult bytes = get({"-p", path});
+  EXPECT_EQ(bytes.status, 1);
+  EXPECT_EQ(bytes.err, refused);
+  EXPECT_EQ(textBytes(bytes.out), joined({sectorRun(disk, 2, 1, 5), sectorRun(disk, 3, 2, 1)}));
+  // A file not written claims nothing: chosen alone, B is written.
+  EXPECT_EQ(get({"-C", "only", path, "B"}).status, 0);
+  EXPECT_EQ(readFile(work.file("only/B")), sectorRun(disk, 2, 4, 3));
+  // --shared-sectors writes every file, as d88extract does.
+  const ToolResult all = get({"--shared-sectors", "-C", "all", path});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err, line(path, "U: unreadable"));
+  EXPECT_EQ(namesIn(work.file("all")), (std::vector<std::string>{"A", "A2", "B", "C"}));
+  EXPECT_EQ(readFile(work.file("all/A2")), sectorRun(disk, 2, 1, 5));
+
+  // Disk 1's size wraps round to disk 0: the reader finds the two by turns, 64 disks in all.
+  // Each is read once; with the files of both, the run writes less than the image holds.
+  const Disk second = toolDisk({{"TWO", 2, 1, 2, 2}}, 3);
+  Bytes looping = buildImage({disk});
+  Disk wrapping = second;
+  wrapping.diskSizeField = static_cast<uint32_t>(0x100000000 - looping.size());
+  const Bytes secondBytes = wrapping.build();
+  looping.insert(looping.end(), secondBytes.begin(), secondBytes.end());
+  writeFile(images.file("loop.d88"), looping);
+  const ToolResult disks = get({"-a", "-C", "loop", images.file("loop.d88")});
+  EXPECT_EQ(disks.status, 1);
+  std::string said =
+      line(images.file("loop.d88"), "disk 0: B: shares its sectors with A, not written") +
+      line(images.file("loop.d88"), "disk 0: A2: shares its sectors with A, not written") +
+      line(images.file("loop.d88"), "disk 0: U: unreadable") +
+      line(images.file("loop.d88"),
+           "disk 1: the image ends 4294929520 bytes before the disk's end");
+  for (int d = 2; d < 64; ++d) {
+    said += line(images.file("loop.d88"), "disk " + std::to_string(d) + ": the same disk as disk " +
+                                              std::to_string(d % 2) + ", not read");
+  }
+  EXPECT_EQ(disks.err, said);
+  EXPECT_EQ(namesIn(work.file("loop")), (std::vector<std::string>{"disk-0", "disk-1"}));
+  EXPECT_EQ(namesIn(work.file("loop/disk-1")), std::vector<std::string>{"TWO"});
+  std::uintmax_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(work.file("loop"))) {
+    if (entry.is_regular_file()) total += entry.file_size();
+  }
+  EXPECT_LE(total, looping.size());
 }
 
 TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
@@ -734,7 +797,7 @@ TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
                               {kGeemu, 2, 3, 2, 3},
                               {kCircle, 2, 4, 2, 4},
                               {kLeadLast, 2, 5, 2, 5},
-                              {"PLAIN", 2, 5, 2, 5}},
+                              {"PLAIN", 0, 1, 0, 1}},
                              3);
   const std::string path = image({disk});
   const ToolResult result = get({"-u", "-v", path}, kUtf8Locale);
@@ -756,7 +819,7 @@ TEST_F(GetCliTest, Utf8NamesWriteShiftJisNamesInUtf8) {
   EXPECT_EQ(written(kHyouUtf8), sectorRun(disk, 2, 2, 1));
   EXPECT_EQ(written(kGeemuUtf8), sectorRun(disk, 2, 3, 1));
   EXPECT_EQ(written(kCircleUtf8), sectorRun(disk, 2, 4, 1));
-  EXPECT_EQ(written("PLAIN"), sectorRun(disk, 2, 5, 1));
+  EXPECT_EQ(written("PLAIN"), sectorRun(disk, 0, 1, 1));
 }
 
 TEST_F(GetCliTest, WithoutUtf8NamesShiftJisNamesAreRawBytes) {
@@ -815,8 +878,12 @@ TEST_F(GetCliTest, WindowsDeviceNamesAreNotWrittenThere) {
   // Windows takes these for devices in every folder; elsewhere they are names like others.
   const std::vector<std::string> devices = {"CON", "nul", "COM1", "LPT9.TXT", "CONOUT$"};
   std::vector<DirEntry> entries;
-  for (const std::string& name : devices) entries.push_back({name, 2, 1, 2, 1});
-  entries.push_back({"FILE", 2, 2, 2, 2});
+  uint8_t sector = 1;
+  for (const std::string& name : devices) {
+    entries.push_back({name, 2, sector, 2, sector});
+    ++sector;
+  }
+  entries.push_back({"FILE", 0, 1, 0, 1});
   const std::string path = image({toolDisk(entries, 3)});
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{path}, std::vector<std::string>{"-u", path}}) {
@@ -1099,18 +1166,15 @@ TEST_F(GetCliTest, ACutImageSaysSo) {
   };
   const std::size_t trackThree = kDiskHeaderSize + 3 * kTrack;
   const std::vector<Case> cases = {
-      // GAME ends in track 3's last record; DATA.BIN is in its first three.
+      // GAME ends in track 3's last record; DATA.BIN is in track 0.
       {whole.size() - 1, cut(1) + line(path, "GAME: short, 8192 of 9216 bytes"), kGoodNames},
       {whole.size() - 2 * kTrack / 5,  // two records of track 3 left out
        cut(2 * kTrack / 5) + line(path, "GAME: short, 7168 of 9216 bytes"), kGoodNames},
       {trackThree + kTrack / 5,  // track 3 holds its first record only
-       cut(whole.size() - trackThree - kTrack / 5) + line(path, "GAME: short, 5120 of 9216 bytes") +
-           line(path, "DATA.BIN: short, 1024 of 3072 bytes"),
+       cut(whole.size() - trackThree - kTrack / 5) + line(path, "GAME: short, 5120 of 9216 bytes"),
        kGoodNames},
       {trackThree,  // nothing of track 3
-       cut(kTrack) + line(path, "GAME: short, 4096 of 9216 bytes") +
-           line(path, "DATA.BIN: unreadable"),
-       {"GAME", "README"}},
+       cut(kTrack) + line(path, "GAME: short, 4096 of 9216 bytes"), kGoodNames},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);

@@ -1,4 +1,4 @@
-// d88get with no option against d88extract over every fuzz seed image: the same files, byte
+// d88get with --shared-sectors against d88extract over every fuzz seed image: the same files, byte
 // for byte (none from a file d88ls takes for no D88 image), the exit status d88ls's check calls
 // for, and d88ls's words for what is wrong with an image or a disk.
 
@@ -44,7 +44,8 @@ TEST(GetSeedCrossCheckTest, D88getWritesWhatD88extractWrites) {
     ScratchDir extracted;
     ASSERT_EQ(runTool({path}, extracted.path()).status, 0);
     ScratchDir got;
-    const ToolResult get = runGet({path}, got.path());
+    // Files that share sectors are written as d88extract writes them only on request.
+    const ToolResult get = runGet({"--shared-sectors", path}, got.path());
     EXPECT_EQ(get.out, "");
     ScratchDir checked;
     const ToolResult ls = runLs({path}, checked.path(), {"LC_ALL=C"});

@@ -196,6 +196,34 @@ TEST_F(LsCliTest, CutDirectoriesAndImagesWithoutDisksAreFaults) {
   EXPECT_EQ(emptyResult.err, "d88ls: " + empty + ": no disk in the image\n");
 }
 
+TEST_F(LsCliTest, TracksListAtMostOneTrackOrRecordForEverySixteenBytes) {
+  // Tracks 3 to 163 all lead to track 2, which holds 600 records of no data after its five:
+  // 161 tracks of 605 records from an image of about 30 KB.
+  Disk disk = toolDisk({}, 3);
+  for (int r = 0; r < 600; ++r) disk.tracks[2].push_back(sectorRecord(9, 9, 9, 0, 0, {}));
+  for (SectorRecord& record : disk.tracks[2]) record.sectorCount = 0;  // no count ends the walk
+  const uint32_t track2 =
+      static_cast<uint32_t>(kDiskHeaderSize + 2 * kSectorsPerTrack * (kSectorHeaderSize + 1024));
+  for (int t = 3; t < kTrackCount; ++t) disk.trackOffsetOverrides[t] = track2;
+  const std::string path = image("shared.d88", {disk});
+  const std::size_t size = buildImage({disk}).size();
+  const std::string limit = "d88ls: " + path + ": disk 0: the limit of " +
+                            std::to_string(size / 16) +
+                            " tracks and records listed for an image of this size is reached; "
+                            "the rest is not listed\n";
+  for (const char* format : {"--tracks", "--tsv", "--json"}) {
+    std::vector<std::string> args = {"--tracks", path};
+    if (std::string(format) != "--tracks") args.insert(args.begin(), format);
+    const ToolResult result = run(args);
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, limit) << format;
+    // At most 7 bytes for each byte of the image, beside the path on each row.
+    EXPECT_LE(result.out.size(), 7 * size + (size / 16) * path.size()) << format;
+  }
+  const ToolResult text = run({"--tracks", path});
+  EXPECT_NE(text.out.find("; more records, not read\n"), std::string::npos);
+}
+
 TEST_F(LsCliTest, TsvEscapesNamesAndPaths) {
   // Wine takes a backslash for a folder separator: there the path is a plain one.
   const std::string file = underWine() ? "plain.d88" : "a\tb\\c.d88";
@@ -270,8 +298,29 @@ TEST_F(LsCliTest, Utf8NamesJudgeNamesAsD88getWritesThem) {
                               row(4, "PLAIN", true))
         << utf8;
   }
+  // A name refused that -u writes says so in the report, as it would be written.
+  const std::string heading = path + ": disk 0 of 1, name \"TOOLDISK\", media type 0x00\n";
+  const ToolResult plain = run({path});
+  EXPECT_EQ(plain.out,
+            heading +
+                "  \\x83\\\\\\x83t\\x83g  02 01  02 01  1024  1024  ok, name not written "
+                "(-u writes it as \\xe3\\x82\\xbd\\xe3\\x83\\x95\\xe3\\x83\\x88)\n"
+                "  \\x95\\\\            02 01  02 01  1024  1024  ok, name not written "
+                "(-u writes it as \\xe8\\xa1\\xa8)\n"
+                "  A\\\\\\x83           02 01  02 01  1024  1024  ok, name not written\n"
+                "  PLAIN             02 01  02 01  1024  1024  ok\n"
+                "4 files, 4096 bytes, 4096 readable: 4 ok, 0 damaged, 0 short, 0 "
+                "unreadable, 0 empty, 3 refused names\n");
+  if (!underWine()) {
+    const ToolResult utf8 = runLs({path}, work.path(), {"LC_ALL=C.UTF-8"});
+    EXPECT_NE(utf8.out.find("  \xe8\xa1\xa8        02 01  02 01  1024  1024  ok, name not "
+                            "written (-u writes it as \xe8\xa1\xa8)\n"),
+              std::string::npos)
+        << utf8.out;
+  }
   const ToolResult human = run({"-u", path});
   EXPECT_NE(human.out.find("1 refused name\n"), std::string::npos) << human.out;
+  EXPECT_EQ(human.out.find("(-u writes it as"), std::string::npos) << human.out;
   // Without the name that no conversion writes, -u finds the disk good.
   const std::string good = image("good.d88", {toolDisk({{"\x95\x5c", 2, 1, 2, 1}}, 3)});
   EXPECT_EQ(run({good}).status, 1);

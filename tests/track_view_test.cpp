@@ -56,5 +56,66 @@ TEST_F(TrackViewTest, UsableTracksWithTheirRecordsAndMarks) {
   EXPECT_EQ(tracks, (std::vector<int32_t>{0, 1, 2, 163}));
 }
 
+TEST_F(TrackViewTest, WhatIsListedOfAnImageIsBoundedByItsSize) {
+  // Every track of the disk leads to one track of 600 records: 164 tracks of them would be
+  // 98,400 records from a 30 KB image.
+  Disk disk;
+  disk.name = "SHARED";
+  for (int r = 0; r < 600; ++r) {
+    disk.tracks[0].push_back(
+        sectorRecord(0, 0, static_cast<uint8_t>(r % 250 + 1), 0, 0, Bytes(32)));
+  }
+  for (int t = 1; t < kTrackCount; ++t) disk.trackOffsetOverrides[t] = kDiskHeaderSize;
+  const Bytes bytes = buildImage({disk});
+  OpenImage image(bytes);
+  ImageHeaders headers;
+  ASSERT_TRUE(headers.load(image.reader));
+  ListingBudget budget = listingBudget(bytes.size());
+  const int64_t whole = static_cast<int64_t>(bytes.size()) / kImageBytesPerListed;
+  ASSERT_EQ(budget.left, whole);
+  const std::vector<TrackView> views = viewTracks(image.reader, headers.disk(0), &budget);
+  int64_t listed = 0;
+  for (const TrackView& view : views) listed += 1 + static_cast<int64_t>(view.walk.records.size());
+  EXPECT_EQ(listed, whole);
+  EXPECT_EQ(budget.left, 0);
+  EXPECT_TRUE(budget.reached);
+  ASSERT_FALSE(views.empty());
+  EXPECT_TRUE(views.back().walk.cut);
+  EXPECT_LT(views.size(), static_cast<std::size_t>(kTrackCount));
+  EXPECT_EQ(views[0].walk.records.size(), 600u);
+  // The last track cut short by it: the listing says so too.
+  Disk twice;
+  twice.name = "TWICE";
+  for (int r = 0; r < 600; ++r) {
+    twice.tracks[0].push_back(sectorRecord(0, 0, static_cast<uint8_t>(r % 250 + 1), 0, 0, {}));
+  }
+  twice.trackOffsetOverrides[163] = kDiskHeaderSize;
+  const Bytes twiceBytes = buildImage({twice});
+  OpenImage again(twiceBytes);
+  ImageHeaders twiceHeaders;
+  ASSERT_TRUE(twiceHeaders.load(again.reader));
+  ListingBudget last = listingBudget(twiceBytes.size());
+  const std::vector<TrackView> both = viewTracks(again.reader, twiceHeaders.disk(0), &last);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(both[1].walk.cut);
+  EXPECT_TRUE(last.reached);
+  // A later disk of the image gets nothing more.
+  EXPECT_TRUE(viewTracks(image.reader, headers.disk(0), &budget).empty());
+  // An ordinary disk lists everything well within its budget.
+  const Bytes plain = buildImage({toolDisk({}, kTrackCount)});
+  OpenImage ordinary(plain);
+  ImageHeaders plainHeaders;
+  ASSERT_TRUE(plainHeaders.load(ordinary.reader));
+  ListingBudget enough = listingBudget(plain.size());
+  EXPECT_EQ(viewTracks(ordinary.reader, plainHeaders.disk(0), &enough).size(),
+            static_cast<std::size_t>(kTrackCount));
+  EXPECT_FALSE(enough.reached);
+  EXPECT_EQ(enough.left, static_cast<int64_t>(plain.size()) / kImageBytesPerListed -
+                             kTrackCount * (1 + kSectorsPerTrack));
+  EXPECT_EQ(listingLimitText(7),
+            "the limit of 7 tracks and records listed for an image of this size is reached; the "
+            "rest is not listed");
+}
+
 }  // namespace
 }  // namespace d88extract::test

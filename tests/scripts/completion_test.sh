@@ -78,8 +78,10 @@ expected=$(printf '%s\n' DISK2.D88 Mixed.D77 dashes dir.d88 disk.d88 empty other
   fail "d88get, -C after -d: $(offers 4 d88get -d 1 -C d)"
 [ "$(offers 3 d88get -C sub D)" = DISK2.D88 ] || fail "d88get, the image after -C DIR: $(offers 3 d88get -C sub D)"
 [ "$(offers 1 d88get --n)" = --no-clobber ] || fail "d88get, for --n: $(offers 1 d88get --n)"
+[ "$(offers 1 d88get --sh)" = --shared-sectors ] || fail "d88get, for --sh: $(offers 1 d88get --sh)"
 [ "$(offers 1 d88get -)" = "$(printf '%s\n' --all-disks --directory --disk --help --no-clobber \
-  --stdout --utf8-names --verbose --version -C -a -d -h -n -p -u -v | LC_ALL=C sort)" ] ||
+  --shared-sectors --stdout --utf8-names --verbose --version -C -a -d -h -n -p -u -v |
+  LC_ALL=C sort)" ] ||
   fail "d88get, for -: $(offers 1 d88get -)"
 cd dashes
 [ "$(offers 2 d88get -- -)" = -x.d88 ] || fail "d88get, after --: $(offers 2 d88get -- -)"

@@ -81,8 +81,8 @@ function disksMessages(page) {
   ]));
 }
 
-// The zip holds exactly the files `d88get -u -a` writes (writtenFiles): at its root for an
-// image of one disk, in disk-N/ folders otherwise.
+// The zip holds exactly the files `d88get -u -a --shared-sectors` writes (writtenFiles): at its
+// root for an image of one disk, in disk-N/ folders otherwise.
 function assertZipAsWritten(zip, written, diskCount) {
   const want = new Map([...written].map(([key, data]) =>
     [diskCount === 1 ? key.replace(/^disk-0\//, '') : key, data]));

@@ -144,7 +144,8 @@ export const byteString = (bytes) => Buffer.from(bytes).toString('latin1');
 // expected.
 export function writtenFiles(image) {
   const dir = scratchDir('get');
-  const result = run(tools.d88get, ['-u', '-a', '-C', dir, path.resolve(image)]);
+  // The page saves every file, those that share sectors too: d88get --shared-sectors.
+  const result = run(tools.d88get, ['-u', '-a', '--shared-sectors', '-C', dir, path.resolve(image)]);
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`d88get exited with ${result.status}: ${result.stderr}`);
   }

@@ -1,0 +1,125 @@
+// The bytes of the image a file's read takes, which files of a run share them, and the disks of
+// an image that are one disk.
+
+#include "core/shared_sectors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/extent.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+#include "tests/support/open_image.h"
+
+namespace d88extract::test {
+namespace {
+
+using SharedSectorsTest = InProcessTest;
+
+// Where track index 2 starts in a tool-layout disk: the header, then tracks 0 and 1 of five
+// records each.
+constexpr uint32_t kTrack2 = kDiskHeaderSize + 2 * kSectorsPerTrack * (kSectorHeaderSize + 1024);
+
+FileExtent from(int32_t track, int32_t r) { return {track, track / 2, track % 2, r, 3, 0, 0}; }
+
+TEST_F(SharedSectorsTest, AFileClaimsWhatItReadsAndAnotherThatReadsAByteOfItIsRefused) {
+  // Track 3 starts inside track 2's first record, 512 bytes into its data, with a record of
+  // its own sector 1 there: a read of both tracks takes those bytes twice.
+  Disk disk = toolDisk({}, 5);
+  const Bytes inner = encodeRecords({sectorRecord(1, 1, 1, 3, 1, Bytes(1024, 0x33))});
+  std::copy(inner.begin(), inner.begin() + kSectorHeaderSize, disk.tracks[2][0].data.begin() + 512);
+  disk.trackOffsetOverrides[3] = kTrack2 + kSectorHeaderSize + 512;
+  OpenImage image({disk});
+  struct Step {
+    const char* what;
+    FileExtent extent;
+    int32_t readBytes;
+    SectorClaims::Claim claim;
+    const char* holder;  // for kShared
+  };
+  // Each file that is free is taken, in order.
+  const std::vector<Step> steps = {
+      {"A: track 2 sectors 2 and 3", from(2, 2), 2 * 1024, SectorClaims::Claim::kFree, ""},
+      {"B: track 2 sector 4, its first byte", from(2, 4), 1, SectorClaims::Claim::kFree, ""},
+      {"C: sector 3's last step, partial", from(2, 3), 1024, SectorClaims::Claim::kShared, "A"},
+      {"D: sector 4's second byte", from(2, 4), 2, SectorClaims::Claim::kShared, "B"},
+      {"E: sector 1 and the start of sector 2", from(2, 1), 1025, SectorClaims::Claim::kShared,
+       "A"},
+      {"F: sector 1 alone, beside A", from(2, 1), 1024, SectorClaims::Claim::kFree, ""},
+      // Into F's bytes and A's: the claim that starts last before the read's end is named.
+      {"G: track 3, inside sector 1", from(3, 1), 1024, SectorClaims::Claim::kShared, "A"},
+      {"H: track 4, past all", from(4, 1), 5 * 1024, SectorClaims::Claim::kFree, ""},
+      {"I: nothing read", from(2, 1), 0, SectorClaims::Claim::kFree, ""},
+  };
+  SectorClaims claims;
+  for (const Step& step : steps) {
+    ReadPlaces places;
+    FileOwner holder;
+    const SectorClaims::Claim claim =
+        claims.look(image.reader, step.extent, step.readBytes, &places, &holder);
+    EXPECT_EQ(claim, step.claim) << step.what;
+    if (claim == SectorClaims::Claim::kShared) {
+      EXPECT_EQ(holder.name, step.holder) << step.what;
+      EXPECT_EQ(holder.disk, 0) << step.what;
+    }
+    if (claim == SectorClaims::Claim::kFree) {
+      claims.take(places, FileOwner{0, std::string(1, step.what[0])});
+    }
+  }
+  // Track 2 into track 3 reads track 3's sector 1 inside track 2's sector 1: the read takes
+  // those bytes twice itself. Up to the step before, it does not.
+  SectorClaims fresh;
+  ReadPlaces places;
+  FileOwner holder;
+  EXPECT_EQ(fresh.look(image.reader, from(2, 1), 6 * 1024, &places, &holder),
+            SectorClaims::Claim::kRepeated);
+  EXPECT_EQ(fresh.look(image.reader, from(2, 1), 5 * 1024, &places, &holder),
+            SectorClaims::Claim::kFree);
+  EXPECT_EQ(places.ranges.size(), 5u);
+  // Forgotten, every claim is free again.
+  claims.clear();
+  EXPECT_EQ(claims.look(image.reader, from(2, 2), 1024, &places, &holder),
+            SectorClaims::Claim::kFree);
+}
+
+// The disks the reader finds in bytes, each told as the earlier disk it is, or -1.
+std::vector<int32_t> seenDisks(const Bytes& bytes) {
+  OpenImage image(bytes);
+  SectorClaims claims;
+  std::vector<int32_t> seen;
+  for (int32_t disk = 0; disk < image.reader.getDiskCount(); ++disk) {
+    EXPECT_TRUE(image.reader.selectDisk(disk)) << disk;
+    int32_t earlier = -1;
+    seen.push_back(claims.isSeenDisk(image.reader, disk, &earlier) ? earlier : -1);
+  }
+  return seen;
+}
+
+TEST_F(SharedSectorsTest, DisksAreOneWhenEveryTrackStartsAtTheSamePlace) {
+  // Disk 1's size wraps round to disk 0's start: the reader finds disks 0 and 1 by turns, 64
+  // in all, each the same tracks as the disk two before.
+  const Disk first = toolDisk({}, 4);
+  const Bytes firstBytes = first.build();
+  Disk second = toolDisk({}, 3);
+  second.diskSizeField = static_cast<uint32_t>(0x100000000 - firstBytes.size());
+  Bytes looping = firstBytes;
+  const Bytes secondBytes = second.build();
+  looping.insert(looping.end(), secondBytes.begin(), secondBytes.end());
+  std::vector<int32_t> expected = {-1, -1};
+  for (int32_t disk = 2; disk < 64; ++disk) expected.push_back(disk % 2);
+  EXPECT_EQ(seenDisks(looping), expected);
+  // Disks side by side are never one; nor are disks with no usable track, wherever they lie.
+  EXPECT_EQ(seenDisks(buildImage({first, first, toolDisk({}, 4)})),
+            (std::vector<int32_t>{-1, -1, -1}));
+  Disk bare;
+  bare.name = "BARE";
+  Disk bareLoop = bare;
+  bareLoop.diskSizeField = static_cast<uint32_t>(0x100000000 - kDiskHeaderSize);
+  EXPECT_EQ(seenDisks(buildImage({bare, bareLoop})), std::vector<int32_t>(64, -1));
+}
+
+}  // namespace
+}  // namespace d88extract::test
