@@ -226,6 +226,8 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
                              static_cast<std::size_t>(length), !options.noClobber);
       if (placed.outcome == PlaceOutcome::kWritten) {
         written = shownPath(disk, raw);
+        wroteIntoDisk = true;
+        wroteAny = true;
         claims.take(places, FileOwner{disk, raw});
       } else {
         reasons.push_back(placeReason(placed));
@@ -275,10 +277,13 @@ bool Getter::getDisk(int32_t disk) {
   passOnDiskVerdict(disk, directoryBytes);
   folder = nullptr;
   diskFailed = false;
+  wroteIntoDisk = false;
   forEachEntry(directoryBuffer, [&](std::size_t, const DirectoryEntry& entry) {
     if (!bytesLost && !stopped) getEntry(disk, entry);
   });
-  // A disk's folder made for a file that could not be written goes again.
+  // A disk's folder made for a file that could not be written goes again; one that holds a
+  // file is let go of as it is.
+  if (options.allDisks && wroteIntoDisk) diskFolder.close();
   if (options.allDisks) diskFolder.closeRemovingIfEmpty();
   return !bytesLost && !stopped;
 }
@@ -287,6 +292,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   sink.start(out, err, utf8);
   bytesLost = false;
   stopped = false;
+  wroteAny = false;
   options = parseGetOptions(argc, argv);
   switch (options.action) {
     case GetOptions::Action::kUsageError:
@@ -366,6 +372,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   }
   reader.close();
   diskFolder.closeRemovingIfEmpty();
+  if (wroteAny) baseFolder.close();
   baseFolder.closeRemovingIfEmpty();
   return sink.finish();
 }

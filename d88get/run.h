@@ -103,6 +103,8 @@ class Getter {
   SectorClaims claims;                   // the bytes of the image written, the disks read
   bool stopped = false;                  // DIR could not be created: nothing more is written
   bool diskFailed = false;               // the disk's folder could not be created
+  bool wroteIntoDisk = false;            // a file was placed in the disk's folder
+  bool wroteAny = false;                 // a file was placed in the run
   const char* compression = nullptr;     // compressionKind's of the image's first bytes
   OutputFolder baseFolder;               // -C DIR, or the current directory
   OutputFolder diskFolder;               // DIR/disk-N for -a

@@ -511,10 +511,12 @@ TEST_F(GetCliTest, ExistingRegularFilesAreReplacedWhole) {
 }
 
 TEST_F(GetCliTest, NoClobberLeavesEverythingThereAsItIs) {
+  // Each in sectors of its own, so that none is a file that shares another's when the first
+  // run writes it (LINK and DANGLE, where there are no links).
   const Disk disk = toolDisk({{"FILE", 2, 1, 2, 1},
                               {"FOLDER", 2, 1, 2, 1},
-                              {"LINK", 2, 1, 2, 1},
-                              {"DANGLE", 2, 1, 2, 1},
+                              {"LINK", 2, 4, 2, 4},
+                              {"DANGLE", 2, 5, 2, 5},
                               {"NEW", 2, 2, 2, 2},
                               {"NEW", 2, 3, 2, 3}},  // its own file of a moment before
                              3);

@@ -187,7 +187,11 @@ std::string getBinary() {
 
 ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
                   const RunSetup& setup, RunAs as) {
-  return runBinary(getBinary(), args, cwd, as, {"LC_ALL=C"}, setup);
+  // Under Wine the locale is left as it is: there it decides how names reach the Unix side,
+  // as for d88extract, and the console's code page decides how messages show them.
+  return runBinary(getBinary(), args, cwd, as,
+                   underWine() ? std::vector<std::string>{} : std::vector<std::string>{"LC_ALL=C"},
+                   setup);
 }
 
 }  // namespace d88extract::test

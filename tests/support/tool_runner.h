@@ -84,8 +84,8 @@ ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cw
 // under $D88EXTRACT_WRAPPER as the tool does.
 std::string getBinary();
 
-// Runs d88get with args in directory cwd, as `as`, with LC_ALL=C (unless setup.env sets it
-// otherwise), its streams, limits and environment set up as `setup` says.
+// Runs d88get with args in directory cwd, as `as`, with LC_ALL=C but under Wine (unless
+// setup.env sets it otherwise), its streams, limits and environment set up as `setup` says.
 ToolResult runGet(const std::vector<std::string>& args, const std::string& cwd,
                   const RunSetup& setup = RunSetup(), RunAs as = RunAs::kSelf);
 
