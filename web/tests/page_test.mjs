@@ -115,6 +115,31 @@ test('the sample image: every row and message as d88ls gives them, and a screens
   await page.close();
 });
 
+test('a cut image: by how much, under its disk, as d88ls says; what reads saved as d88get writes',
+  async () => {
+    const { page, noted } = await openPage(browser);
+    const whole = fs.readFileSync(sample());
+    const dir = scratchDir('cut');
+    // 100,000 bytes hold every file; 40,000 end inside MUSIC.
+    for (const [length, music] of [[100000, 'ok'], [40000, 'short']]) {
+      const image = path.join(dir, `cut-${length}.d88`);
+      fs.writeFileSync(image, whole.subarray(0, length));
+      await loadImage(page, image);
+      const rows = await assertAsD88ls(page, image);
+      const said = `disk 0: the image ends ${whole.length - length} bytes before the disk's end`;
+      assert.deepEqual(await pageMessages(page), [said], image);
+      assert.deepEqual(await disksMessages(page),
+        [['Disk 0 of 1 “SAMPLE” · media type 0x00 (2D)', said]], `${image}: under its disk`);
+      assert.equal(rows.find((row) => row.name === 'MUSIC').status, music, image);
+      const written = writtenFiles(image);
+      const zip = await saveZip(page, noted);
+      assertZipAsWritten(zip, written, 1);
+    }
+    fs.rmSync(dir, { recursive: true });
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  });
+
 test('each file and the zip hold exactly what d88get -u -a writes', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
