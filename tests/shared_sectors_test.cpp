@@ -123,7 +123,9 @@ TEST_F(SharedSectorsTest, AReadIsJudgedBeforeItIsReadAtTheFirstStepThatDecides) 
         << c.what;
     EXPECT_EQ(judged, c.judged) << c.what;
     EXPECT_EQ(places.ranges.size(), c.steps) << c.what;
-    if (c.claim == SectorClaims::Claim::kShared) EXPECT_EQ(holder.name, "A") << c.what;
+    if (c.claim == SectorClaims::Claim::kShared) {
+      EXPECT_EQ(holder.name, "A") << c.what;
+    }
   }
   // From sector 1 the read itself ends at sector 2 (1024 bytes got, fewer than judged): what
   // it got is free, its one place kept, and claimed.
