@@ -1132,6 +1132,54 @@ TEST_F(GetCliTest, AnImageThatCannotBeOpenedSaysWhy) {
   EXPECT_TRUE(work.list().empty());
 }
 
+// The image, the folders and the patterns are shown in every line as d88ls shows paths: control
+// bytes escaped, UTF-8 kept where the locale takes it, every other byte from 0x80 up escaped.
+TEST_F(GetCliTest, PathsAreShownAsD88lsShowsThem) {
+  if (underWine()) GTEST_SKIP() << "bytes of a path reach Windows through its code page";
+  const std::string odd = "\xe3\x82\xbd\xff\x01";
+  const std::string path = image({good}, odd + ".d88");
+  const std::string missing = images.file(odd + "-none.d88");
+  const std::string base = images.path() + "/";
+  struct Case {
+    std::string locale;
+    std::string shown;  // odd as shown
+  };
+  const std::vector<Case> cases = {
+      {"LC_ALL=C", "\\xe3\\x82\\xbd\\xff\\x01"},
+      {"LC_ALL=C.UTF-8", "\xe3\x82\xbd\\xff\\x01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    RunSetup setup;
+    setup.env = {c.locale};
+    ScratchDir here;
+    const ToolResult result =
+        runGet({"-v", "-C", "o" + odd, path, "README", "N" + odd}, here.path(), setup);
+    EXPECT_EQ(result.status, 1);
+    const std::string shownImage = base + c.shown + ".d88";
+    EXPECT_EQ(result.err,
+              line(shownImage, "README: written to o" + c.shown + "/README, 1024 bytes") +
+                  line(shownImage, "N" + c.shown + ": no such file"));
+    EXPECT_EQ(treeOf(here.path()),
+              (std::vector<std::string>{"o" + odd + "/", "o" + odd + "/README"}));
+
+    writeFile(here.file("f" + odd), Bytes());
+    const ToolResult folder = runGet({"-C", "f" + odd + "/x", path}, here.path(), setup);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err,
+              "d88get: f" + c.shown + "/x: cannot create the folder: Not a directory\n");
+
+    const ToolResult gone = runGet({missing}, here.path(), setup);
+    EXPECT_EQ(gone.status, 2);
+    const std::string shownMissing = base + c.shown + "-none.d88";
+    EXPECT_EQ(gone.err, line(shownMissing, "cannot open the image: No such file or directory"));
+    // As d88ls shows them.
+    const ToolResult listed = runLs({missing}, here.path(), {c.locale});
+    EXPECT_EQ(listed.err,
+              "d88ls: " + shownMissing + ": cannot open the image: No such file or directory\n");
+  }
+}
+
 // The first bytes of a compressed file name its kind, whatever its length; nothing is written.
 TEST_F(GetCliTest, ACompressedImageSaysSo) {
   struct Case {

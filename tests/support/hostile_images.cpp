@@ -209,7 +209,7 @@ HostileImage spineWithHeads(int disks, int pairs) {
   const Bytes records = encodeRecords(tail);
   bytes.insert(bytes.end(), records.begin(), records.end());
   // The k-th track read (disk by disk) has its head in the gap of pair pairs - 1 - k.
-  addWrappedDisks(&image, disks, [pairs, pair](int d, int t) {
+  addWrappedDisks(&image, disks, [pairs](int d, int t) {
     const int k = d * kTrackCount + t;
     return kDiskHeaderSize + pair * static_cast<std::size_t>(pairs - 1 - k) + kSectorHeaderSize;
   });
