@@ -126,12 +126,7 @@ std::vector<std::size_t> fileDataOffsets(const d88extract::test::DirEntry& entry
   for (;;) {
     offsets.push_back(sectorDataOffset(track, r));
     if (track == entry.endTrack && r == entry.endSector) break;
-    if (r == kSectorsPerTrack) {
-      ++track;
-      r = 1;
-    } else {
-      ++r;
-    }
+    d88extract::test::nextToolSector(&track, &r);
   }
   return offsets;
 }
