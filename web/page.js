@@ -56,7 +56,8 @@
     const word = WORDS.ja.messages[message.code];
     if (typeof word !== 'function') return message.text;
     const text = word(message.args || {}, message.disk);
-    return typeof text === 'string' ? text : message.text;
+    if (typeof text !== 'string') return message.text;
+    return message.disk >= 0 ? WORDS.ja.disk_prefix(message.disk) + text : text;
   }
 
   function summaryText(disk) {
@@ -545,16 +546,12 @@
       }
     }
     if (zip && zip.left_out && zip.left_out.length > 0) {
-      const names = new Map();
-      image.disks.forEach((disk) => disk.rows.forEach((entry) =>
-        names.set(`${disk.disk}/${entry.slot}`, entry.name_text)));
       const block = element('div', 'left-out');
       block.appendChild(element('p', null, words('zip_left_out')));
       const list = element('ul');
       list.setAttribute('data-left-out', '');
       zip.left_out.forEach((item) => {
-        const li = element('li', null, `${words('left_out_entry', item.disk, item.slot,
-          names.get(`${item.disk}/${item.slot}`) || '')}: ${leftOutText(item)}`);
+        const li = element('li', null, leftOutText(item));
         li.lang = 'ja';
         li.setAttribute('data-disk', String(item.disk));
         li.setAttribute('data-slot', String(item.slot));
