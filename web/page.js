@@ -13,6 +13,7 @@
   var core = null;
   var pending = null;  // a file chosen before the core was ready
   var imageName = '';
+  var imageDate = 0;
 
   function element(tag, className, text) {
     var node = document.createElement(tag);
@@ -65,9 +66,20 @@
     return (base || 'disk') + '.zip';
   }
 
+  // The zip is made a file at a time, each piece copied out before the next is made; its
+  // files carry the image file's date, in local time.
   function saveAll() {
-    var length = core._d88web_zip();
-    save(heapBytes(core._d88web_result(), length), zipName());
+    var date = new Date(imageDate);
+    if (core._d88web_zip_begin(date.getFullYear(), date.getMonth() + 1, date.getDate(),
+      date.getHours(), date.getMinutes(), date.getSeconds()) < 0) {
+      statusLine.textContent = 'The zip would be too large to make.';
+      return;
+    }
+    var pieces = [];
+    for (var length = core._d88web_zip_next(); length > 0; length = core._d88web_zip_next()) {
+      pieces.push(heapBytes(core._d88web_result(), length));
+    }
+    save(new Blob(pieces), zipName());
   }
 
   function messageList(messages) {
@@ -234,6 +246,7 @@
       }
       performance.measure('d88-checked', 'd88-chosen');
       imageName = file.name;
+      imageDate = file.lastModified;
       window.d88extractReport = data.report;
       show(data, file.name);
       var disks = data.report.images[0].disks.length;
