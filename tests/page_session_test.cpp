@@ -326,6 +326,45 @@ TEST_F(PageSessionTest, AnImageAboveTheLimitIsRefusedWithAMessage) {
             std::vector<std::string>{"not_d88_image"});
 }
 
+// An image cut short says by how much, on the disk it cuts, as d88ls says it; the file that reads
+// in full stays ok. The disk: its header, then ten tracks of five records of 16 + 1,024 bytes;
+// README is sectors 1 and 2 of track 2.
+TEST_F(PageSessionTest, ACutImageSaysByHowMuch) {
+  constexpr std::size_t kRecord = kSectorHeaderSize + kSectorSize;
+  constexpr std::size_t kTrack = kSectorsPerTrack * kRecord;
+  const Bytes whole = buildImage({toolDisk({{"README", 2, 1, 2, 2}}, kSmallDiskTracks)});
+  ASSERT_EQ(whole.size(), kDiskHeaderSize + kSmallDiskTracks * kTrack);
+  const std::size_t trackTwo = kDiskHeaderSize + 2 * kTrack;
+  struct Case {
+    std::size_t length;
+    std::string readable;  // of the summary
+    std::string counts;
+  };
+  const std::vector<Case> cases = {
+      {whole.size() - 1, "2048 readable", "1 ok, 0 damaged, 0 short, 0 unreadable"},
+      {trackTwo + kRecord + 100, "1024 readable", "0 ok, 0 damaged, 1 short, 0 unreadable"},
+      {trackTwo, "0 readable", "0 ok, 0 damaged, 0 short, 1 unreadable"},
+  };
+  ScratchDir dir;
+  const auto page = session();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length));
+    const std::string path = dir.file("cut.d88");
+    writeFile(path, cut);
+    const PageData data = split(page->load(path, cut.data(), cut.size()));
+    EXPECT_EQ(data.rest, ",\"messages\":[{\"disk\":0,\"text\":\"disk 0: the image ends " +
+                             std::to_string(whole.size() - c.length) +
+                             (whole.size() - c.length == 1 ? " byte" : " bytes") +
+                             " before the disk's end\"}],\"disks\":[{\"media_type_name\":\"2D\","
+                             "\"summary\":\"1 file, 2048 bytes, " +
+                             c.readable + ": " + c.counts +
+                             ", 0 empty, 0 refused names\",\"files\":[\"README\"]}]}");
+    // The report is d88ls's.
+    EXPECT_EQ(data.report, d88lsJson(dir, path));
+  }
+}
+
 TEST_F(PageSessionTest, AnEntrysBytesAsExtractionReadsThem) {
   const auto page = session();
   std::vector<uint8_t> out = {1, 2, 3};
