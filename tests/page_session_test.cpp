@@ -352,14 +352,20 @@ TEST_F(PageSessionTest, ACutImageSaysByHowMuch) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length));
     const std::string path = dir.file("cut.d88");
     writeFile(path, cut);
-    const PageData data = split(page->load(path, cut.data(), cut.size()));
-    EXPECT_EQ(data.rest, ",\"messages\":[{\"disk\":0,\"text\":\"disk 0: the image ends " +
-                             std::to_string(whole.size() - c.length) +
-                             (whole.size() - c.length == 1 ? " byte" : " bytes") +
-                             " before the disk's end\"}],\"disks\":[{\"media_type_name\":\"2D\","
-                             "\"summary\":\"1 file, 2048 bytes, " +
-                             c.readable + ": " + c.counts +
-                             ", 0 empty, 0 refused names\",\"files\":[\"README\"]}]}");
+    const PageData data = parse(page->load(path, cut.data(), cut.size()));
+    const JsonValue& messages = data.data["messages"];
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["disk"].integer(), 0);
+    EXPECT_EQ(messages[0]["text"].text,
+              "disk 0: the image ends " + std::to_string(whole.size() - c.length) +
+                  (whole.size() - c.length == 1 ? " byte" : " bytes") + " before the disk's end");
+    EXPECT_EQ(codes(messages), std::vector<std::string>{"cut_disk bytes=" +
+                                                        std::to_string(whole.size() - c.length)});
+    const JsonValue& disk = data.data["disks"][0];
+    EXPECT_EQ(disk["media_type_name"].text, "2D");
+    EXPECT_EQ(disk["summary"].text,
+              "1 file, 2048 bytes, " + c.readable + ": " + c.counts + ", 0 empty, 0 refused names");
+    EXPECT_EQ(disk["verdict"].text, "faults");
     // The report is d88ls's.
     EXPECT_EQ(data.report, d88lsJson(dir, path));
   }

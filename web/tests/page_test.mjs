@@ -39,6 +39,9 @@ const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 async function assertAsD88ls(page, image, name = path.basename(image)) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
+  // The files the page leaves out as d88get does, said beside the zip's control.
+  const leftOut = new Set(await page.$$eval('[data-left-out] li[data-disk][data-slot]',
+    (items) => items.map((item) => `${item.dataset.disk}/${item.dataset.slot}`)));
   assert.equal(rows.length, listed.rows.length, `${image}: rows`);
   listed.rows.forEach((want, i) => {
     const got = rows[i];
@@ -54,7 +57,8 @@ async function assertAsD88ls(page, image, name = path.basename(image)) {
     assert.equal(got.name, shownName(want.nameBytes), where);
     assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
     assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
-    assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
+    assert.equal(got.download, Number(want.readable) > 0 && !leftOut.has(`${want.disk}/${want.slot}`),
+      `${where}: a download when it reads and is not left out`);
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
   assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
@@ -193,7 +197,7 @@ test('two disks: disk-N folders, later entries of one name as NAME~2, faults sho
   await clickSave(page, 1, 3);
   await clickSave(page, 1, 5);
   const [dup, half] = await waitForDownloads(noted, 2);
-  assert.equal(dup.name, 'DUP');
+  assert.equal(dup.name, 'disk-1_DUP~2');
   assert.equal(dup.data.length, 2048);
   assert.equal(half.data.length, 2048);
 
