@@ -4,6 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -307,6 +308,9 @@ test('other layouts, no image, hostile images: d88ls\'s messages, no page error,
 test('the keyboard reaches the file input and every save', async () => {
   const { page, noted } = await openPage(browser);
   await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.lang), 'en',
+    'first the language switch');
+  await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.type), 'file');
   await loadImage(page, sample());
   await page.keyboard.press('Tab');
@@ -373,6 +377,86 @@ test('served by a static server: the page alone is fetched', async () => {
 test('the page is one file, opened from file:// with no other request', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
-  assert.deepEqual(noted.requests, [pathToFileURL(pagePath).href]);
+  // The worker's script is a blob: URL the page makes of its own text.
+  assert.deepEqual(noted.requests.filter((url) => !url.startsWith('blob:')),
+    [pathToFileURL(pagePath).href]);
+  await page.close();
+});
+
+test('the title names the product; the file control names the image once it is shown',
+  async () => {
+    const { page, noted } = await openPage(browser);
+    assert.equal(await page.title(), 'd88extract');
+    await loadImage(page, sample());
+    assert.equal(await page.$eval('[data-file-name]', (node) => node.textContent), 'sample.d88');
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  });
+
+test('a gzip-compressed image is unpacked by the page, which says so', async () => {
+  const dir = scratchDir('gzip');
+  try {
+    const image = path.join(dir, 'sample.d88.gz');
+    fs.writeFileSync(image, zlib.gzipSync(fs.readFileSync(sample())));
+    const { page, noted } = await openPage(browser);
+    await loadImage(page, image);
+    // Checked as the image it holds, under its name without .gz.
+    await assertAsD88ls(page, sample());
+    assert.deepEqual(await page.$$eval('[data-note]', (items) => items.map((i) => i.textContent)),
+      ['sample.d88.gz is gzip-compressed: this page unpacked it.']);
+    const zip = await saveZip(page, noted);
+    assert.equal(zip.name, 'sample.zip');
+    assertZipAsWritten(zip, writtenFiles(sample()), 1);
+
+    // Gzip data that unpacks to more than any image: not unpacked, the core's words for it.
+    const bomb = path.join(dir, 'zeros.d88.gz');
+    fs.writeFileSync(bomb, zlib.gzipSync(Buffer.alloc(257 * 1024 * 1024), { level: 1 }));
+    await loadImage(page, bomb);
+    assert.deepEqual(await page.$$eval('[data-note]', (items) => items.map((i) => i.textContent)),
+      ['zeros.d88.gz is gzip-compressed and unpacks to more than 268435456 bytes: ' +
+        'no image is that large.']);
+    assert.deepEqual(await pageMessages(page),
+      ['not a D88 image (gzip-compressed: decompress it first)']);
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a load is cancelled at once, and the next image loads as usual', async () => {
+  const { page, noted } = await openPage(browser);
+  const bytes = fs.readFileSync(sample()).toString('base64');
+  // The image chosen and, in the same task, the load cancelled: before the worker can answer.
+  await page.evaluate((base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], 'cancelled.d88'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    document.querySelector('[data-cancel]').click();
+  }, bytes);
+  assert.equal(await page.$eval('main', (m) => m.dataset.cancelled), 'cancelled.d88');
+  assert.equal(await page.$eval('#status', (s) => s.textContent), 'Stopped reading cancelled.d88.');
+  assert.equal(await page.$eval('[data-cancel]', (b) => b.hidden), true);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.$eval('main', (m) => m.dataset.loaded), undefined, 'never shown');
+  assert.equal(await page.$$eval('tr[data-disk]', (rows) => rows.length), 0);
+  // The new worker takes the next image, and saves from it.
+  await loadImage(page, sample());
+  await assertAsD88ls(page, sample());
+  await clickSave(page, 0, 1);
+  assert.equal((await waitForDownloads(noted, 1))[0].name, 'README');
+  assert.deepEqual(noted.errors, []);
+  await page.close();
+});
+
+test('the page answers while the core works: a second image chosen replaces the first', async () => {
+  const { page, noted } = await openPage(browser);
+  const input = await page.$('input[type=file]');
+  await input.uploadFile(path.join(images, 'two-disks.d88'));
+  await loadImage(page, sample());
+  await assertAsD88ls(page, sample());
+  assert.deepEqual(noted.errors, []);
   await page.close();
 });

@@ -242,18 +242,33 @@ export async function openPage(browser, url = pathToFileURL(pagePath).href) {
     }
   });
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  await page.waitForSelector('main[data-ready]');
   return { page, noted };
 }
 
-// Chooses the file at imagePath in the page's file input and waits for its report.
-export async function loadImage(page, imagePath) {
-  await page.evaluate(() => document.querySelector('main').removeAttribute('data-loaded'));
+// Chooses the file at imagePath in the page's file input and waits for its report; returns
+// "loaded", or "failed" when the page says it could not read the file.
+export async function loadImage(page, imagePath, { failing = false } = {}) {
+  await page.evaluate(() => {
+    const main = document.querySelector('main');
+    main.removeAttribute('data-loaded');
+    main.removeAttribute('data-failed');
+  });
   const input = await page.$('input[type=file]');
   await input.uploadFile(imagePath);
   const name = path.basename(imagePath);
-  await page.waitForFunction((expected) => document.querySelector('main').dataset.loaded === expected,
-    { timeout: 10000 }, name);
+  const outcome = await page.waitForFunction((expected) => {
+    const main = document.querySelector('main');
+    if (main.dataset.loaded === expected) return 'loaded';
+    if (main.dataset.failed === expected) return 'failed';
+    return false;
+  }, { timeout: 10000 }, name);
+  const result = await outcome.jsonValue();
+  if (!failing && result !== 'loaded') {
+    const why = await page.$eval('#image', (section) => section.textContent);
+    throw new Error(`${name}: ${why}`);
+  }
+  return result;
 }
 
 // The entry rows of the page: their data attributes, and the shown name and positions.
