@@ -432,6 +432,19 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
   EXPECT_LE(total, looping.size());
 }
 
+TEST_F(GetCliTest, AFileWhoseReadEndsBeforeTheSectorsItSharesIsWrittenAsFarAsItReads) {
+  // Track 2's sector 2 holds 512 bytes: X's read ends after sector 1, before sector 3, A's.
+  Disk disk = toolDisk({{"A", 2, 3, 2, 3}, {"X", 2, 1, 2, 5}, {"Y", 2, 1, 2, 1}}, kTracks);
+  disk.tracks[2][1].data.resize(512);
+  const std::string path = image({disk});
+  const ToolResult run = get({"-C", "out", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, line(path, "X: short, 1024 of 5120 bytes") +
+                         line(path, "Y: shares its sectors with X, not written"));
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "X"}));
+  EXPECT_EQ(readFile(work.file("out/X")), sectorRun(disk, 2, 1, 1));
+}
+
 TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
   const std::string path = image({good});
   RunSetup full;

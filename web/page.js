@@ -495,6 +495,7 @@
     if (disk.selected) {
       const summary = element('p', 'summary', summaryText(diskData));
       summary.setAttribute('data-summary', '');
+      if (diskData.summary_args) summary.setAttribute('data-args', '');
       section.appendChild(summary);
       if (disk.rows.length > 0) {
         context.preview = previewPanel(context);

@@ -206,14 +206,17 @@ export function readZip(zip) {
   return files;
 }
 
-export async function launchBrowser() {
+// A headless Chromium whose language (navigator.language, Accept-Language) is `language`.
+export async function launchBrowser({ language = 'en-US' } = {}) {
   const require = createRequire(path.join(required('D88WEB_NODE_MODULES'), 'noop.js'));
   const puppeteer = (await import(pathToFileURL(require.resolve('puppeteer-core')))).default;
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // Root on a CI machine: Chromium's sandbox needs a user namespace it may not get there.
-    args: ['--no-sandbox', '--no-first-run', '--disable-gpu'],
+    args: ['--no-sandbox', '--no-first-run', '--disable-gpu', `--lang=${language}`,
+      `--accept-lang=${language}`],
+    env: { ...process.env, LANGUAGE: language, LANG: 'C.UTF-8' },
   });
 }
 
