@@ -69,7 +69,7 @@ export function unescapeTsv(field) {
 // d88ls --tsv -a on image: its rows as objects keyed by the header's columns (the name as raw
 // bytes in nameBytes), and its messages after "d88ls: IMAGE: ".
 export function d88ls(image) {
-  const result = run(tools.d88ls, ['--tsv', '-a', image]);
+  const result = run(tools.d88ls, ['--tsv', '-a', '-u', image]);
   const lines = result.stdout.toString('latin1').split('\n').filter((line) => line !== '');
   const header = lines[0].split('\t');
   const rows = lines.slice(1).map((line) => {
@@ -97,14 +97,14 @@ export function d88lsJson(image, name = path.basename(image)) {
     dir = scratchDir('named');
     fs.copyFileSync(image, path.join(dir, name));
   }
-  const result = run(tools.d88ls, ['--json', '-a', name], { cwd: dir });
+  const result = run(tools.d88ls, ['--json', '-a', '-u', name], { cwd: dir });
   if (copy) fs.rmSync(dir, { recursive: true });
   return JSON.parse(result.stdout.toString('utf8'));
 }
 
 // The summary line of each disk d88ls -a reports on for people, in order.
 export function d88lsSummaries(image) {
-  const result = run(tools.d88ls, ['-a', image]);
+  const result = run(tools.d88ls, ['-a', '-u', image]);
   return result.stdout.toString('utf8').split('\n')
     .filter((line) => /^\d+ files?, \d+ bytes, \d+ readable: /.test(line));
 }
@@ -144,8 +144,8 @@ export const byteString = (bytes) => Buffer.from(bytes).toString('latin1');
 // expected.
 export function writtenFiles(image) {
   const dir = scratchDir('get');
-  // The page saves every file, those that share sectors too: d88get --shared-sectors.
-  const result = run(tools.d88get, ['-u', '-a', '--shared-sectors', '-C', dir, path.resolve(image)]);
+  // The page leaves out what d88get leaves out: the files of a bomb.
+  const result = run(tools.d88get, ['-u', '-a', '-C', dir, path.resolve(image)]);
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`d88get exited with ${result.status}: ${result.stderr}`);
   }
