@@ -194,9 +194,7 @@
     messages.forEach((message) => {
       const item = element('li', null, coreMessage(message));
       item.setAttribute('data-message', '');
-      if (message.code && typeof WORDS.ja.messages[message.code] === 'function') {
-        item.setAttribute('data-code', message.code);
-      }
+      if (message.code) item.setAttribute('data-code', message.code);
       list.appendChild(item);
     });
     return list;
@@ -522,7 +520,7 @@
     if (disk.selected) {
       const summary = element('p', 'summary', summaryText(diskData));
       summary.setAttribute('data-summary', '');
-      if (diskData.summary_args && WORDS.ja.summary) summary.setAttribute('data-args', '');
+      if (diskData.summary_args) summary.setAttribute('data-args', '');
       section.appendChild(summary);
       if (disk.rows.length > 0) {
         context.preview = previewPanel(context);

@@ -186,7 +186,8 @@ const WORDS = (() => {
     // The core's messages by code, from their args; those about a disk follow "ディスク N：".
     messages: {
       cannot_open: (a) => `イメージを開けません${a.reason ? `：${a.reason}` : ''}`,
-      too_large: (a) => `このページで扱える大きさを超えています（${a.size} バイト、上限 ${a.limit} バイト）`,
+      too_large: (a) => 'イメージを開けません：このページで扱える大きさを超えています' +
+        `（${a.size} バイト、上限 ${a.limit} バイト）`,
       no_disk: () => 'イメージにディスクがありません',
       not_d88_image: () => 'D88 イメージではありません',
       compressed: (a) => `D88 イメージではありません（${a.kind} 圧縮です。先に展開してください）`,
