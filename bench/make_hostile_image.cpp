@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: %s SHAPE MIB OUTPUT\n"
-        "  SHAPE: full, shared, staggered, disks, scattered, inorder, spine, claims, overlap\n",
+        "  SHAPE: full, shared, staggered, disks, scattered, inorder, spine, claims, overlap,\n"
+        "         bomb, bomb-varied\n",
         argc > 0 ? argv[0] : "make_hostile_image");
     return 2;
   }

@@ -1,5 +1,6 @@
 #include "core/extract.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -8,11 +9,17 @@
 
 namespace d88extract {
 
-int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
-                      std::vector<uint8_t>* largeBuffer, const uint8_t** data) {
+int32_t fileReadLength(const FileExtent& extent) {
   if (extent.skip < 0 || extent.size <= 0) return 0;
   const int64_t wanted = static_cast<int64_t>(extent.skip) + extent.size;
   if (wanted > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<int32_t>(wanted);
+}
+
+int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
+                      std::vector<uint8_t>* largeBuffer, const uint8_t** data, int32_t limit) {
+  const int32_t wanted = std::min(fileReadLength(extent), limit);
+  if (wanted <= 0) return 0;
 
   // A file larger than the fixed buffer is read whole into one of its own.
   uint8_t* buffer = fixedBuffer;
@@ -20,8 +27,8 @@ int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixed
     largeBuffer->resize(static_cast<std::size_t>(wanted));
     buffer = largeBuffer->data();
   }
-  const int32_t got = reader.readSectors(extent.track, extent.c, extent.h, extent.r, extent.n,
-                                         buffer, static_cast<int32_t>(wanted));
+  const int32_t got =
+      reader.readSectors(extent.track, extent.c, extent.h, extent.r, extent.n, buffer, wanted);
   if (got <= 0) return 0;
   *data = buffer;
   return got;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@ namespace d88extract {
 
 // Reads extent's skip + size bytes from reader into fixedBuffer (kFileBufferSize bytes), or into
 // *largeBuffer, resized, when they do not fit. Returns the bytes read and points *data at them;
-// 0 when skip < 0, size <= 0, skip + size exceeds INT32_MAX, or nothing could be read.
+// 0 when skip < 0, size <= 0, skip + size exceeds INT32_MAX, or nothing could be read. With
+// limit, no more than limit of those bytes are read (the first ones, as they would be read).
 int32_t readFileBytes(D88Image& reader, const FileExtent& extent, uint8_t* fixedBuffer,
-                      std::vector<uint8_t>* largeBuffer, const uint8_t** data);
+                      std::vector<uint8_t>* largeBuffer, const uint8_t** data,
+                      int32_t limit = std::numeric_limits<int32_t>::max());
+
+// The bytes readFileBytes reads of extent at most: skip + size, or 0 when it reads none.
+int32_t fileReadLength(const FileExtent& extent);
 
 // Writes length bytes of data as the file name in folder ("" for the current directory),
 // replacing what it held. Returns true when all were written. Returns false, touching nothing,

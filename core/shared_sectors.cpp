@@ -8,42 +8,67 @@
 
 namespace d88extract {
 
-SectorClaims::Claim SectorClaims::look(D88Image& reader, const FileExtent& extent,
-                                       int32_t readBytes, ReadPlaces* places,
-                                       FileOwner* holder) const {
+const SectorClaims::Range* SectorClaims::overlapping(const Claimed& claims, uint64_t first,
+                                                     uint64_t end) {
+  // Claims do not overlap: the one that starts last before end is the only one that can reach
+  // past first without starting inside [first, end), and one that starts inside is it or later.
+  const auto after = claims.lower_bound(end);
+  if (after == claims.begin()) return nullptr;
+  const auto before = std::prev(after);
+  return before->second.end > first ? &before->second : nullptr;
+}
+
+SectorClaims::Claim SectorClaims::lookAhead(D88Image& reader, const FileExtent& extent,
+                                            int32_t wanted, ReadPlaces* places, FileOwner* holder,
+                                            int32_t* judged) const {
   std::vector<std::pair<uint64_t, uint64_t>>& ranges = places->ranges;
   ranges.clear();
-  if (readBytes <= 0 || extent.n < 0 || extent.n > kMaxSizeCode) return Claim::kFree;
+  *judged = wanted;
+  if (wanted <= 0 || extent.n < 0 || extent.n > kMaxSizeCode) return Claim::kFree;
   const int32_t step = kBaseSectorLength << extent.n;
   int32_t track = extent.track;
   int32_t c = extent.c;
   int32_t h = extent.h;
   int32_t r = extent.r;
-  for (int64_t done = 0; done < readBytes; done += step) {
-    const int64_t length = std::min<int64_t>(step, readBytes - done);
+  Claimed own;  // the steps so far, as claims of no one
+  for (int64_t done = 0; done < wanted; done += step) {
+    const int64_t length = std::min<int64_t>(step, wanted - done);
     uint64_t start = 0;
-    // Every step counted was read, so its sector is found; the IDs stay bytes.
-    if (reader.readSectorPlace(track, c, h, r, extent.n, &start)) {
-      ranges.emplace_back(start, start + static_cast<uint64_t>(length));
-    }
-    reader.nextSector(&track, &c, &h, &r);
-  }
-  std::sort(ranges.begin(), ranges.end());
-  for (std::size_t i = 1; i < ranges.size(); ++i) {
-    if (ranges[i].first < ranges[i - 1].second) return Claim::kRepeated;
-  }
-  for (const auto& range : ranges) {
-    // Claims do not overlap: the one that starts last before the range's end is the only one
-    // that can reach into it.
-    const auto after = claimed.lower_bound(range.second);
-    if (after == claimed.begin()) continue;
-    const auto before = std::prev(after);
-    if (before->second.end > range.first) {
-      *holder = owners[before->second.owner];
+    // Where no sector is found the read ends; a sector found keeps the IDs bytes.
+    if (!reader.readSectorPlace(track, c, h, r, extent.n, &start)) break;
+    const uint64_t end = start + static_cast<uint64_t>(length);
+    ranges.emplace_back(start, end);
+    const Range* claim = overlapping(claimed, start, end);
+    if (claim != nullptr || overlapping(own, start, end) != nullptr) {
+      *judged = static_cast<int32_t>(done + length);
+      if (claim == nullptr) return Claim::kRepeated;
+      *holder = owners[claim->owner];
       return Claim::kShared;
     }
+    own.emplace(start, Range{end, 0});
+    reader.nextSector(&track, &c, &h, &r);
   }
   return Claim::kFree;
+}
+
+SectorClaims::Claim SectorClaims::look(D88Image& reader, const FileExtent& extent,
+                                       int32_t readBytes, ReadPlaces* places,
+                                       FileOwner* holder) const {
+  int32_t judged = 0;
+  return lookAhead(reader, extent, readBytes, places, holder, &judged);
+}
+
+void SectorClaims::keepRead(ReadPlaces* places, int32_t readBytes) {
+  std::vector<std::pair<uint64_t, uint64_t>>& ranges = places->ranges;
+  uint64_t left = readBytes > 0 ? static_cast<uint64_t>(readBytes) : 0;
+  std::size_t kept = 0;
+  for (; kept < ranges.size() && left > 0; ++kept) {
+    std::pair<uint64_t, uint64_t>& range = ranges[kept];
+    const uint64_t length = std::min(range.second - range.first, left);
+    range.second = range.first + length;
+    left -= length;
+  }
+  ranges.resize(kept);
 }
 
 void SectorClaims::take(const ReadPlaces& places, const FileOwner& owner) {
@@ -65,14 +90,10 @@ bool SectorClaims::isSeenDisk(const D88Image& reader, int32_t disk, int32_t* ear
     }
   }
   if (!any) return false;
-  for (const auto& seen : disks) {
-    if (seen.second == starts) {
-      *earlier = seen.first;
-      return true;
-    }
-  }
-  disks.emplace_back(disk, starts);
-  return false;
+  const auto seen = disks.emplace(starts, disk);
+  if (seen.second) return false;
+  *earlier = seen.first->second;
+  return true;
 }
 
 void SectorClaims::clear() {

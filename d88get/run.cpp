@@ -163,26 +163,17 @@ bool Getter::openDiskFolder(int32_t disk) {
   return true;
 }
 
-bool Getter::bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent,
-                          int32_t got, ReadPlaces* places) {
-  if (options.sharedSectors) return true;
-  FileOwner holder;
-  switch (claims.look(reader, extent, got, places, &holder)) {
-    case SectorClaims::Claim::kFree:
-      return true;
-    case SectorClaims::Claim::kShared: {
-      std::string other = showText(holder.name, sink.showsUtf8()).text;
-      if (holder.disk != disk) other += " of disk " + std::to_string(holder.disk);
-      sink.tell(options.image, shownDisk(disk), raw,
-                "shares its sectors with " + other + ", not written", kGetNotAll);
-      return false;
-    }
-    case SectorClaims::Claim::kRepeated:
-      sink.tell(options.image, shownDisk(disk), raw, "reads a sector more than once, not written",
-                kGetNotAll);
-      return false;
+void Getter::tellLeftOut(int32_t disk, const std::string& raw, SectorClaims::Claim claim,
+                         const FileOwner& holder) {
+  if (claim == SectorClaims::Claim::kRepeated) {
+    sink.tell(options.image, shownDisk(disk), raw, "reads a sector more than once, not written",
+              kGetNotAll);
+    return;
   }
-  return false;
+  std::string other = showText(holder.name, sink.showsUtf8()).text;
+  if (holder.disk != disk) other += " of disk " + std::to_string(holder.disk);
+  sink.tell(options.image, shownDisk(disk), raw,
+            "shares its sectors with " + other + ", not written", kGetNotAll);
 }
 
 void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
@@ -193,19 +184,30 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   if (diskFailed) return;
 
   const FileExtent extent = entryExtent(entry);
-  const uint8_t* data = nullptr;
-  const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
-  std::vector<std::string> reasons;
+  // A file that would be written is judged by the bomb rule before it is read, and read no
+  // further than the step that decides: a file left out costs no read of the bytes it shares.
   ReadPlaces places;
+  FileOwner holder;
+  int32_t judged = fileReadLength(extent);
+  SectorClaims::Claim claim = SectorClaims::Claim::kFree;
+  if (!options.sharedSectors && judged > 0 &&
+      (options.toStandardOutput || isWritableFileName(name.bytes.c_str()))) {
+    claim = claims.lookAhead(reader, extent, judged, &places, &holder, &judged);
+  }
+  const uint8_t* data = nullptr;
+  const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data, judged);
+  std::vector<std::string> reasons;
   bool fault = true;  // a reason is a fault but for a file left alone under -n
   if (extent.size <= 0) {
     reasons.push_back("empty");
   } else if (got <= 0) {
     reasons.push_back("unreadable");
-  } else if ((options.toStandardOutput || isWritableFileName(name.bytes.c_str())) &&
-             !bytesAreFree(disk, raw, extent, got, &places)) {
+  } else if (claim != SectorClaims::Claim::kFree && got >= judged) {
+    tellLeftOut(disk, raw, claim, holder);
     return;
   } else {
+    // The read may have ended before the step judged: what it got is free, and claimed.
+    SectorClaims::keepRead(&places, got);
     // A file cut short is written as far as it was read, as d88extract writes it.
     const int32_t length = got > extent.skip ? got - extent.skip : 0;
     std::string written;

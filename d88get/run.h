@@ -52,12 +52,10 @@ class Getter {
   bool getDisk(int32_t disk);
   // Handles one entry of the disk being read.
   void getEntry(int32_t disk, const DirectoryEntry& entry);
-  // Finds the bytes the first got bytes of extent's read come from for the file of disk `disk`
-  // whose entry's name is raw, into *places. Returns false, having told err why the file is not
-  // written, when some are a file's written before or the read takes some twice (unless
-  // --shared-sectors).
-  bool bytesAreFree(int32_t disk, const std::string& raw, const FileExtent& extent, int32_t got,
-                    ReadPlaces* places);
+  // Tells err why the file of disk `disk` whose entry's name is raw is left out by the bomb
+  // rule: claim, not kFree, as SectorClaims::lookAhead found it, with holder for kShared.
+  void tellLeftOut(int32_t disk, const std::string& raw, SectorClaims::Claim claim,
+                   const FileOwner& holder);
   // Tells whether the run's NAME patterns choose the entry (raw and, with -u, converted name),
   // noting each pattern that does.
   bool isChosen(const std::string& raw, const std::string* converted);

@@ -432,6 +432,19 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
   EXPECT_LE(total, looping.size());
 }
 
+TEST_F(GetCliTest, AFileWhoseReadEndsBeforeTheSectorsItSharesIsWrittenAsFarAsItReads) {
+  // Track 2's sector 2 holds 512 bytes: X's read ends after sector 1, before sector 3, A's.
+  Disk disk = toolDisk({{"A", 2, 3, 2, 3}, {"X", 2, 1, 2, 5}, {"Y", 2, 1, 2, 1}}, kTracks);
+  disk.tracks[2][1].data.resize(512);
+  const std::string path = image({disk});
+  const ToolResult run = get({"-C", "out", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, line(path, "X: short, 1024 of 5120 bytes") +
+                         line(path, "Y: shares its sectors with X, not written"));
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "X"}));
+  EXPECT_EQ(readFile(work.file("out/X")), sectorRun(disk, 2, 1, 1));
+}
+
 TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
   const std::string path = image({good});
   RunSetup full;
@@ -1117,6 +1130,54 @@ TEST_F(GetCliTest, AnImageThatCannotBeOpenedSaysWhy) {
     fs::permissions(locked, fs::perms::owner_all);
   }
   EXPECT_TRUE(work.list().empty());
+}
+
+// The image, the folders and the patterns are shown in every line as d88ls shows paths: control
+// bytes escaped, UTF-8 kept where the locale takes it, every other byte from 0x80 up escaped.
+TEST_F(GetCliTest, PathsAreShownAsD88lsShowsThem) {
+  if (underWine()) GTEST_SKIP() << "bytes of a path reach Windows through its code page";
+  const std::string odd = "\xe3\x82\xbd\xff\x01";
+  const std::string path = image({good}, odd + ".d88");
+  const std::string missing = images.file(odd + "-none.d88");
+  const std::string base = images.path() + "/";
+  struct Case {
+    std::string locale;
+    std::string shown;  // odd as shown
+  };
+  const std::vector<Case> cases = {
+      {"LC_ALL=C", "\\xe3\\x82\\xbd\\xff\\x01"},
+      {"LC_ALL=C.UTF-8", "\xe3\x82\xbd\\xff\\x01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    RunSetup setup;
+    setup.env = {c.locale};
+    ScratchDir here;
+    const ToolResult result =
+        runGet({"-v", "-C", "o" + odd, path, "README", "N" + odd}, here.path(), setup);
+    EXPECT_EQ(result.status, 1);
+    const std::string shownImage = base + c.shown + ".d88";
+    EXPECT_EQ(result.err,
+              line(shownImage, "README: written to o" + c.shown + "/README, 1024 bytes") +
+                  line(shownImage, "N" + c.shown + ": no such file"));
+    EXPECT_EQ(treeOf(here.path()),
+              (std::vector<std::string>{"o" + odd + "/", "o" + odd + "/README"}));
+
+    writeFile(here.file("f" + odd), Bytes());
+    const ToolResult folder = runGet({"-C", "f" + odd + "/x", path}, here.path(), setup);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err,
+              "d88get: f" + c.shown + "/x: cannot create the folder: Not a directory\n");
+
+    const ToolResult gone = runGet({missing}, here.path(), setup);
+    EXPECT_EQ(gone.status, 2);
+    const std::string shownMissing = base + c.shown + "-none.d88";
+    EXPECT_EQ(gone.err, line(shownMissing, "cannot open the image: No such file or directory"));
+    // As d88ls shows them.
+    const ToolResult listed = runLs({missing}, here.path(), {c.locale});
+    EXPECT_EQ(listed.err,
+              "d88ls: " + shownMissing + ": cannot open the image: No such file or directory\n");
+  }
 }
 
 // The first bytes of a compressed file name its kind, whatever its length; nothing is written.

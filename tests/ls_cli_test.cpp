@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,21 @@ TEST_F(LsCliTest, AnImageThatCannotBeOpenedDoesNotStopTheOthers) {
   // A fault found in another image does not lower the status.
   const std::string bad = image("bad.d88", {toolDisk({{"B", 9, 1, 9, 1}}, 3)});
   EXPECT_EQ(run({missing, bad}).status, 2);
+  if (!underWine()) {
+    // An image its user may not read, beside one it may, in a folder it may look in, from one
+    // it may work in.
+    const std::string locked = image("locked.d88", {toolDisk({{"A", 2, 1, 2, 1}}, 3)});
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::permissions(images.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(good, std::filesystem::perms::all);
+    const ToolResult denied =
+        runLsWith({"--tsv", locked, good}, work.path(), RunSetup(), RunAs::kUnprivileged);
+    EXPECT_EQ(denied.status, 2);
+    EXPECT_EQ(denied.out, kTsvHeader + row);
+    EXPECT_EQ(denied.err, "d88ls: " + locked + ": cannot open the image: Permission denied\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  }
 }
 
 TEST_F(LsCliTest, CutDirectoriesAndImagesWithoutDisksAreFaults) {

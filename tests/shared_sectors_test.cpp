@@ -85,6 +85,69 @@ TEST_F(SharedSectorsTest, AFileClaimsWhatItReadsAndAnotherThatReadsAByteOfItIsRe
             SectorClaims::Claim::kFree);
 }
 
+TEST_F(SharedSectorsTest, AReadIsJudgedBeforeItIsReadAtTheFirstStepThatDecides) {
+  // Track 2's sector 2 holds 512 bytes: a read from sector 1 ends after it, sector 1 read.
+  Disk disk = toolDisk({}, 5);
+  disk.tracks[2][1].data.resize(512);
+  OpenImage image({disk});
+  SectorClaims claims;
+  ReadPlaces places;
+  FileOwner holder;
+  int32_t judged = 0;
+  ASSERT_EQ(claims.lookAhead(image.reader, from(2, 3), 1024, &places, &holder, &judged),
+            SectorClaims::Claim::kFree);
+  EXPECT_EQ(judged, 1024);
+  claims.take(places, FileOwner{0, "A"});
+  struct Case {
+    const char* what;
+    FileExtent extent;
+    int32_t wanted;
+    SectorClaims::Claim claim;
+    int32_t judged;
+    std::size_t steps;  // the places found, the step judged the last
+  };
+  const std::vector<Case> cases = {
+      // Judged at A's sector: the read needs to go no further than its step.
+      {"from sector 3", from(2, 3), 5 * 1024, SectorClaims::Claim::kShared, 1024, 1},
+      // Sector 2's step, 1024 bytes from its data, reaches into sector 3's: judged there.
+      {"from sector 1", from(2, 1), 4 * 1024 + 10, SectorClaims::Claim::kShared, 2 * 1024, 2},
+      // Sector 4 on: never A's, every step walked; the last track (4) ends the walk.
+      {"from sector 4", from(2, 4), 20 * 1024, SectorClaims::Claim::kFree, 20 * 1024, 12},
+      {"partial last step", from(3, 1), 1500, SectorClaims::Claim::kFree, 1500, 2},
+      // Track 5 is not there: nothing to walk.
+      {"no track", from(5, 1), 1024, SectorClaims::Claim::kFree, 1024, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(claims.lookAhead(image.reader, c.extent, c.wanted, &places, &holder, &judged),
+              c.claim)
+        << c.what;
+    EXPECT_EQ(judged, c.judged) << c.what;
+    EXPECT_EQ(places.ranges.size(), c.steps) << c.what;
+    if (c.claim == SectorClaims::Claim::kShared) {
+      EXPECT_EQ(holder.name, "A") << c.what;
+    }
+  }
+  // From sector 1 the read itself ends at sector 2 (1024 bytes got, fewer than judged): what
+  // it got is free, its one place kept, and claimed.
+  ASSERT_EQ(claims.lookAhead(image.reader, from(2, 1), 5 * 1024, &places, &holder, &judged),
+            SectorClaims::Claim::kShared);
+  SectorClaims::keepRead(&places, 1024);
+  ASSERT_EQ(places.ranges.size(), 1u);
+  EXPECT_EQ(places.ranges[0].second - places.ranges[0].first, 1024u);
+  claims.take(places, FileOwner{0, "B"});
+  EXPECT_EQ(claims.lookAhead(image.reader, from(2, 1), 1, &places, &holder, &judged),
+            SectorClaims::Claim::kShared);
+  EXPECT_EQ(holder.name, "B");
+  // Cut inside a step, the last range keeps what was read of it; cut to 0, none is left.
+  ASSERT_EQ(claims.lookAhead(image.reader, from(3, 1), 3 * 1024, &places, &holder, &judged),
+            SectorClaims::Claim::kFree);
+  SectorClaims::keepRead(&places, 1024 + 100);
+  ASSERT_EQ(places.ranges.size(), 2u);
+  EXPECT_EQ(places.ranges[1].second - places.ranges[1].first, 100u);
+  SectorClaims::keepRead(&places, 0);
+  EXPECT_TRUE(places.ranges.empty());
+}
+
 // The disks the reader finds in bytes, each told as the earlier disk it is, or -1.
 std::vector<int32_t> seenDisks(const Bytes& bytes) {
   OpenImage image(bytes);

@@ -387,6 +387,17 @@ $src/plain.d88|Not a directory
 $work/nosuch|No such file or directory
 EOF
 [ ! -e "$work/none" ] || fail "a failed run made its output folder"
+# An OUTPUT_DIR that a file is in the way of is told in d88get's words, and nothing is made.
+printf 'a file' >"$work/file"
+for output in "$work/file" "$work/file/sub"; do
+  run "$src" "$output"
+  expect_run 2 "an output folder where a file is"
+  printf '%s: %s: cannot create the folder: Not a directory\n' "$prog" "$output" |
+    cmp -s - "$work/err" ||
+    fail "wrong message for an output folder where a file is: $(cat "$work/err")"
+done
+[ "$(cat "$work/file")" = 'a file' ] || fail "the file in the output folder's way changed"
+rm "$work/file"
 
 # --version, that of the d88get it runs, as its siblings have it.
 run --version
@@ -443,11 +454,12 @@ done
 
 # A cut image says so, by how much, at several lengths: cut in what no file reads, every file
 # is extracted in full and the image counts for its fault; cut into a file, that file is short.
+# The files are those d88get writes by hand, MUSIC (the last, 14,336 bytes) as long as it reads.
 cut_src="$work/cut"
 mkdir "$cut_src"
 size=$(stat -c %s "$(image sample.d88)")
-while IFS='|' read -r length expected; do
-  rm -rf "$work/cut-out"
+while IFS='|' read -r length music expected; do
+  rm -rf "$work/cut-out" "$work/cut-reference"
   head -c "$length" "$(image sample.d88)" >"$cut_src/cut.d88"
   run "$cut_src" "$work/cut-out"
   expect_run 1 "an image cut at $length bytes"
@@ -460,11 +472,48 @@ while IFS='|' read -r length expected; do
   { "$D88LS" --tsv -a -- "$cut_src/cut.d88" 2>/dev/null || true; } |
     cmp -s - "$work/cut-out/cut.d88.tsv" ||
     fail "the report of an image cut at $length bytes is not d88ls's lines"
+  mkdir -p "$work/cut-reference/cut.d88"
+  "$D88GET" -C "$work/cut-reference/cut.d88" -- "$cut_src/cut.d88" 2>/dev/null || true
+  cp "$work/cut-out/cut.d88.tsv" "$work/cut-reference/"
+  diff -r "$work/cut-reference" "$work/cut-out" >&2 &&
+    cmp -s <(tree "$work/cut-reference") <(tree "$work/cut-out") &&
+    [ "$(stat -c %s "$work/cut-out/cut.d88/MUSIC")" -eq "$music" ] ||
+    fail "an image cut at $length bytes: not the files d88get writes"
 done <<EOF
-$((size - 2))|
-100000|
-40000|MUSIC: short, 9216 of 14336 bytes
+$((size - 2))|14336|
+100000|14336|
+44000|13312|MUSIC: short, 13312 of 14336 bytes
+40000|9216|MUSIC: short, 9216 of 14336 bytes
 EOF
+
+# An image that cannot be opened fails with the system's reason, and nothing is made for it;
+# the others are extracted. Run as a user whom permission bits bind.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || fail "setpriv not found: needed to run as a user, not root"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+chmod 755 "$work"
+locked_src="$work/locked"
+mkdir -m 755 "$locked_src"
+mkdir -m 777 "$work/locked-out"
+cp "$(image sample.d88)" "$locked_src/ok.d88"
+cp "$(image sample.d88)" "$locked_src/locked.d88"
+chmod 644 "$locked_src/ok.d88"
+chmod 000 "$locked_src/locked.d88"
+status=0
+"${as_user[@]}" "$script" -q "$locked_src" "$work/locked-out" >"$work/out" 2>"$work/err" ||
+  status=$?
+chmod 700 "$work"
+expect_run 1 "an image that cannot be opened"
+{
+  printf '%s: %s: cannot open the image: Permission denied\n' "$prog" "$locked_src/locked.d88"
+  summary "1 image" 1 0 0
+} | expect_messages "an image that cannot be opened"
+printf '%s\0' ./ok.d88 ./ok.d88.tsv ./ok.d88/DATA.BIN ./ok.d88/GAME ./ok.d88/MUSIC \
+  ./ok.d88/README | LC_ALL=C sort -z | cmp -s - <(tree "$work/locked-out") ||
+  fail "an image that cannot be opened: wrong files"
+
 # Cut inside the directory track: a disk of no layout, of which nothing is written.
 rm -rf "$work/cut-out"
 head -c 6000 "$(image sample.d88)" >"$cut_src/cut.d88"

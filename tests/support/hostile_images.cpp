@@ -15,6 +15,9 @@ constexpr int kChainTracks = kTrackCount;
 constexpr std::size_t kNameLength = 16;
 constexpr std::size_t kCountOffset = 4;
 constexpr std::size_t kDataSizeOffset = 14;
+// The bomb shapes' disks and entries: the most disks a reader walks, and a full directory.
+constexpr int kBombDisks = 64;
+constexpr int kBombEntries = 318;
 
 std::string entryName(const char* prefix, int number) {
   char name[16];
@@ -206,7 +209,7 @@ HostileImage spineWithHeads(int disks, int pairs) {
   const Bytes records = encodeRecords(tail);
   bytes.insert(bytes.end(), records.begin(), records.end());
   // The k-th track read (disk by disk) has its head in the gap of pair pairs - 1 - k.
-  addWrappedDisks(&image, disks, [pairs, pair](int d, int t) {
+  addWrappedDisks(&image, disks, [pairs](int d, int t) {
     const int k = d * kTrackCount + t;
     return kDiskHeaderSize + pair * static_cast<std::size_t>(pairs - 1 - k) + kSectorHeaderSize;
   });
@@ -258,6 +261,28 @@ HostileImage fourOverlappingChains(int disks, int cells) {
   return image;
 }
 
+HostileImage sectorBomb(int disks, int entries, bool varied) {
+  const uint8_t last = static_cast<uint8_t>(kTrackCount - 1);
+  const std::vector<DirEntry> spanning(static_cast<std::size_t>(entries), {"BOMB", 0, 1, last, 5});
+  const Disk disk = toolDisk(spanning, kTrackCount);
+  HostileImage image;
+  image.bytes = disk.build();
+  image.entries = spanning;
+  // Where each track starts in the disk as built: the header, then every track's records.
+  std::vector<std::size_t> starts;
+  std::size_t at = kDiskHeaderSize;
+  for (const auto& track : disk.tracks) {
+    starts.push_back(at);
+    at += encodeRecords(track.second).size();
+  }
+  image.files.assign(static_cast<std::size_t>(entries), Bytes(at - kDiskHeaderSize));
+  addWrappedDisks(&image, disks, [&starts, varied, last](int d, int t) {
+    const bool moved = varied && t == last && d > 0;
+    return starts[static_cast<std::size_t>(moved ? d % last : t)];
+  });
+  return image;
+}
+
 bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out) {
   const int filler = static_cast<int>(bytes / kSectorHeaderSize);
   if (name == "shared") {
@@ -276,6 +301,8 @@ bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out)
     *out = frontStartedChain(64, filler - 64 * kTrackCount);
   } else if (name == "overlap") {
     *out = fourOverlappingChains(64, filler);
+  } else if (name == "bomb" || name == "bomb-varied") {
+    *out = sectorBomb(kBombDisks, kBombEntries, name == "bomb-varied");
   } else if (name == "inorder") {
     const HostileImage one = sectorsInReadOrder(kChainTracks, 319);
     const std::size_t copies = std::max<std::size_t>(1, bytes / one.bytes.size());

@@ -54,9 +54,16 @@ HostileImage frontStartedChain(int disks, int records);
 // them. No sector of the tool's layout.
 HostileImage fourOverlappingChains(int disks, int cells);
 
+// A file bomb: `entries` entries of one tool-layout disk that each read every sector of its
+// 164 tracks, stored once, and `disks` disks (headers as spineWithHeads') whose track tables all
+// lead to those tracks. With varied, disk d's last track starts at track d % 163's in place of
+// its own, so that no two disks have one track table.
+HostileImage sectorBomb(int disks, int entries, bool varied);
+
 // The hostile shapes by name, made about `bytes` long (at least 1 MiB): "shared", "staggered",
-// "disks", "scattered", "spine", "claims", "overlap", and "inorder", the scattered disks' files
-// stored in read order. Returns false for another name.
+// "disks", "scattered", "spine", "claims", "overlap", "inorder", the scattered disks' files
+// stored in read order, and "bomb" and "bomb-varied", sectorBomb(64, 318, ...) whatever bytes.
+// Returns false for another name.
 bool hostileShape(const std::string& name, std::size_t bytes, HostileImage* out);
 
 }  // namespace d88extract::test

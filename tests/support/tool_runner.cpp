@@ -176,8 +176,8 @@ ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
 }
 
 ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
-                     const RunSetup& setup) {
-  return runBinary(lsBinary(), args, cwd, RunAs::kSelf, {"LC_ALL=C"}, setup);
+                     const RunSetup& setup, RunAs as) {
+  return runBinary(lsBinary(), args, cwd, as, {"LC_ALL=C"}, setup);
 }
 
 std::string getBinary() {

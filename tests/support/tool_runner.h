@@ -75,10 +75,10 @@ std::string lsBinary();
 ToolResult runLs(const std::vector<std::string>& args, const std::string& cwd,
                  const std::vector<std::string>& env = {});
 
-// Runs d88ls with args in directory cwd, with LC_ALL=C, its streams and limits set up as
-// `setup` says.
+// Runs d88ls with args in directory cwd, as `as`, with LC_ALL=C, its streams and limits set up
+// as `setup` says.
 ToolResult runLsWith(const std::vector<std::string>& args, const std::string& cwd,
-                     const RunSetup& setup);
+                     const RunSetup& setup, RunAs as = RunAs::kSelf);
 
 // The d88get binary under test: $D88GET_BINARY if set, else the one this build made; it runs
 // under $D88EXTRACT_WRAPPER as the tool does.

@@ -4,6 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -38,6 +39,9 @@ const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 async function assertAsD88ls(page, image, name = path.basename(image)) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
+  // The files the page leaves out as d88get does, said beside the zip's control.
+  const leftOut = new Set(await page.$$eval('[data-left-out] li[data-disk][data-slot]',
+    (items) => items.map((item) => `${item.dataset.disk}/${item.dataset.slot}`)));
   assert.equal(rows.length, listed.rows.length, `${image}: rows`);
   listed.rows.forEach((want, i) => {
     const got = rows[i];
@@ -53,7 +57,8 @@ async function assertAsD88ls(page, image, name = path.basename(image)) {
     assert.equal(got.name, shownName(want.nameBytes), where);
     assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
     assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
-    assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
+    assert.equal(got.download, Number(want.readable) > 0 && !leftOut.has(`${want.disk}/${want.slot}`),
+      `${where}: a download when it reads and is not left out`);
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
   assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
@@ -81,14 +86,35 @@ function disksMessages(page) {
   ]));
 }
 
-// The zip holds exactly the files `d88get -u -a --shared-sectors` writes (writtenFiles): at its
-// root for an image of one disk, in disk-N/ folders otherwise.
+// The zip holds every file `d88get -u -a` writes (writtenFiles): at its root for an image of
+// one disk, in disk-N/ folders otherwise; of entries of one name the first under it, the later
+// ones under NAME~2, ~3 ..., the last of which d88get's file holds. Beside them only files d88get
+// does not write for their names (or writes as bytes that are no UTF-8), saved under names
+// with '_' in place of what is refused.
 function assertZipAsWritten(zip, written, diskCount) {
-  const want = new Map([...written].map(([key, data]) =>
+  // A name d88get writes as raw bytes, no UTF-8, the page saves cleaned: among the others.
+  const utf8 = new TextDecoder('utf-8', { fatal: true });
+  const isUtf8 = (key) => {
+    try { utf8.decode(Buffer.from(key, 'latin1')); return true; } catch { return false; }
+  };
+  const want = new Map([...written].filter(([key]) => isUtf8(key)).map(([key, data]) =>
     [diskCount === 1 ? key.replace(/^disk-0\//, '') : key, data]));
   const got = new Map(zip.files.map((file) => [byteString(file.nameBytes), file.data]));
-  assert.deepEqual([...got.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
-  for (const [name, data] of got) assert.ok(data.equals(want.get(name)), name);
+  assert.equal(got.size, zip.files.length, 'the zip\'s names are distinct');
+  const repeat = /^(.*?)~(\d+)((?:\.[^./]*)?)$/;
+  const lastOf = new Map();
+  for (const name of got.keys()) {
+    const found = repeat.exec(name);
+    const base = found ? found[1] + found[3] : name;
+    const n = found ? Number(found[2]) : 1;
+    if (!want.has(base)) {
+      assert.match(name, /_/, `${name}: a name d88get does not write`);
+      continue;
+    }
+    if (!lastOf.has(base) || lastOf.get(base).n < n) lastOf.set(base, { n, name });
+  }
+  assert.deepEqual([...lastOf.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
+  for (const [base, last] of lastOf) assert.ok(got.get(last.name).equals(want.get(base)), base);
 }
 
 // A download's name as d88get's files are keyed: disk-N/ and its UTF-8 bytes.
@@ -114,6 +140,31 @@ test('the sample image: every row and message as d88ls gives them, and a screens
   await page.close();
 });
 
+test('a cut image: by how much, under its disk, as d88ls says; what reads saved as d88get writes',
+  async () => {
+    const { page, noted } = await openPage(browser);
+    const whole = fs.readFileSync(sample());
+    const dir = scratchDir('cut');
+    // 100,000 bytes hold every file; 40,000 end inside MUSIC.
+    for (const [length, music] of [[100000, 'ok'], [40000, 'short']]) {
+      const image = path.join(dir, `cut-${length}.d88`);
+      fs.writeFileSync(image, whole.subarray(0, length));
+      await loadImage(page, image);
+      const rows = await assertAsD88ls(page, image);
+      const said = `disk 0: the image ends ${whole.length - length} bytes before the disk's end`;
+      assert.deepEqual(await pageMessages(page), [said], image);
+      assert.deepEqual(await disksMessages(page),
+        [['Disk 0 of 1 “SAMPLE” · media type 0x00 (2D)', said]], `${image}: under its disk`);
+      assert.equal(rows.find((row) => row.name === 'MUSIC').status, music, image);
+      const written = writtenFiles(image);
+      const zip = await saveZip(page, noted);
+      assertZipAsWritten(zip, written, 1);
+    }
+    fs.rmSync(dir, { recursive: true });
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  });
+
 test('each file and the zip hold exactly what d88get -u -a writes', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
@@ -133,7 +184,7 @@ test('each file and the zip hold exactly what d88get -u -a writes', async () => 
   await page.close();
 });
 
-test('two disks: disk-N folders, the later entry of one name wins, faults shown', async () => {
+test('two disks: disk-N folders, later entries of one name as NAME~2, faults shown', async () => {
   const image = path.join(images, 'two-disks.d88');
   const { page, noted } = await openPage(browser);
   await loadImage(page, image);
@@ -146,16 +197,16 @@ test('two disks: disk-N folders, the later entry of one name wins, faults shown'
   await clickSave(page, 1, 3);
   await clickSave(page, 1, 5);
   const [dup, half] = await waitForDownloads(noted, 2);
-  assert.equal(dup.name, 'DUP');
+  assert.equal(dup.name, 'disk-1_DUP~2');
   assert.equal(dup.data.length, 2048);
   assert.equal(half.data.length, 2048);
 
   const zip = await saveZip(page, noted);
   const byName = new Map(zip.files.map((file) => [file.name, file.data]));
-  assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/DUP',
-    'disk-1/HALF', 'disk-1/README']);
+  assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/A_B',
+    'disk-1/DUP', 'disk-1/DUP~2', 'disk-1/HALF', 'disk-1/README']);
   assertZipAsWritten(zip, writtenFiles(image), 2);
-  assert.ok(byName.get('disk-1/DUP').equals(dup.data), 'the later DUP that reads');
+  assert.ok(byName.get('disk-1/DUP~2').equals(dup.data), 'the later DUP that reads');
   assert.ok(byName.get('disk-1/HALF').equals(half.data));
   assert.equal(byName.get('disk-1/README').length, 2048);
   assert.deepEqual(noted.errors, []);
@@ -179,8 +230,7 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
 
     const zip = await saveZip(page, noted);
     assert.deepEqual(zip.files.map((file) => [file.name, file.utf8]), [
-      ['ソフト', true], ['表.BAS', true], ['ｹﾞｰﾑ', true], ['予定', true],
-      [Buffer.from([0x81, 0x58, 0xfd]).toString('latin1'), false],
+      ['ソフト', true], ['表.BAS', true], ['ｹﾞｰﾑ', true], ['予定', true], ['々_', true],
     ]);
     assert.ok(zip.files[0].data.equals(soft.data));
     const written = writtenFiles(image);
@@ -282,6 +332,9 @@ test('other layouts, no image, hostile images: d88ls\'s messages, no page error,
 test('the keyboard reaches the file input and every save', async () => {
   const { page, noted } = await openPage(browser);
   await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.lang), 'en',
+    'first the language switch');
+  await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.type), 'file');
   await loadImage(page, sample());
   await page.keyboard.press('Tab');
@@ -348,6 +401,86 @@ test('served by a static server: the page alone is fetched', async () => {
 test('the page is one file, opened from file:// with no other request', async () => {
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
-  assert.deepEqual(noted.requests, [pathToFileURL(pagePath).href]);
+  // The worker's script is a blob: URL the page makes of its own text.
+  assert.deepEqual(noted.requests.filter((url) => !url.startsWith('blob:')),
+    [pathToFileURL(pagePath).href]);
+  await page.close();
+});
+
+test('the title names the product; the file control names the image once it is shown',
+  async () => {
+    const { page, noted } = await openPage(browser);
+    assert.equal(await page.title(), 'd88extract');
+    await loadImage(page, sample());
+    assert.equal(await page.$eval('[data-file-name]', (node) => node.textContent), 'sample.d88');
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  });
+
+test('a gzip-compressed image is unpacked by the page, which says so', async () => {
+  const dir = scratchDir('gzip');
+  try {
+    const image = path.join(dir, 'sample.d88.gz');
+    fs.writeFileSync(image, zlib.gzipSync(fs.readFileSync(sample())));
+    const { page, noted } = await openPage(browser);
+    await loadImage(page, image);
+    // Checked as the image it holds, under its name without .gz.
+    await assertAsD88ls(page, sample());
+    assert.deepEqual(await page.$$eval('[data-note]', (items) => items.map((i) => i.textContent)),
+      ['sample.d88.gz is gzip-compressed: this page unpacked it.']);
+    const zip = await saveZip(page, noted);
+    assert.equal(zip.name, 'sample.zip');
+    assertZipAsWritten(zip, writtenFiles(sample()), 1);
+
+    // Gzip data that unpacks to more than any image: not unpacked, the core's words for it.
+    const bomb = path.join(dir, 'zeros.d88.gz');
+    fs.writeFileSync(bomb, zlib.gzipSync(Buffer.alloc(257 * 1024 * 1024), { level: 1 }));
+    await loadImage(page, bomb);
+    assert.deepEqual(await page.$$eval('[data-note]', (items) => items.map((i) => i.textContent)),
+      ['zeros.d88.gz is gzip-compressed and unpacks to more than 268435456 bytes: ' +
+        'no image is that large.']);
+    assert.deepEqual(await pageMessages(page),
+      ['not a D88 image (gzip-compressed: decompress it first)']);
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a load is cancelled at once, and the next image loads as usual', async () => {
+  const { page, noted } = await openPage(browser);
+  const bytes = fs.readFileSync(sample()).toString('base64');
+  // The image chosen and, in the same task, the load cancelled: before the worker can answer.
+  await page.evaluate((base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], 'cancelled.d88'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    document.querySelector('[data-cancel]').click();
+  }, bytes);
+  assert.equal(await page.$eval('main', (m) => m.dataset.cancelled), 'cancelled.d88');
+  assert.equal(await page.$eval('#status', (s) => s.textContent), 'Stopped reading cancelled.d88.');
+  assert.equal(await page.$eval('[data-cancel]', (b) => b.hidden), true);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.$eval('main', (m) => m.dataset.loaded), undefined, 'never shown');
+  assert.equal(await page.$$eval('tr[data-disk]', (rows) => rows.length), 0);
+  // The new worker takes the next image, and saves from it.
+  await loadImage(page, sample());
+  await assertAsD88ls(page, sample());
+  await clickSave(page, 0, 1);
+  assert.equal((await waitForDownloads(noted, 1))[0].name, 'README');
+  assert.deepEqual(noted.errors, []);
+  await page.close();
+});
+
+test('the page answers while the core works: a second image chosen replaces the first', async () => {
+  const { page, noted } = await openPage(browser);
+  const input = await page.$('input[type=file]');
+  await input.uploadFile(path.join(images, 'two-disks.d88'));
+  await loadImage(page, sample());
+  await assertAsD88ls(page, sample());
+  assert.deepEqual(noted.errors, []);
   await page.close();
 });
