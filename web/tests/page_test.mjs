@@ -516,3 +516,24 @@ test('the page answers while the core works: a second image chosen replaces the 
   assert.deepEqual(noted.errors, []);
   await page.close();
 });
+
+test('a browser that runs no Worker: the page says it cannot run, with no uncaught error',
+  async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.evaluateOnNewDocument(() => {
+      window.Worker = function Worker() { throw new Error('no workers here'); };
+    });
+    await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+    assert.equal(await page.$eval('#status', (node) => node.textContent),
+      'This page cannot run here: this browser cannot run its reader (a Worker).');
+    assert.equal(await page.$('main[data-ready]'), null);
+    const input = await page.$('input[type=file]');
+    await input.uploadFile(sample());
+    await page.waitForSelector('main[data-failed="sample.d88"]');
+    assert.match(await page.$eval('#image', (node) => node.textContent),
+      /^Could not read sample\.d88: this browser cannot run the page's reader$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
