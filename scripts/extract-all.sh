@@ -286,7 +286,6 @@ remove_temporaries() {
     [ -f "$path" ] && [ ! -L "$path" ] && rm -f -- "$path"
   done < <(LC_ALL=C find "$output_dir" -type f -name '.d88-partial-*' -print0 2>/dev/null)
 }
-remove_temporaries
 
 tally=$(mktemp -d) || exit 2
 # Clears the progress line, when there is one.
@@ -297,6 +296,17 @@ clear_progress() {
 }
 # An interrupted run leaves no progress line behind either.
 trap 'clear_progress; rm -rf -- "$tally"; remove_made_folders' EXIT
+# An interrupt, a hangup or a termination request from here on ends the jobs, if they have
+# started, and the run ends with its summary; one that comes before they start starts none.
+stopped_by=''
+stop_jobs() {
+  [ -n "$stopped_by" ] || stopped_by=$1
+  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
+}
+trap 'stop_jobs INT' INT
+trap 'stop_jobs TERM' TERM
+trap 'stop_jobs HUP' HUP
+remove_temporaries
 
 
 # The jobs' side. Each job is a bash given the settings below and then images, each as
@@ -567,23 +577,20 @@ pending=()
 # interrupt, a hangup or a termination request ends as a whole: each d88get removes the
 # temporary file it holds as it ends, and what was done is told below as ever.
 mkfifo "$tally/records" || exit 2
-stopped_by=''
-stop_jobs() {
-  [ -n "$stopped_by" ] || stopped_by=$1
-  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
-}
-trap 'stop_jobs INT' INT
-trap 'stop_jobs TERM' TERM
-trap 'stop_jobs HUP' HUP
-set -m
-{
-  for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
-    xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
-      "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown"
-  echo "x $?"
-} >"$tally/records" &
-job_group=$!
-set +m
+if [ -n "$stopped_by" ]; then
+  # Stopped before the jobs start: none is started.
+  echo 'x 0' >"$tally/records" &
+else
+  set -m
+  {
+    for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
+      xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
+        "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown"
+    echo "x $?"
+  } >"$tally/records" &
+  job_group=$!
+  set +m
+fi
 [ -z "$stopped_by" ] || stop_jobs "$stopped_by"
 xargs_status=0
 while :; do

@@ -582,4 +582,31 @@ for signal in TERM INT HUP; do
   [ ! -e "$work/sig-out/slow.d88" ] || fail "SIG$signal: a folder for the image ended"
 done
 
+# A termination request that comes before the jobs start (here as the temporaries of the
+# output folder are looked for) starts none, and the summary still tells what was done.
+mkdir -p "$work/early-bin"
+cat >"$work/early-bin/find" <<EOF
+#!/usr/bin/env bash
+case "\$*" in
+  *.d88-partial-*)
+    # Once: the stopped run looks for them again.
+    [ -e "$work/early-sent" ] && exec "$(command -v find)" "\$@"
+    until [ -s "$work/early-pid" ]; do sleep 0.01; done
+    : >"$work/early-sent"
+    kill -s TERM "\$(cat "$work/early-pid")" ;;
+esac
+exec "$(command -v find)" "\$@"
+EOF
+chmod +x "$work/early-bin/find"
+PATH="$work/early-bin:$PATH" "$script" -q "$sig_src" "$work/early-out" >"$work/out" 2>"$work/err" &
+echo $! >"$work/early-pid"
+status=0
+wait $! || status=$?
+[ "$status" -eq $((128 + $(kill -l TERM))) ] || fail "SIGTERM before the jobs: status $status"
+{
+  printf '%s: stopped by SIGTERM\n%s: 1 of 1 images not done\n' "$prog" "$prog"
+  summary "0 images" 0 0 0
+} | cmp -s - "$work/err" || { cat "$work/err" >&2; fail "SIGTERM before the jobs: wrong messages"; }
+[ ! -e "$work/early-out" ] || fail "SIGTERM before the jobs: the output folder was left"
+
 echo "ok: $script"
