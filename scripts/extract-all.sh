@@ -50,7 +50,7 @@ prog=${0##*/}
 # run from here.
 trap '' XFSZ
 
-usage_line="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+usage_line="Usage: $prog [-j JOBS] [-q] [-u] [--shared-sectors] SOURCE_DIR OUTPUT_DIR"
 
 print_help() {
   printf '%s\n' "$usage_line" \
@@ -64,6 +64,9 @@ print_help() {
     '  -q          show no progress line' \
     '  -u          write names that are valid Shift_JIS in UTF-8 (--utf8-names to d88get' \
     '              and d88ls)' \
+    '  --shared-sectors' \
+    '              write too what d88get leaves out by default as a file bomb'"'"'s (a file' \
+    '              that reads sectors of a file written, a disk read before)' \
     '  -h, --help  print this help and exit' \
     '  --version   print the version and exit' \
     '' \
@@ -185,6 +188,7 @@ jobs=
 jobs_given=0
 quiet=0
 utf8=0
+shared=0
 while getopts ':j:quh-:' option; do
   case $option in
     j) jobs=$OPTARG jobs_given=1 ;;
@@ -194,6 +198,10 @@ while getopts ':j:quh-:' option; do
     -)
       [ "$OPTARG" = help ] && print_help
       [ "$OPTARG" = version ] && print_version
+      if [ "$OPTARG" = shared-sectors ]; then
+        shared=1
+        continue
+      fi
       escape_into shown "--$OPTARG"
       usage_error "$shown: unknown option" ;;
     :) usage_error "-$OPTARG: a value is needed" ;;
@@ -317,7 +325,8 @@ remove_temporaries
 # extracted, partial (with files not extracted in full), failed and nolayout.
 extract_batch() {
   prog=$1 lister=$2 getter=$3 source_dir=$4 output_dir=$5 utf8=$6 tally=$7 utf8_shown=$8
-  shift 8
+  shared=$9
+  shift 9
   # A report that is not there is created only where nothing is (O_EXCL), so that a link put
   # in its place since it was checked is not followed.
   set -C
@@ -467,6 +476,7 @@ extract_one() {
   local options=(--directory="$folder")
   [ "$utf8" -eq 0 ] || options+=(--utf8-names)
   [ "$disks" -eq 1 ] || options+=(--all-disks)
+  [ "$shared" -eq 0 ] || options+=(--shared-sectors)
   lines=$("$getter" "${options[@]}" -- "$image" 2>&1 >/dev/null)
   status=$?
   pass_on "$index" d88get "$lines"
@@ -585,7 +595,8 @@ else
   {
     for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
       xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
-        "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown"
+        "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown" \
+        "$shared"
     echo "x $?"
   } >"$tally/records" &
   job_group=$!

@@ -342,7 +342,7 @@ else
 fi
 
 # Usage errors, each with its reason, the usage line and a hint; -h and --help.
-usage="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+usage="Usage: $prog [-j JOBS] [-q] [-u] [--shared-sectors] SOURCE_DIR OUTPUT_DIR"
 hint="Try '$prog --help' for more information."
 while IFS='|' read -r arguments reason; do
   eval "run $arguments"
@@ -530,6 +530,25 @@ expect_run 0 "a second disk that is a header ending at the file's end"
 printf '%s\0' ./bare-second.d88 ./bare-second.d88.tsv ./bare-second.d88/disk-0 \
   ./bare-second.d88/disk-0/ONE | LC_ALL=C sort -z | cmp -s - <(tree "$work/bare-out") ||
   fail "a second disk that is a header ending at the file's end: wrong files"
+
+# Files that share their sectors are left out as d88get leaves them, and the image counts as
+# one with files not extracted in full; --shared-sectors writes them all.
+shared_src="$work/shared"
+mkdir "$shared_src"
+cp "$(image shared.d88)" "$shared_src/"
+run "$shared_src" "$work/shared-out"
+expect_run 1 "files that share their sectors"
+{
+  printf '%s: %s: B: shares its sectors with A, not written\n' "$prog" "$shared_src/shared.d88"
+  summary "1 image" 0 1 0
+} | expect_messages "files that share their sectors"
+printf '%s\0' ./shared.d88 ./shared.d88.tsv ./shared.d88/A | LC_ALL=C sort -z |
+  cmp -s - <(tree "$work/shared-out") || fail "files that share their sectors: wrong files"
+run --shared-sectors "$shared_src" "$work/shared-all"
+expect_run 0 "--shared-sectors"
+summary "1 image" 0 0 0 | expect_messages "--shared-sectors"
+printf '%s\0' ./shared.d88 ./shared.d88.tsv ./shared.d88/A ./shared.d88/B | LC_ALL=C sort -z |
+  cmp -s - <(tree "$work/shared-all") || fail "--shared-sectors: wrong files"
 
 # What runs killed outright left in OUTPUT_DIR goes at the start, a running process's stays; a
 # termination request, an interrupt or a hangup ends the jobs, and the summary still tells what
