@@ -5,8 +5,8 @@
 
 #include "image/d88_format.h"
 
-// The media type byte of a disk header (byte 27), which the reader keeps as read: the values a
-// D88 writer gives and the names of the media they stand for, for every front end.
+// The media type byte of a disk header (at kMediaTypeOffset), which the reader keeps as read:
+// the values a D88 writer gives and the names of the media they stand for, for every front end.
 namespace d88extract {
 
 struct MediaType {

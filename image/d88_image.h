@@ -130,7 +130,8 @@ class D88Image {
   int readTrackIds(int32_t track, uint8_t* dest, int32_t len);
 
   // What a sector record's header says of the sector beside its ID: the deleted-data mark
-  // (byte 7) and the status the controller reported when the disk was read (byte 8).
+  // (kDeletedMarkOffset) and the status the controller reported when the disk was read
+  // (kStatusOffset).
   struct SectorMarks {
     uint8_t deletedMark;
     uint8_t status;

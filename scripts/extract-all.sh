@@ -271,6 +271,8 @@ remove_made_folders() {
 }
 if ! reason=$(mkdir -p -- "$2" 2>&1); then
   remove_made_folders
+  # A file where the folder goes: the words d88get gives for it, rather than mkdir's.
+  if [ -e "$2" ] && [ ! -d "$2" ]; then reason='Not a directory'; fi
   escape_into shown "$2"
   printf '%s: %s: cannot create the folder: %s\n' "$prog" "$shown" "${reason##*: }" >&2
   exit 2

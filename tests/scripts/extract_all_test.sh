@@ -387,6 +387,17 @@ $src/plain.d88|Not a directory
 $work/nosuch|No such file or directory
 EOF
 [ ! -e "$work/none" ] || fail "a failed run made its output folder"
+# An OUTPUT_DIR that a file is in the way of is told in d88get's words, and nothing is made.
+printf 'a file' >"$work/file"
+for output in "$work/file" "$work/file/sub"; do
+  run "$src" "$output"
+  expect_run 2 "an output folder where a file is"
+  printf '%s: %s: cannot create the folder: Not a directory\n' "$prog" "$output" |
+    cmp -s - "$work/err" ||
+    fail "wrong message for an output folder where a file is: $(cat "$work/err")"
+done
+[ "$(cat "$work/file")" = 'a file' ] || fail "the file in the output folder's way changed"
+rm "$work/file"
 
 # --version, that of the d88get it runs, as its siblings have it.
 run --version

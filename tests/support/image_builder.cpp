@@ -19,11 +19,6 @@ void putLe32(Bytes& out, std::size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-constexpr std::size_t kWriteProtectOffset = 26;
-constexpr std::size_t kMediaTypeOffset = 27;
-constexpr std::size_t kDiskSizeOffset = 28;
-constexpr std::size_t kTrackTableOffset = 32;
-constexpr std::size_t kDiskNameSize = 16;
 constexpr std::size_t kNameFieldSize = 8;
 constexpr std::size_t kStartTrackOffset = 8;
 
@@ -33,14 +28,15 @@ Bytes encodeRecords(const std::vector<SectorRecord>& records) {
   Bytes out;
   for (const SectorRecord& record : records) {
     Bytes header(kSectorHeaderSize, 0);
-    header[0] = record.c;
-    header[1] = record.h;
-    header[2] = record.r;
-    header[3] = record.n;
-    putLe16(header, 4, record.sectorCount);
-    header[7] = record.deletedMark;
-    header[8] = record.status;
-    putLe16(header, 14, record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
+    header[kCylinderOffset] = record.c;
+    header[kHeadOffset] = record.h;
+    header[kRecordOffset] = record.r;
+    header[kSizeCodeOffset] = record.n;
+    putLe16(header, kSectorCountOffset, record.sectorCount);
+    header[kDeletedMarkOffset] = record.deletedMark;
+    header[kStatusOffset] = record.status;
+    putLe16(header, kDataSizeOffset,
+            record.dataSizeField.value_or(static_cast<uint16_t>(record.data.size())));
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), record.data.begin(), record.data.end());
   }
@@ -49,21 +45,23 @@ Bytes encodeRecords(const std::vector<SectorRecord>& records) {
 
 Bytes Disk::build() const {
   const int entries = std::clamp(trackTableEntries, 0, kTrackCount);
-  Bytes out(kTrackTableOffset + 4 * static_cast<std::size_t>(entries), 0);
-  std::copy_n(name.begin(), std::min(name.size(), kDiskNameSize), out.begin());
+  Bytes out(kTrackOffsetsOffset + kTrackOffsetSize * static_cast<std::size_t>(entries), 0);
+  std::copy_n(name.begin(), std::min(name.size(), kDiskNameSize), out.begin() + kDiskNameOffset);
   out[kWriteProtectOffset] = writeProtect;
   out[kMediaTypeOffset] = mediaType;
   for (const auto& [track, records] : tracks) {
     if (track >= 0 && track < entries) {
-      putLe32(out, kTrackTableOffset + 4 * track, static_cast<uint32_t>(out.size()));
+      putLe32(out, kTrackOffsetsOffset + kTrackOffsetSize * track,
+              static_cast<uint32_t>(out.size()));
     }
     const Bytes chain = encodeRecords(records);
     out.insert(out.end(), chain.begin(), chain.end());
   }
-  // A short table's header may be followed by less than the rest of 688 bytes.
+  // A short table's header may be followed by less than the rest of kDiskHeaderSize bytes.
   if (out.size() < kDiskHeaderSize) out.resize(kDiskHeaderSize, 0);
   for (const auto& [track, offset] : trackOffsetOverrides) {
-    if (track >= 0 && track < entries) putLe32(out, kTrackTableOffset + 4 * track, offset);
+    if (track >= 0 && track < entries)
+      putLe32(out, kTrackOffsetsOffset + kTrackOffsetSize * track, offset);
   }
   putLe32(out, kDiskSizeOffset, diskSizeField.value_or(static_cast<uint32_t>(out.size())));
   for (const auto& [at, byte] : headerBytes) {

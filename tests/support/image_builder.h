@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "image/d88_format.h"
+
 namespace d88extract::test {
 
-constexpr std::size_t kDiskHeaderSize = 688;
-constexpr std::size_t kSectorHeaderSize = 16;
-constexpr int kTrackCount = 164;
+// The container's sizes, from its one table.
+using d88extract::kDiskHeaderSize;
+using d88extract::kSectorHeaderSize;
+using d88extract::kTrackCount;
+
 constexpr int kSectorsPerTrack = 5;
 constexpr std::size_t kSectorSize = 1024;
 constexpr uint8_t kSizeCode = 3;
@@ -34,8 +38,8 @@ struct SectorRecord {
   uint8_t r = 1;
   uint8_t n = kSizeCode;
   uint16_t sectorCount = kSectorsPerTrack;
-  uint8_t deletedMark = 0;  // header byte 7
-  uint8_t status = 0;       // header byte 8
+  uint8_t deletedMark = 0;  // at kDeletedMarkOffset
+  uint8_t status = 0;       // at kStatusOffset
   Bytes data;
   // Written as the header's data size in place of data.size(), to fake a record that claims
   // more or less data than follows it.
@@ -43,8 +47,8 @@ struct SectorRecord {
 };
 
 struct Disk {
-  std::string name;          // up to 16 bytes written at header offset 0; the rest stays zero
-  uint8_t writeProtect = 0;  // header byte 26
+  std::string name;          // up to kDiskNameSize bytes at kDiskNameOffset; the rest stays zero
+  uint8_t writeProtect = 0;  // at kWriteProtectOffset
   uint8_t mediaType = 0;
   std::map<int, std::vector<SectorRecord>> tracks;  // track index -> records, in stored order
   // Written in place of the true length (header plus all records) when set.
@@ -53,7 +57,8 @@ struct Disk {
   std::map<int, uint32_t> trackOffsetOverrides;
   // The entries of the track table that are written: fewer than 164 (160, as some writers
   // give) make the header that much shorter, so that the first track starts at
-  // 32 + 4 * trackTableEntries and fills the rest of the 688 bytes a reader takes for it.
+  // kTrackOffsetsOffset + kTrackOffsetSize * trackTableEntries and fills the rest of the
+  // kDiskHeaderSize bytes a reader takes for it.
   int trackTableEntries = kTrackCount;
   // Header bytes written last, over everything else, by offset (a 17th name byte, the
   // reserved bytes).

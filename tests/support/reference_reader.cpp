@@ -3,34 +3,30 @@
 #include <algorithm>
 #include <climits>
 
+#include "image/d88_format.h"
+#include "image/little_endian.h"
+
 namespace d88extract::test {
-namespace {
-
-constexpr uint64_t kMediaTypeOffset = 27;
-constexpr uint64_t kDiskSizeOffset = 28;
-constexpr uint64_t kTrackTableOffset = 32;
-constexpr int kMaxSizeCode = 23;
-
-}  // namespace
 
 ReferenceReader::ReferenceReader(const uint8_t* data, std::size_t size) : data(data), size(size) {
   uint32_t offset = 0;
   while (disks.size() < static_cast<std::size_t>(kMaxDisks) && fits(offset, kDiskHeaderSize)) {
     disks.push_back(offset);
-    offset += le32(offset + kDiskSizeOffset);
+    offset += decodeLe32(data + offset + kDiskSizeOffset);
   }
 }
 
 void ReferenceReader::select(int32_t disk) {
   start = disks[static_cast<std::size_t>(disk)];
-  diskSize = le32(start + kDiskSizeOffset);
+  diskSize = decodeLe32(data + start + kDiskSizeOffset);
   for (int t = 0; t < kTrackCount; ++t) {
-    trackOffsets[t] = le32(start + kTrackTableOffset + 4 * static_cast<uint64_t>(t));
+    trackOffsets[t] = decodeLe32(data + start + kTrackOffsetsOffset +
+                                 kTrackOffsetSize * static_cast<uint64_t>(t));
   }
   mediaType = data[start + kMediaTypeOffset];
   name.clear();
-  for (std::size_t i = 0; i < kDiskNameSize && data[start + i] != 0; ++i) {
-    name.push_back(static_cast<char>(data[start + i]));
+  for (std::size_t i = 0; i < kDiskNameSize && data[start + kDiskNameOffset + i] != 0; ++i) {
+    name.push_back(static_cast<char>(data[start + kDiskNameOffset + i]));
   }
 }
 
@@ -46,13 +42,14 @@ bool ReferenceReader::findRecord(int32_t track, int32_t c, int32_t h, int32_t r,
   for (int64_t i = 0;; ++i) {
     if (!fits(at, kSectorHeaderSize)) return false;
     const uint8_t* header = data + at;
-    const int sectorCount = header[4] | header[5] << 8;
+    const int sectorCount = decodeLe16(header + kSectorCountOffset);
     if (sectorCount == 0) return false;
-    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
+        header[kSizeCodeOffset] == n) {
       *found = at;
       return true;
     }
-    at += kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
+    at += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
     if (i == sectorCount - 1) return false;
   }
 }
@@ -62,7 +59,7 @@ int ReferenceReader::readSector(int32_t track, int32_t c, int32_t h, int32_t r, 
   out->clear();
   uint64_t at = 0;
   if (maxLen < 0 || !findRecord(track, c, h, r, n, &at)) return 0;
-  const int dataSize = data[at + 14] | data[at + 15] << 8;
+  const int dataSize = decodeLe16(data + at + kDataSizeOffset);
   at += kSectorHeaderSize;
   const uint64_t wanted = static_cast<uint64_t>(std::min(dataSize, maxLen));
   const uint64_t available = at < size ? std::min<uint64_t>(wanted, size - at) : 0;
@@ -74,7 +71,7 @@ bool ReferenceReader::readSectorMarks(int32_t track, int32_t c, int32_t h, int32
                                       D88Image::SectorMarks* out) const {
   uint64_t at = 0;
   if (!findRecord(track, c, h, r, n, &at)) return false;
-  *out = {data[at + 7], data[at + 8]};
+  *out = {data[at + kDeletedMarkOffset], data[at + kStatusOffset]};
   return true;
 }
 
@@ -82,7 +79,7 @@ int ReferenceReader::readSectors(int32_t track, int32_t c, int32_t h, int32_t r,
                                  int32_t len, std::vector<uint8_t>* out) const {
   out->clear();
   if (len <= 0 || n < 0 || n > kMaxSizeCode) return 0;
-  const int32_t step = 128 << n;
+  const int32_t step = kBaseSectorLength << n;
   std::vector<uint8_t> sector;
   while (static_cast<int32_t>(out->size()) < len) {
     const int32_t thisStep = std::min(step, len - static_cast<int32_t>(out->size()));
@@ -108,12 +105,12 @@ int ReferenceReader::readTrackIds(int32_t track, int32_t len, std::vector<uint8_
   out->clear();
   uint64_t at = 0;
   if (!trackStart(track, &at)) return 0;
-  for (int64_t i = 0; static_cast<int64_t>(out->size()) + 4 <= len; ++i) {
+  for (int64_t i = 0; static_cast<int64_t>(out->size() + D88Image::kTrackIdSize) <= len; ++i) {
     if (!fits(at, kSectorHeaderSize)) break;
     const uint8_t* header = data + at;
-    out->insert(out->end(), header, header + 4);
-    at += kSectorHeaderSize + static_cast<uint64_t>(header[14] | header[15] << 8);
-    if (i == (header[4] | header[5] << 8) - 1) break;
+    out->insert(out->end(), header, header + D88Image::kTrackIdSize);
+    at += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+    if (i == decodeLe16(header + kSectorCountOffset) - 1) break;
   }
   return static_cast<int>(out->size());
 }
@@ -123,21 +120,20 @@ int ReferenceReader::readTrackRecords(int32_t track, int32_t maxRecords,
   out->clear();
   std::vector<uint8_t> ids;
   if (maxRecords < 1) return 0;
-  const int64_t len = std::min<int64_t>(int64_t{4} * maxRecords, INT32_MAX);
+  const int64_t len = std::min<int64_t>(int64_t{D88Image::kTrackIdSize} * maxRecords, INT32_MAX);
   readTrackIds(track, static_cast<int32_t>(len), &ids);
   // The marks of the records those IDs came from, found by walking the track once more.
   uint64_t at = 0;
   trackStart(track, &at);
-  for (std::size_t i = 0; i < ids.size(); i += 4) {
-    out->push_back({ids[i], ids[i + 1], ids[i + 2], ids[i + 3], {data[at + 7], data[at + 8]}});
-    at += kSectorHeaderSize + static_cast<uint64_t>(data[at + 14] | data[at + 15] << 8);
+  for (std::size_t i = 0; i < ids.size(); i += D88Image::kTrackIdSize) {
+    out->push_back({ids[i],
+                    ids[i + 1],
+                    ids[i + 2],
+                    ids[i + 3],
+                    {data[at + kDeletedMarkOffset], data[at + kStatusOffset]}});
+    at += kSectorHeaderSize + decodeLe16(data + at + kDataSizeOffset);
   }
   return static_cast<int>(out->size());
-}
-
-uint32_t ReferenceReader::le32(uint64_t at) const {
-  return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-         static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
 }
 
 bool ReferenceReader::trackStart(int32_t track, uint64_t* at) const {

@@ -45,7 +45,6 @@ class ReferenceReader {
 
  private:
   bool fits(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
-  uint32_t le32(uint64_t at) const;
   bool trackStart(int32_t track, uint64_t* at) const;
   // The offset of the header of the record readSector(track, c, h, r, n) reads; false if none.
   bool findRecord(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint64_t* at) const;

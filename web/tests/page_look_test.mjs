@@ -236,7 +236,7 @@ function pageWords() {
 
 // Latin words that stay as they are in Japanese: the product, the formats, the media types,
 // the folder names the saves are given, and what stays the disk's own.
-const kLatinInJapanese = /^(d88extract|D88|Shift_JIS|gzip|\.zip|zip|KiB|disk-\d+_|2D|2DD|2HD|English)$/;
+const kLatinInJapanese = /^(d88extract|D88|Shift_JIS|JIS|gzip|\.zip|zip|KiB|disk-\d+_|2D|2DD|2HD|English)$/;
 
 test('a browser in Japanese gets the page in Japanese; the switch to English is remembered',
   async () => {
