@@ -49,6 +49,16 @@ prog=${0##*/}
 # A write past the file size limit fails as a write, and is reported, here and in every program
 # run from here.
 trap '' XFSZ
+# An interrupt, a hangup or a termination request ends the jobs, if they have started, and the
+# run ends with its summary; one that comes before they start starts none.
+stopped_by=''
+stop_jobs() {
+  [ -n "$stopped_by" ] || stopped_by=$1
+  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
+}
+trap 'stop_jobs INT' INT
+trap 'stop_jobs TERM' TERM
+trap 'stop_jobs HUP' HUP
 
 usage_line="Usage: $prog [-j JOBS] [-q] [-u] [--shared-sectors] SOURCE_DIR OUTPUT_DIR"
 
@@ -306,16 +316,6 @@ clear_progress() {
 }
 # An interrupted run leaves no progress line behind either.
 trap 'clear_progress; rm -rf -- "$tally"; remove_made_folders' EXIT
-# An interrupt, a hangup or a termination request from here on ends the jobs, if they have
-# started, and the run ends with its summary; one that comes before they start starts none.
-stopped_by=''
-stop_jobs() {
-  [ -n "$stopped_by" ] || stopped_by=$1
-  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
-}
-trap 'stop_jobs INT' INT
-trap 'stop_jobs TERM' TERM
-trap 'stop_jobs HUP' HUP
 remove_temporaries
 
 
