@@ -57,6 +57,7 @@ const WORDS = (() => {
     save: 'Save',
     save_label: (name, bytes) => `Save ${name} (${plural(bytes, 'byte', 'bytes')})`,
     show: 'Show',
+    hide: 'Hide',
     show_label: (name) => `Show what ${name} holds`,
     own_name: 'its own name',
     why_sjis: 'converted from Shift_JIS',
@@ -73,7 +74,6 @@ const WORDS = (() => {
     zip_refused: (bytes, limit) => `The zip would hold ${bytes} bytes, more than the ` +
       `${limit} this page writes: save the files one by one.`,
     zip_failed: (why) => `The zip could not be made: ${why}`,
-    left_out_entry: (disk, slot, name) => `disk ${disk} slot ${slot} (${name})`,
     preview_heading: (name) => `What ${name} holds`,
     preview_note: 'The first 64 KiB: offsets, bytes in hex, and the text as Shift_JIS ' +
       '(control bytes as dots).',
@@ -93,8 +93,6 @@ const WORDS = (() => {
     kind_error: 'with errors',
     kind_deleted: 'deleted data',
     kind_count: (count) => `${count}`,
-    summary: null,  // the core's own line
-    messages: {},
   };
 
   const ja = {
@@ -147,6 +145,7 @@ const WORDS = (() => {
     save: '保存',
     save_label: (name, bytes) => `${name} を保存（${bytes} バイト）`,
     show: '中身',
+    hide: '隠す',
     show_label: (name) => `${name} の中身を表示`,
     own_name: 'エントリの名前のまま',
     why_sjis: 'シフト JIS から変換',
@@ -162,7 +161,6 @@ const WORDS = (() => {
     zip_refused: (bytes, limit) => `zip は ${bytes} バイトになり、このページで書ける ${limit} ` +
       'バイトを超えます。ファイルを一つずつ保存してください。',
     zip_failed: (why) => `zip を作れませんでした：${why}`,
-    left_out_entry: (disk, slot, name) => `ディスク ${disk} スロット ${slot}（${name}）`,
     preview_heading: (name) => `${name} の中身`,
     preview_note: '先頭 64 KiB：オフセット、16 進のバイト、シフト JIS の文字（制御文字は点）。',
     preview_empty: 'このファイルには読めるバイトがありません。',
@@ -181,8 +179,34 @@ const WORDS = (() => {
     kind_error: 'エラーあり',
     kind_deleted: '削除データ',
     kind_count: (count) => `${count}`,
-    summary: null,
-    messages: {},
+    // A disk's summary line, from its summary_args.
+    summary: (a) => `ファイル ${a.files} 個、${a.bytes} バイト、読めたのは ${a.readable} バイト：` +
+      `正常 ${a.ok}、損傷あり ${a.damaged}、途中まで ${a.short}、読めない ${a.unreadable}、` +
+      `空 ${a.empty}、拒否した名前 ${a.refused}`,
+    // The core's messages by code, from their args; those about a disk follow "ディスク N：".
+    messages: {
+      cannot_open: (a) => `イメージを開けません${a.reason ? `：${a.reason}` : ''}`,
+      too_large: (a) => 'イメージを開けません：このページで扱える大きさを超えています' +
+        `（${a.size} バイト、上限 ${a.limit} バイト）`,
+      no_disk: () => 'イメージにディスクがありません',
+      not_d88_image: () => 'D88 イメージではありません',
+      compressed: (a) => `D88 イメージではありません（${a.kind} 圧縮です。先に展開してください）`,
+      header_unread: () => 'ディスクのヘッダーを読み取れません',
+      cut_disk: (a) => `イメージがディスクの終わりより ${a.bytes} バイト手前で終わっています`,
+      no_track_one: () => 'この形式のディスクではありません：トラック 1 にセクタがありません',
+      unformatted: () => '未フォーマット：どのトラックにもセクタがありません',
+      other_layout: (a) => 'この形式のディスクではありません：トラック 1 は ' +
+        `${(a.sizes || []).join('・')} バイトのセクタ ${a.records} 個${a.more_than ? '超' : ''}` +
+        `${a.ids_wrong ? '（C 0、H 1、R 1〜5 ではありません）' : ''}`,
+      directory_short: (a) =>
+        `ディレクトリのトラックは ${a.of} バイトのうち ${a.read} バイトしか読めませんでした`,
+      same_disk: (a) => `ディスク ${a.disk} と同じディスクのため、読み取りません`,
+      shared_sectors: (a, disk) => `${a.name}：${a.other}` +
+        `${a.other_disk !== undefined && a.other_disk !== disk ? `（ディスク ${a.other_disk}）` : ''}` +
+        ' とセクタを共有しているため、書き出しません',
+      repeated_sectors: (a) => `${a.name}：同じセクタを二度以上読むため、書き出しません`,
+    },
+    disk_prefix: (disk) => `ディスク ${disk}：`,
   };
 
   return { en, ja };

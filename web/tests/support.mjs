@@ -172,8 +172,8 @@ export function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// Reads a zip of stored files through its central directory: [{name, nameBytes, utf8, data}],
-// each checked against its local header and CRC-32 (throws on any disagreement).
+// Reads a zip of stored files through its central directory: [{name, nameBytes, utf8, data,
+// date}], each checked against its local header and CRC-32 (throws on any disagreement).
 export function readZip(zip) {
   const end = zip.length - 22;
   if (zip.readUInt32LE(end) !== 0x06054b50) throw new Error('no end record where expected');
@@ -184,6 +184,8 @@ export function readZip(zip) {
     if (zip.readUInt32LE(at) !== 0x02014b50) throw new Error(`central record ${i}`);
     const flags = zip.readUInt16LE(at + 8);
     const method = zip.readUInt16LE(at + 10);
+    const dosTime = zip.readUInt16LE(at + 12);
+    const dosDate = zip.readUInt16LE(at + 14);
     const crc = zip.readUInt32LE(at + 16);
     const size = zip.readUInt32LE(at + 24);
     const nameLength = zip.readUInt16LE(at + 28);
@@ -192,6 +194,9 @@ export function readZip(zip) {
     at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
     if (method !== 0) throw new Error(`method ${method}`);
     if (zip.readUInt32LE(local) !== 0x04034b50) throw new Error(`local header ${i}`);
+    if (zip.readUInt16LE(local + 10) !== dosTime || zip.readUInt16LE(local + 12) !== dosDate) {
+      throw new Error(`local date ${i}`);
+    }
     if (!zip.subarray(local + 30, local + 30 + nameLength).equals(nameBytes)) {
       throw new Error(`local name ${i}`);
     }
@@ -199,8 +204,12 @@ export function readZip(zip) {
     const data = zip.subarray(dataStart, dataStart + size);
     if (crc32(data) !== crc) throw new Error(`CRC of ${nameBytes}`);
     const utf8 = (flags & 0x800) !== 0;
+    // The MS-DOS date and time: [year, month, day, hour, minute, second].
+    const date = [1980 + (dosDate >> 9), (dosDate >> 5) & 0xf, dosDate & 0x1f, dosTime >> 11,
+      (dosTime >> 5) & 0x3f, (dosTime & 0x1f) * 2];
     files.push({
       name: utf8 ? nameBytes.toString('utf8') : nameBytes.toString('latin1'), nameBytes, utf8, data,
+      date,
     });
   }
   return files;
