@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
@@ -430,6 +431,34 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
     if (entry.is_regular_file()) total += entry.file_size();
   }
   EXPECT_LE(total, looping.size());
+}
+
+// The number of lines of text that hold part.
+int linesHolding(const std::string& text, const std::string& part) {
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (text.substr(start, end - start).find(part) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST_F(GetCliTest, AFileBombWritesItsSectorsOnce) {
+  // Four disks on one set of tracks, five entries each over all of them: one file is written,
+  // every other entry and disk told. With every disk's tables unlike, each disk's entries are
+  // left out one by one.
+  for (const bool varied : {false, true}) {
+    SCOPED_TRACE(varied ? "varied" : "alike");
+    const HostileImage bomb = sectorBomb(4, 5, varied);
+    writeFile(images.file("bomb.d88"), bomb.bytes);
+    const ToolResult run = get({"-a", "-p", images.file("bomb.d88")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(textBytes(run.out), bomb.files[0]);
+    EXPECT_EQ(linesHolding(run.err, "disk 0: BOMB: shares its sectors with BOMB, not written"), 4);
+    EXPECT_EQ(linesHolding(run.err, ": BOMB: shares its sectors with BOMB of disk 0, not written"),
+              varied ? 15 : 0);
+    EXPECT_EQ(linesHolding(run.err, ": the same disk as disk 0, not read"), varied ? 0 : 3);
+  }
 }
 
 TEST_F(GetCliTest, AFileWhoseReadEndsBeforeTheSectorsItSharesIsWrittenAsFarAsItReads) {
