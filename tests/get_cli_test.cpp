@@ -462,16 +462,26 @@ TEST_F(GetCliTest, AFileBombWritesItsSectorsOnce) {
 }
 
 TEST_F(GetCliTest, AFileWhoseReadEndsBeforeTheSectorsItSharesIsWrittenAsFarAsItReads) {
-  // Track 2's sector 2 holds 512 bytes: X's read ends after sector 1, before sector 3, A's.
-  Disk disk = toolDisk({{"A", 2, 3, 2, 3}, {"X", 2, 1, 2, 5}, {"Y", 2, 1, 2, 1}}, kTracks);
+  // Sector 2 of tracks 2 and 3 holds 512 bytes: a read from sector 1 ends after it. X is
+  // judged free, ends there and takes sector 1 alone, so A is A's; X2 is judged at A2's
+  // sector, which its read does not reach.
+  Disk disk = toolDisk({{"X", 2, 1, 2, 5},
+                        {"A", 2, 3, 2, 3},
+                        {"Y", 2, 1, 2, 1},
+                        {"A2", 3, 3, 3, 3},
+                        {"X2", 3, 1, 3, 5}},
+                       kTracks);
   disk.tracks[2][1].data.resize(512);
+  disk.tracks[3][1].data.resize(512);
   const std::string path = image({disk});
   const ToolResult run = get({"-C", "out", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, line(path, "X: short, 1024 of 5120 bytes") +
-                         line(path, "Y: shares its sectors with X, not written"));
-  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "X"}));
+                         line(path, "Y: shares its sectors with X, not written") +
+                         line(path, "X2: short, 1024 of 5120 bytes"));
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "A2", "X", "X2"}));
   EXPECT_EQ(readFile(work.file("out/X")), sectorRun(disk, 2, 1, 1));
+  EXPECT_EQ(readFile(work.file("out/X2")), sectorRun(disk, 3, 1, 1));
 }
 
 TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {
