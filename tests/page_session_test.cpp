@@ -23,6 +23,7 @@
 #include "d88get/run.h"
 #include "d88ls/run.h"
 #include "image/d88_format.h"
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/json_value.h"
@@ -479,7 +480,12 @@ TEST_F(PageSessionTest, HexLinesDecodeShiftJisAndLineUpAShortLine) {
 // entries' extents.
 TEST_F(PageSessionTest, TheMapsCellsAgainstTheTracksAndTheExtents) {
   ScratchDir dir;
-  Disk disk = toolDisk({{"A", 2, 1, 2, 2}, {"B", 2, 5, 3, 1}, {"C", 3, 4, 4, 2}, {"D", 9, 5, 9, 5}},
+  // E's one sector is A's second: a cell belongs to the first entry whose extent holds it.
+  Disk disk = toolDisk({{"A", 2, 1, 2, 2},
+                        {"B", 2, 5, 3, 1},
+                        {"C", 3, 4, 4, 2},
+                        {"D", 9, 5, 9, 5},
+                        {"E", 2, 2, 2, 2}},
                        kSmallDiskTracks);
   disk.tracks[3][1].status = 0xB0;                   // sector 2 of track 3: an error (no file)
   disk.tracks[4][0].deletedMark = 0x10;              // sector 1 of track 4: deleted data, C's
@@ -539,10 +545,8 @@ TEST_F(PageSessionTest, TheMapsCellsAgainstTheTracksAndTheExtents) {
   ASSERT_FALSE(listed.empty()) << tracks.out;
   // The cells of each entry's extent: from its first sector on, as many as its size takes.
   const std::map<int, std::vector<std::pair<int, int>>> extents = {
-      {1, {{2, 1}, {2, 2}}},
-      {2, {{2, 5}, {3, 1}}},
-      {3, {{3, 4}, {3, 5}, {4, 1}, {4, 2}}},
-      {4, {{9, 5}}},
+      {1, {{2, 1}, {2, 2}}}, {2, {{2, 5}, {3, 1}}}, {3, {{3, 4}, {3, 5}, {4, 1}, {4, 2}}},
+      {4, {{9, 5}}},         {5, {{2, 2}}},
   };
   std::map<std::pair<int, int>, int> owner;
   for (const auto& extent : extents) {
@@ -745,6 +749,68 @@ TEST_F(PageSessionTest, TheZipLeavesOutWhatD88getLeavesOutInItsWords) {
     EXPECT_EQ(file.data, bytes) << file.name;
   }
   EXPECT_EQ(zipped, written);
+}
+
+// d88get -u -a's lines of the files it does not write and the disks it does not read, after
+// "d88get: PATH: ", and the files it wrote, by path under out.
+struct GetRun {
+  std::set<std::string> leftOut;
+  std::map<std::string, Bytes> written;
+};
+
+GetRun runD88get(const ScratchDir& dir, const std::string& path, const std::string& out) {
+  GetRun run;
+  const Ran got = runProgram<Getter>(dir, "d88get", {"-u", "-a", "-C", out, path});
+  std::istringstream lines(got.err);
+  std::string line;
+  const std::string prefix = "d88get: " + path + ": ";
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    const std::string text = line.substr(prefix.size());
+    if (text.find(", not written") != std::string::npos ||
+        text.find(", not read") != std::string::npos) {
+      run.leftOut.insert(text);
+    }
+  }
+  if (!std::filesystem::exists(out)) return run;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), out).generic_string();
+    run.written[name] = readFile(entry.path().string());
+  }
+  return run;
+}
+
+// The images made against the reader and the bomb rule: the page leaves out the files and disks
+// d88get leaves out, in its words, and its zip holds the files d88get writes, byte for byte.
+TEST_F(PageSessionTest, HostileShapesLeaveOutWhatD88getLeavesOut) {
+  for (const char* shape : {"bomb", "bomb-varied", "claims", "overlap", "disks", "shared"}) {
+    SCOPED_TRACE(shape);
+    HostileImage image;
+    ASSERT_TRUE(hostileShape(shape, 1 << 20, &image));
+    ScratchDir dir;
+    const std::string path = dir.file("hostile.d88");
+    writeFile(path, image.bytes);
+    const auto page = session();
+    const JsonValue data = parse(page->load(path, image.bytes.data(), image.bytes.size())).data;
+    const GetRun got = runD88get(dir, path, dir.file("out"));
+    std::set<std::string> told;
+    for (const JsonValue& item : data["zip"]["left_out"].items) told.insert(item["text"].text);
+    EXPECT_EQ(told, got.leftOut);
+    std::size_t pieces = 0;
+    std::map<std::string, Bytes> zipped;
+    // d88get -a writes disk-0/ for one disk too; the zip of one disk's files has them at its root.
+    const std::string root = data["disks"].size() == 1 ? "disk-0/" : "";
+    for (const ZipFile& file : streamZip(*page, {}, &pieces)) zipped[root + file.name] = file.data;
+    EXPECT_EQ(zipped.size(), got.written.size());
+    for (const auto& file : got.written) {
+      const auto found = zipped.find(file.first);
+      ASSERT_NE(found, zipped.end()) << file.first;
+      EXPECT_EQ(found->second.size(), file.second.size()) << file.first;
+      EXPECT_TRUE(found->second == file.second) << file.first;
+    }
+    EXPECT_EQ(static_cast<long long>(zipped.size()), data["zip"]["files"].integer());
+  }
 }
 
 TEST_F(PageSessionTest, AZipAboveItsLimitIsRefusedBeforeItIsMade) {

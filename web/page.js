@@ -87,6 +87,7 @@
   const workerSource = document.getElementById('worker-source').textContent;
   const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
   let worker = null;
+  let workerAnswered = false;  // whether a worker of this page has answered once
   let workerHolds = null;  // the File whose image the worker has loaded
   let nextId = 1;
   const waiting = new Map();  // id -> {resolve, reject}
@@ -99,7 +100,9 @@
       return;
     }
     workerHolds = null;
+    const started = worker;
     worker.onmessage = (event) => {
+      workerAnswered = true;
       const answer = event.data;
       const job = waiting.get(answer.id);
       if (!job) return;
@@ -113,6 +116,16 @@
     };
     worker.onerror = (event) => {
       event.preventDefault();
+      if (worker !== started) return;
+      // A worker that fails before it ever answers fails again: none is started after it.
+      if (!workerAnswered) {
+        worker.terminate();
+        worker = null;
+        failWaiting(words('no_worker'));
+        main.removeAttribute('data-ready');
+        say('cannot_run');
+        return;
+      }
       restartWorker(words('stopped'));
     };
   }
@@ -120,9 +133,13 @@
   // Ends the worker (and whatever it is doing) and starts another, which holds no image yet.
   function restartWorker(why) {
     if (worker) worker.terminate();
+    startWorker();
+    failWaiting(why);
+  }
+
+  function failWaiting(why) {
     const jobs = [...waiting.values()];
     waiting.clear();
-    startWorker();
     jobs.forEach((job) => job.reject(new Error(why)));
   }
 
@@ -721,7 +738,7 @@
   setLanguage(language);
   startWorker();
   if (!worker) {
-    say('failed', '', words('no_worker'));
+    say('cannot_run');
   } else {
     say('ready');
     main.setAttribute('data-ready', '');

@@ -193,25 +193,30 @@ std::string PageSession::load(const std::string& image, const uint8_t* bytes, st
   return out;
 }
 
-void PageSession::claimRow(int32_t disk, std::size_t row) {
+void PageSession::claimRow(SectorClaims* claims, int32_t disk, std::size_t row) {
   const CheckedEntry& checked = report.disks[static_cast<std::size_t>(disk)].check.entries[row];
+  // Judged as d88get judges it: the read's steps in order up to the first that takes a byte
+  // taken before; a read that ended before that step is the file's as far as it read.
+  const FileExtent extent = entryExtent(checked.entry);
   ReadPlaces places;
   FileOwner holder;
+  int32_t judged = fileReadLength(extent);
   const SectorClaims::Claim claim =
-      claims.look(reader, entryExtent(checked.entry), checked.readable, &places, &holder);
-  if (claim != SectorClaims::Claim::kFree) {
+      claims->lookAhead(reader, extent, judged, &places, &holder, &judged);
+  if (claim != SectorClaims::Claim::kFree && checked.readable >= judged) {
     leftOut.push_back({disk, static_cast<int32_t>(checked.slot),
                        bombMessage(disk, checked.entry.name, claim, holder)});
     return;
   }
-  claims.take(places, FileOwner{disk, checked.entry.name});
+  SectorClaims::keepRead(&places, checked.readable);
+  claims->take(places, FileOwner{disk, checked.entry.name});
   Save& save = saves[static_cast<std::size_t>(disk)][row];
   save.saved = true;
   save.bytes = checked.readable;
 }
 
 void PageSession::chooseSaves() {
-  claims.clear();
+  SectorClaims claims;  // the bytes of the image the saves hold, while they are chosen
   const std::size_t diskCount = report.disks.size();
   saves.assign(diskCount, {});
   std::vector<bool> sameDisk(diskCount, false);
@@ -246,7 +251,7 @@ void PageSession::chooseSaves() {
       for (std::size_t row = 0; row < check.entries.size(); ++row) {
         const CheckedEntry& checked = check.entries[row];
         if (checked.size <= 0 || checked.readable <= 0) continue;
-        if (checked.nameWritten == (pass == 0)) claimRow(index, row);
+        if (checked.nameWritten == (pass == 0)) claimRow(&claims, index, row);
       }
     }
   }

@@ -87,9 +87,9 @@ class PageSession {
   // Decides every row's save: which files d88get -u -a would leave out as a bomb's, then the
   // names. Fills saves, leftOut and the zip's figures.
   void chooseSaves();
-  // Claims the bytes of row `row` of disk `disk` for its save, or leaves it out, told as
-  // d88get tells it.
-  void claimRow(int32_t disk, std::size_t row);
+  // Claims the bytes of row `row` of disk `disk` for its save in *claims, or leaves it out,
+  // told as d88get tells it.
+  void claimRow(SectorClaims* claims, int32_t disk, std::size_t row);
   void appendDisks(std::string* out) const;
   void appendZip(std::string* out) const;
 
@@ -101,7 +101,6 @@ class PageSession {
   std::vector<std::vector<Save>> saves;  // by disk and row
   std::vector<SectorMap> maps;           // by disk; empty kinds for a disk not selected
   std::vector<LeftOut> leftOut;
-  SectorClaims claims;
   uint64_t zipLimit = ZipWriter::kMaxArchiveSize;
   int64_t zipFiles = 0;
   uint64_t zipBytes = 0;

@@ -27,6 +27,7 @@ const WORDS = (() => {
     too_large: 'the file is too large for this page',
     stopped: 'the page\'s reader stopped',
     no_worker: 'this browser cannot run the page\'s reader',
+    cannot_run: 'This page cannot run here: this browser cannot run its reader (a Worker).',
     gzip_unpacked: (name) => `${name} is gzip-compressed: this page unpacked it.`,
     gzip_damaged: (name) => `${name} looks gzip-compressed, but its data does not unpack.`,
     gzip_too_large: (name, limit) =>
@@ -115,6 +116,7 @@ const WORDS = (() => {
     too_large: 'このページで扱うには大きすぎるファイルです',
     stopped: 'ページの読み取り処理が停止しました',
     no_worker: 'このブラウザーではページの読み取り処理を動かせません',
+    cannot_run: 'このページはここでは動きません：このブラウザーでは読み取り処理（Worker）を動かせません。',
     gzip_unpacked: (name) => `${name} は gzip 圧縮されています。このページで展開しました。`,
     gzip_damaged: (name) => `${name} は gzip 圧縮のようですが、データを展開できません。`,
     gzip_too_large: (name, limit) =>

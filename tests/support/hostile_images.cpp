@@ -276,7 +276,7 @@ HostileImage sectorBomb(int disks, int entries, bool varied) {
     at += encodeRecords(track.second).size();
   }
   image.files.assign(static_cast<std::size_t>(entries), Bytes(at - kDiskHeaderSize));
-  addWrappedDisks(&image, disks, [&starts, varied, last](int d, int t) {
+  addWrappedDisks(&image, disks, [&starts, varied](int d, int t) {
     const bool moved = varied && t == last && d > 0;
     return starts[static_cast<std::size_t>(moved ? d % last : t)];
   });

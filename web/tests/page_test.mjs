@@ -17,6 +17,7 @@ import {
 let browser;
 let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
+const kAnswerMs = 250;  // the page answers within this while the core works
 
 before(async () => {
   checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
@@ -475,6 +476,37 @@ test('a load is cancelled at once, and the next image loads as usual', async () 
   await page.close();
 });
 
+test('an image that takes the core seconds: the page answers at once, and Cancel ends the load',
+  async () => {
+    checkTools(['makeHostileImage']);
+    const dir = scratchDir('slow');
+    try {
+      // Disks whose headers claim gigabytes past the image's end: seconds of the core's work.
+      const slow = path.join(dir, 'slow.d88');
+      assert.equal(run(tools.makeHostileImage, ['bomb', '1', slow]).status, 0);
+      const { page, noted } = await openPage(browser);
+      const input = await page.$('input[type=file]');
+      await input.uploadFile(slow);
+      await page.waitForSelector('[data-cancel]:not([hidden])');
+      // The page's own thread is free: a frame is painted and a script answers at once.
+      const start = Date.now();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      assert.ok(Date.now() - start < kAnswerMs, `answered in ${Date.now() - start} ms`);
+      assert.equal(await page.$eval('main', (m) => m.dataset.loaded), undefined, 'still loading');
+      await page.click('[data-cancel]');
+      assert.equal(await page.$eval('main', (m) => m.dataset.cancelled), 'slow.d88');
+      await loadImage(page, sample());
+      await assertAsD88ls(page, sample());
+      // Loaded to its end, it is shown as d88ls shows it.
+      await loadImage(page, slow);
+      await assertAsD88ls(page, slow);
+      assert.deepEqual(noted.errors, []);
+      await page.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
 test('the page answers while the core works: a second image chosen replaces the first', async () => {
   const { page, noted } = await openPage(browser);
   const input = await page.$('input[type=file]');
@@ -484,3 +516,24 @@ test('the page answers while the core works: a second image chosen replaces the 
   assert.deepEqual(noted.errors, []);
   await page.close();
 });
+
+test('a browser that runs no Worker: the page says it cannot run, with no uncaught error',
+  async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.evaluateOnNewDocument(() => {
+      window.Worker = function Worker() { throw new Error('no workers here'); };
+    });
+    await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+    assert.equal(await page.$eval('#status', (node) => node.textContent),
+      'This page cannot run here: this browser cannot run its reader (a Worker).');
+    assert.equal(await page.$('main[data-ready]'), null);
+    const input = await page.$('input[type=file]');
+    await input.uploadFile(sample());
+    await page.waitForSelector('main[data-failed="sample.d88"]');
+    assert.match(await page.$eval('#image', (node) => node.textContent),
+      /^Could not read sample\.d88: this browser cannot run the page's reader$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });

@@ -24,6 +24,7 @@ export const tools = {
   makeSample: path.join(nativeBuild, 'bin', 'make_sample_image'),
   makePageImages: path.join(nativeBuild, 'bin', 'make_page_images'),
   makeFullImage: path.join(nativeBuild, 'bin', 'make_full_image'),
+  makeHostileImage: path.join(nativeBuild, 'bin', 'make_hostile_image'),
 };
 
 export function checkTools(names) {
@@ -34,8 +35,11 @@ export function checkTools(names) {
   }
 }
 
+// The most a native program's output may be: the hostile images' listings are large.
+const kMaxOutput = 256 * 1024 * 1024;
+
 export function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: 'buffer', ...options });
+  const result = spawnSync(program, args, { encoding: 'buffer', maxBuffer: kMaxOutput, ...options });
   if (result.error) throw result.error;
   return result;
 }
