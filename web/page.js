@@ -325,7 +325,7 @@
       saved.appendChild(savedName);
       const why = saveInfo.why || [];
       saved.appendChild(element('span', why.length ? 'why differs' : 'why',
-        why.length ? why.map((code) => whyText(code, diskNumber)).join('; ') : words('own_name')));
+        why.length ? why.map((code) => whyText(code, diskNumber)).join(words('why_join')) : words('own_name')));
       const save = button('save', words('save'));
       save.setAttribute('data-download', '');
       save.setAttribute('data-save-name', saveInfo.name);

@@ -65,10 +65,11 @@ function make(shape, mib) {
   return file;
 }
 
-function check(file) {
+function check(file, times = 1) {
   const bytes = fs.readFileSync(file);
   fs.rmSync(file);
-  const data = load(bytes);
+  let data = load(bytes);
+  for (let i = 1; i < times; i += 1) data = load(bytes);
   const disks = data.report.images[0].disks;
   assert.ok(disks.length > 0, `${file}: disks shown`);
   assert.equal(data.disks.length, disks.length);
@@ -102,7 +103,12 @@ test('file bombs: what d88get leaves out is left out, the zip within the image',
 test('the largest image the page takes loads; one byte more is refused with a message', () => {
   const file = make('spine', 127);
   assert.ok(fs.statSync(file).size <= kPageLimit);
-  check(file);
+  // Loaded again and again, it takes no more room than the first loads took.
+  check(file, 2);
+  const after = core.HEAPU8.length;
+  check(make('spine', 127), 4);
+  assert.equal(core.HEAPU8.length, after, 'the memory after four more loads');
+  assert.ok(after <= 4 * kPageLimit, `the memory at the limit: ${after}`);
   const data = load(new Uint8Array(kPageLimit + 1));
   assert.deepEqual(data.messages.map((m) => [m.code, m.args]),
     [['too_large', { size: kPageLimit + 1, limit: kPageLimit }]]);

@@ -308,6 +308,7 @@ test('hostile images: a message each, never an uncaught error, and the next imag
     const { page, noted } = await openPage(browser);
     const hostile = ['fuzzed.d88', 'chain-shared.d88', 'chain-disks.d88', 'scattered.d88',
       ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
+    let leftOut = 0;
     for (const name of hostile) {
       await loadImage(page, image(name));
       if (await page.$('[data-download-all]')) {
@@ -315,10 +316,22 @@ test('hostile images: a message each, never an uncaught error, and the next imag
         const [zip] = await waitForDownloads(noted, 1);
         readZip(zip.data);
       }
-      const left = await page.$$eval('[data-left-out] li', (items) => items.map((i) => i.textContent));
-      for (const text of left) assert.match(text, /not written|not read/, `${name}: ${text}`);
+      const left = await page.$$eval('[data-left-out] li', (items) => items.map((item) => ({
+        text: item.textContent,
+        row: document.querySelector(`tr[data-disk="${item.dataset.disk}"][data-slot="${item.dataset.slot}"]`),
+      })).map(({ text, row }) => ({
+        text, save: row.querySelector('[data-download]') !== null,
+        saved: row.querySelector('td.saved').textContent,
+      })));
+      for (const item of left) {
+        assert.match(item.text, /not written|not read/, `${name}: ${item.text}`);
+        assert.equal(item.save, false, `${name}: ${item.text}: no Save`);
+        assert.equal(item.saved, `not saved: ${item.text}`, `${name}: the row says why`);
+      }
+      leftOut += left.length;
       assert.deepEqual(noted.errors, [], name);
     }
+    assert.ok(leftOut > 0, 'files left out as a bomb\'s');
     await loadImage(page, image('sample.d88'));
     assert.deepEqual(await pageMessages(page), []);
     assert.deepEqual(noted.errors, []);

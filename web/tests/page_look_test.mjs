@@ -16,7 +16,8 @@ let images;
 const sample = () => path.join(images, 'sample.d88');
 const image = (name) => path.join(images, name);
 // The images whose rows and messages are shown in every width and scheme.
-const kShown = ['sample.d88', 'two-disks.d88', 'sjis-names.d88', 'marks.d88', 'layouts.d88'];
+const kShown = ['sample.d88', 'two-disks.d88', 'sjis-names.d88', 'marks.d88', 'layouts.d88',
+  'seed-count-one.d88'];
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 const kDesk = { width: 1280, height: 800 };
 const kMinContrast = 4.5;
