@@ -213,8 +213,6 @@ class D88Image {
   // max of them. Returns the number visited; 0 when the track is not usable.
   template <typename Visit>
   int walkTrack(int32_t track, int32_t max, Visit visit);
-  // The bytes the tables take.
-  std::size_t getTableBytes() const;
 
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<WalkIndex, IndexDeleter> index;
