@@ -18,6 +18,7 @@ let browser;
 let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
 const kAnswerMs = 250;  // the page answers within this while the core works
+const kMaxPageBytes = 400 * 1024;
 
 before(async () => {
   checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
@@ -399,7 +400,8 @@ test('served by a static server: the page alone is fetched', async () => {
   }
 });
 
-test('the page is one file, opened from file:// with no other request', async () => {
+test('the page is one file under 400 KB, opened from file:// with no other request', async () => {
+  assert.ok(fs.statSync(pagePath).size < kMaxPageBytes, `${fs.statSync(pagePath).size} bytes`);
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
   // The worker's script is a blob: URL the page makes of its own text.
