@@ -1,9 +1,11 @@
 #include "core/check_messages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/layout.h"
 #include "core/layout_check.h"
+#include "core/track_view.h"
 
 namespace d88extract {
 
@@ -68,21 +70,61 @@ ImageStanding imageStanding(bool opened, D88Image& reader, const DiskHeader* fir
   return d88 ? ImageStanding::kDisks : ImageStanding::kNotD88Image;
 }
 
-std::string standingText(ImageStanding standing, const std::string& openError,
-                         const char* compression) {
+MessageArg numberArg(const char* key, int64_t value) {
+  MessageArg arg;
+  arg.key = key;
+  arg.number = value;
+  return arg;
+}
+
+MessageArg flagArg(const char* key, bool value) {
+  MessageArg arg = numberArg(key, value ? 1 : 0);
+  arg.kind = MessageArg::Kind::kFlag;
+  return arg;
+}
+
+MessageArg textArg(const char* key, const std::string& value) {
+  MessageArg arg;
+  arg.key = key;
+  arg.kind = MessageArg::Kind::kText;
+  arg.text = value;
+  return arg;
+}
+
+CheckMessage standingMessage(ImageStanding standing, const std::string& openError,
+                             const char* compression) {
+  CheckMessage message;
   switch (standing) {
     case ImageStanding::kCannotOpen:
-      return openError.empty() ? "cannot open the image" : "cannot open the image: " + openError;
+      message.text =
+          openError.empty() ? "cannot open the image" : "cannot open the image: " + openError;
+      message.code = "cannot_open";
+      message.args.push_back(textArg("reason", openError));
+      break;
     case ImageStanding::kNoDisk:
-      return "no disk in the image";
+      message.text = "no disk in the image";
+      message.code = "no_disk";
+      break;
     case ImageStanding::kNotD88Image:
-      if (compression == nullptr) return kNotD88ImageText;
-      return std::string(kNotD88ImageText) + " (" + compression +
-             "-compressed: decompress it first)";
+      if (compression == nullptr) {
+        message.text = kNotD88ImageText;
+        message.code = "not_d88_image";
+        break;
+      }
+      message.text =
+          std::string(kNotD88ImageText) + " (" + compression + "-compressed: decompress it first)";
+      message.code = "compressed";
+      message.args.push_back(textArg("kind", compression));
+      break;
     case ImageStanding::kDisks:
       break;
   }
-  return std::string();
+  return message;
+}
+
+std::string standingText(ImageStanding standing, const std::string& openError,
+                         const char* compression) {
+  return standingMessage(standing, openError, compression).text;
 }
 
 std::string cutDiskText(int64_t bytesPastEnd) {
@@ -90,18 +132,89 @@ std::string cutDiskText(int64_t bytesPastEnd) {
          (bytesPastEnd == 1 ? " byte" : " bytes") + " before the disk's end";
 }
 
-std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
-                                      int32_t directoryBytes, int64_t bytesPastEnd) {
-  if (!selected) return {kHeaderUnreadText};
-  std::vector<std::string> messages;
-  if (bytesPastEnd > 0) messages.push_back(cutDiskText(bytesPastEnd));
+namespace {
+
+// The layout verdict's code and args: what layoutVerdictText words.
+void describeLayout(const LayoutCheck& layout, CheckMessage* message) {
+  switch (layout.verdict) {
+    case LayoutVerdict::kThisLayout:
+      return;
+    case LayoutVerdict::kNoTrackOne:
+      message->code = "no_track_one";
+      return;
+    case LayoutVerdict::kUnformatted:
+      message->code = "unformatted";
+      return;
+    case LayoutVerdict::kOtherLayout:
+      break;
+  }
+  message->code = "other_layout";
+  message->args.push_back(numberArg("records", layout.records));
+  message->args.push_back(flagArg("more_than", layout.cut));
+  MessageArg codes;
+  codes.key = "size_codes";
+  codes.kind = MessageArg::Kind::kNumbers;
+  MessageArg sizes;
+  sizes.key = "sizes";  // as text: 128 << n passes what a number holds for large n
+  sizes.kind = MessageArg::Kind::kTexts;
+  for (const uint8_t n : layout.sizeCodes) {
+    codes.numbers.push_back(n);
+    sizes.texts.push_back(sectorSizeText(n));
+  }
+  message->args.push_back(codes);
+  message->args.push_back(sizes);
+  // Five records of 1,024 bytes that would read as this layout but for their IDs.
+  message->args.push_back(flagArg("ids_wrong", !layout.cut && layout.records == kSectorsPerTrack &&
+                                                   layout.sizeCodes.size() == 1 &&
+                                                   layout.sizeCodes.front() == kSizeCode));
+}
+
+}  // namespace
+
+std::vector<CheckMessage> diskNotes(int32_t disk, bool selected, const LayoutCheck& layout,
+                                    int32_t directoryBytes, int64_t bytesPastEnd) {
+  std::vector<CheckMessage> notes;
+  CheckMessage note;
+  note.disk = disk;
+  if (!selected) {
+    note.text = kHeaderUnreadText;
+    note.code = "header_unread";
+    notes.push_back(note);
+    return notes;
+  }
+  if (bytesPastEnd > 0) {
+    CheckMessage cut = note;
+    cut.text = cutDiskText(bytesPastEnd);
+    cut.code = "cut_disk";
+    cut.args.push_back(numberArg("bytes", bytesPastEnd));
+    notes.push_back(cut);
+  }
   const bool otherLayout = layout.verdict != LayoutVerdict::kThisLayout;
-  if (otherLayout) messages.push_back(layoutVerdictText(layout));
+  if (otherLayout) {
+    CheckMessage verdict = note;
+    verdict.text = layoutVerdictText(layout);
+    describeLayout(layout, &verdict);
+    notes.push_back(verdict);
+  }
   // On a disk of another layout, a directory that reads nothing is what the verdict says.
   if (directoryBytes != static_cast<int32_t>(kDirectorySize) &&
       !(otherLayout && directoryBytes == 0)) {
-    messages.push_back("the directory track read only " + std::to_string(directoryBytes) + " of " +
-                       std::to_string(kDirectorySize) + " bytes");
+    CheckMessage directory = note;
+    directory.text = "the directory track read only " + std::to_string(directoryBytes) + " of " +
+                     std::to_string(kDirectorySize) + " bytes";
+    directory.code = "directory_short";
+    directory.args.push_back(numberArg("read", directoryBytes));
+    directory.args.push_back(numberArg("of", static_cast<int64_t>(kDirectorySize)));
+    notes.push_back(directory);
+  }
+  return notes;
+}
+
+std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
+                                      int32_t directoryBytes, int64_t bytesPastEnd) {
+  std::vector<std::string> messages;
+  for (CheckMessage& note : diskNotes(0, selected, layout, directoryBytes, bytesPastEnd)) {
+    messages.push_back(std::move(note.text));
   }
   return messages;
 }
@@ -109,14 +222,15 @@ std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
 std::vector<CheckMessage> checkMessages(ImageStanding standing, const std::vector<DiskCheck>& disks,
                                         const char* compression) {
   std::vector<CheckMessage> messages;
-  const std::string whole = standingText(standing, std::string(), compression);
-  if (!whole.empty()) messages.push_back({kWholeImage, whole});
+  CheckMessage whole = standingMessage(standing, std::string(), compression);
+  if (!whole.text.empty()) messages.push_back(std::move(whole));
   for (std::size_t index = 0; index < disks.size(); ++index) {
     const DiskCheck& check = disks[index];
     const int32_t disk = static_cast<int32_t>(index);
-    for (const std::string& text :
-         diskMessages(check.selected, check.layout, check.directoryBytes, check.bytesPastEnd)) {
-      messages.push_back({disk, "disk " + std::to_string(disk) + ": " + text});
+    for (CheckMessage& note :
+         diskNotes(disk, check.selected, check.layout, check.directoryBytes, check.bytesPastEnd)) {
+      note.text = "disk " + std::to_string(disk) + ": " + note.text;
+      messages.push_back(std::move(note));
     }
   }
   return messages;

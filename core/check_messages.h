@@ -46,9 +46,30 @@ constexpr char kHeaderUnreadText[] = "its header cannot be read";
 
 constexpr int32_t kWholeImage = -1;  // CheckMessage::disk of a message about the whole image
 
+// One variable part of a message, for a front end that words it itself: a number, a flag, a
+// text (a name as shown, a reason) or a list of numbers or texts.
+struct MessageArg {
+  enum class Kind { kNumber, kFlag, kText, kNumbers, kTexts };
+  const char* key = "";
+  Kind kind = Kind::kNumber;
+  int64_t number = 0;  // kNumber; kFlag: 0 or 1
+  std::string text;    // kText
+  std::vector<int64_t> numbers;
+  std::vector<std::string> texts;
+};
+
+// Returns an argument of each kind called key.
+MessageArg numberArg(const char* key, int64_t value);
+MessageArg flagArg(const char* key, bool value);
+MessageArg textArg(const char* key, const std::string& value);
+
 struct CheckMessage {
-  int32_t disk;      // the disk it is about, or kWholeImage
-  std::string text;  // the words after "d88ls: IMAGE: "
+  int32_t disk = kWholeImage;  // the disk it is about, or kWholeImage
+  std::string text;            // the words after "d88ls: IMAGE: "
+  // What the words say, for a front end that words it in another language: the message's
+  // kind ("no_disk", "cut_disk", ... as doc/development.md lists them) and its variable parts.
+  const char* code = "";
+  std::vector<MessageArg> args;
 };
 
 // Returns the message of an image of this standing: "cannot open the image" (then ": " and
@@ -61,16 +82,28 @@ std::string standingText(ImageStanding standing, const std::string& openError = 
 // bytesPastEnd (diskBytesPastEnd's, above 0) of which lie past the image's end.
 std::string cutDiskText(int64_t bytesPastEnd);
 
+// Returns the message of an image of this standing, as standingText words it, with its code
+// ("cannot_open" with "reason", "no_disk", "not_d88_image", "compressed" with "kind"); an
+// empty text and code for kDisks.
+CheckMessage standingMessage(ImageStanding standing, const std::string& openError = std::string(),
+                             const char* compression = nullptr);
+
 // Returns the messages of one disk, each to follow "disk N: ": kHeaderUnreadText when it could
 // not be selected; else cutDiskText when bytesPastEnd is above 0, its layout verdict
 // (layoutVerdictText) and "the directory track read only K of 5120 bytes", the last left out
 // when the verdict tells why not a byte read.
 std::vector<std::string> diskMessages(bool selected, const LayoutCheck& layout,
                                       int32_t directoryBytes, int64_t bytesPastEnd);
+// As diskMessages, each with its code and args ("header_unread", "cut_disk", "other_layout",
+// "no_track_one", "unformatted", "directory_short"), disk set to `disk`, text without
+// "disk N: ".
+std::vector<CheckMessage> diskNotes(int32_t disk, bool selected, const LayoutCheck& layout,
+                                    int32_t directoryBytes, int64_t bytesPastEnd);
 
 // Returns every message, in order, on an image of standing `standing` whose disks checked are
 // disks (checkDisk's, disk N at index N): standingText's (with compression), if any, then each
-// disk's diskMessages, after "disk N: ".
+// disk's diskMessages, after "disk N: "; each with its code and args (standingMessage's,
+// diskNotes').
 std::vector<CheckMessage> checkMessages(ImageStanding standing, const std::vector<DiskCheck>& disks,
                                         const char* compression = nullptr);
 

@@ -33,8 +33,21 @@ constexpr uint16_t kFlagUtf8Name = 1 << 11;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kDosTime = 0;                        // 00:00:00
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
-constexpr uint32_t kUnixRegularFile = 0100644;          // S_IFREG | rw-r--r--
-constexpr int kUnixModeShift = 16;                      // the mode is the attributes' high half
+constexpr int kDosFirstYear = 1980;
+constexpr int kDosLastYear = kDosFirstYear + 127;
+constexpr int kMonths = 12;
+constexpr int kLongestMonth = 31;
+constexpr int kHours = 24;
+constexpr int kMinutes = 60;
+constexpr int kLastSecond = 59;
+constexpr int kLeapSecond = 60;
+constexpr int kYearShift = 9;
+constexpr int kMonthShift = 5;
+constexpr int kHourShift = 11;
+constexpr int kMinuteShift = 5;
+constexpr int kSecondsPerUnit = 2;
+constexpr uint32_t kUnixRegularFile = 0100644;  // S_IFREG | rw-r--r--
+constexpr int kUnixModeShift = 16;              // the mode is the attributes' high half
 
 void appendLe16(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -48,8 +61,43 @@ void appendLe32(std::vector<uint8_t>& out, uint32_t value) {
 
 }  // namespace
 
+uint64_t zipEntrySize(std::size_t nameSize, uint64_t size) {
+  return kLocalHeaderSize + uint64_t{nameSize} + size;
+}
+
+uint64_t zipCentralRecordSize(std::size_t nameSize) {
+  return kCentralHeaderSize + uint64_t{nameSize};
+}
+
+uint64_t zipEndSize() { return kEndRecordSize; }
+
 ZipWriter::ZipWriter(uint64_t limit)
-    : maxArchiveSize(limit < kMaxArchiveSize ? limit : kMaxArchiveSize) {}
+    : maxArchiveSize(limit < kMaxArchiveSize ? limit : kMaxArchiveSize),
+      dosTime(kDosTime),
+      dosDate(kDosDate) {}
+
+bool ZipWriter::setTime(const ZipTime& time) {
+  if (time.year < kDosFirstYear || time.year > kDosLastYear || time.month < 1 ||
+      time.month > kMonths || time.day < 1 || time.day > kLongestMonth || time.hour < 0 ||
+      time.hour >= kHours || time.minute < 0 || time.minute >= kMinutes || time.second < 0 ||
+      time.second > kLeapSecond) {
+    return false;
+  }
+  const int second = time.second == kLeapSecond ? kLastSecond : time.second;
+  dosDate = static_cast<uint16_t>(((time.year - kDosFirstYear) << kYearShift) |
+                                  (time.month << kMonthShift) | time.day);
+  dosTime = static_cast<uint16_t>((time.hour << kHourShift) | (time.minute << kMinuteShift) |
+                                  (second / kSecondsPerUnit));
+  return true;
+}
+
+std::vector<uint8_t> ZipWriter::takeWritten() {
+  std::vector<uint8_t> out;
+  if (finished) return out;
+  out.swap(archive);
+  handedOut += out.size();
+  return out;
+}
 
 uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc) {
   crc ^= kCrcInvert;
@@ -64,12 +112,12 @@ bool ZipWriter::addFile(const std::string& name, const uint8_t* data, std::size_
   }
   // The whole archive, its central directory and end record included, must stay within the
   // limit, which keeps every offset and size within its 32-bit field.
-  const uint64_t total = uint64_t{archive.size()} + central.size() + kLocalHeaderSize +
+  const uint64_t total = handedOut + archive.size() + central.size() + kLocalHeaderSize +
                          kCentralHeaderSize + 2 * uint64_t{name.size()} + size + kEndRecordSize;
   if (total > maxArchiveSize) return false;
 
   const uint32_t crc = crc32(data, size);
-  const uint32_t offset = static_cast<uint32_t>(archive.size());
+  const uint32_t offset = static_cast<uint32_t>(handedOut + archive.size());
   const uint16_t flags = utf8Name ? kFlagUtf8Name : 0;
   const uint32_t length = static_cast<uint32_t>(size);
   const uint32_t nameLength = static_cast<uint32_t>(name.size());
@@ -78,8 +126,8 @@ bool ZipWriter::addFile(const std::string& name, const uint8_t* data, std::size_
   appendLe16(archive, kVersionNeeded);
   appendLe16(archive, flags);
   appendLe16(archive, kMethodStored);
-  appendLe16(archive, kDosTime);
-  appendLe16(archive, kDosDate);
+  appendLe16(archive, dosTime);
+  appendLe16(archive, dosDate);
   appendLe32(archive, crc);
   appendLe32(archive, length);  // compressed size
   appendLe32(archive, length);  // uncompressed size
@@ -93,8 +141,8 @@ bool ZipWriter::addFile(const std::string& name, const uint8_t* data, std::size_
   appendLe16(central, kVersionNeeded);
   appendLe16(central, flags);
   appendLe16(central, kMethodStored);
-  appendLe16(central, kDosTime);
-  appendLe16(central, kDosDate);
+  appendLe16(central, dosTime);
+  appendLe16(central, dosDate);
   appendLe32(central, crc);
   appendLe32(central, length);
   appendLe32(central, length);
@@ -114,7 +162,7 @@ std::vector<uint8_t> ZipWriter::finish() {
   if (finished) return {};
   finished = true;
   std::vector<uint8_t> out = std::move(archive);
-  const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+  const uint32_t centralOffset = static_cast<uint32_t>(handedOut + out.size());
   out.insert(out.end(), central.begin(), central.end());
   appendLe32(out, kEndSignature);
   appendLe16(out, 0);                                 // this disk's number

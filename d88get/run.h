@@ -89,8 +89,10 @@ class Getter {
   D88Image reader;
   ImageHeaders headers;  // the image's disk headers read on their own, for the verdict
   KeptFiles streams;     // the files the run's standard output and standard error write to
-  uint8_t directoryBuffer[kDirectorySize] = {};
-  uint8_t fileBuffer[kFileBufferSize] = {};
+  // Left uninitialised: a buffer is read only as far as it was written (readDirectory fills
+  // the directory's whole), and zeroing 400 KiB of a static Getter costs a run 100 pages.
+  uint8_t directoryBuffer[kDirectorySize];
+  uint8_t fileBuffer[kFileBufferSize];
   std::vector<uint8_t> largeBuffer;  // for a file larger than fileBuffer
 
   // The run's own, set by run().

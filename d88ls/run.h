@@ -60,8 +60,10 @@ class Lister {
   ListingBudget budget;      // what --tracks may still list of the image
   int64_t budgetSize = 0;    // all it may list
   bool budgetKnown = false;  // the image's size is known: with none, no budget
-  uint8_t directoryBuffer[kDirectorySize] = {};
-  uint8_t fileBuffer[kFileBufferSize] = {};
+  // Left uninitialised, as d88get's: each is read only as far as it is written, and zeroing
+  // 400 KiB in the static Lister's constructor costs a run 100 pages.
+  uint8_t directoryBuffer[kDirectorySize];
+  uint8_t fileBuffer[kFileBufferSize];
 };
 
 }  // namespace d88extract

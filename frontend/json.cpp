@@ -34,4 +34,42 @@ void appendJsonString(std::string* out, const std::string& bytes) {
   out->push_back('"');
 }
 
+void appendMessageArgs(std::string* out, const std::vector<MessageArg>& args) {
+  out->push_back('{');
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const MessageArg& arg = args[i];
+    if (i > 0) out->push_back(',');
+    appendJsonString(out, arg.key);
+    out->push_back(':');
+    switch (arg.kind) {
+      case MessageArg::Kind::kNumber:
+        *out += std::to_string(arg.number);
+        break;
+      case MessageArg::Kind::kFlag:
+        *out += arg.number != 0 ? "true" : "false";
+        break;
+      case MessageArg::Kind::kText:
+        appendJsonString(out, arg.text);
+        break;
+      case MessageArg::Kind::kNumbers:
+        out->push_back('[');
+        for (std::size_t k = 0; k < arg.numbers.size(); ++k) {
+          if (k > 0) out->push_back(',');
+          *out += std::to_string(arg.numbers[k]);
+        }
+        out->push_back(']');
+        break;
+      case MessageArg::Kind::kTexts:
+        out->push_back('[');
+        for (std::size_t k = 0; k < arg.texts.size(); ++k) {
+          if (k > 0) out->push_back(',');
+          appendJsonString(out, arg.texts[k]);
+        }
+        out->push_back(']');
+        break;
+    }
+  }
+  out->push_back('}');
+}
+
 }  // namespace d88extract

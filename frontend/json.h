@@ -2,6 +2,9 @@
 #define D88EXTRACT_FRONTEND_JSON_H_
 
 #include <string>
+#include <vector>
+
+#include "core/check_messages.h"
 
 // Writing JSON, for the reports and the page.
 namespace d88extract {
@@ -12,6 +15,10 @@ namespace d88extract {
 // "\\xHH", which reads back as backslash, "x" and two lower-case hex digits. The result is
 // valid JSON and valid UTF-8 whatever the bytes.
 void appendJsonString(std::string* out, const std::string& bytes);
+
+// Appends args to *out as one JSON object, {"KEY":VALUE,...} in order: a number as a number, a
+// flag as true or false, a text as appendJsonString writes it, a list as an array of them.
+void appendMessageArgs(std::string* out, const std::vector<MessageArg>& args);
 
 }  // namespace d88extract
 

@@ -124,6 +124,12 @@ bool D88Image::open(std::unique_ptr<ByteSource> newSource) {
   close();
   if (!newSource) return false;
   source = std::move(newSource);
+  // What the tables take at most, kMaxTableBytes.
+  static_assert(kMaxTrackTables * kByteLimit * 2 * sizeof(SectorPlace) +
+                        2 * kMaxTrackTables * sizeof(Lookups::Table) + sizeof(Lookups) <=
+                    kMaxTableBytes,
+                "each table holds a place for each sector number at most, in vectors at most "
+                "twice as large");
   // Made at the first open, so that a reader that is made costs nothing until then.
   if (!lookups) {
     lookups.reset(new Lookups());
@@ -392,17 +398,6 @@ void D88Image::nextSector(int32_t* track, int32_t* c, int32_t* h, int32_t* r) co
     ++*c;
   }
   *r = firstSector;
-}
-
-std::size_t D88Image::getTableBytes() const {
-  static_assert(kMaxTrackTables * kByteLimit * 2 * sizeof(SectorPlace) +
-                        2 * kMaxTrackTables * sizeof(Lookups::Table) + sizeof(Lookups) <=
-                    kMaxTableBytes,
-                "each table holds a place for each sector number at most, in vectors at most "
-                "twice as large");
-  if (!lookups) return 0;
-  return sizeof(Lookups) + lookups->tables.capacity() * sizeof(Lookups::Table) +
-         lookups->places.capacity() * sizeof(SectorPlace);
 }
 
 template <typename Visit>

@@ -29,10 +29,12 @@ class WalkIndex;
 // proportion to the records, whatever their shape. The index keeps nothing for the
 // records passed, only at most kIndexBytesPerTrack bytes for each track start and
 // kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
-// kMaxTableBytes; both are dropped at close or the next open. Beside the byte source's own
-// (a file that cannot seek is held whole), that is all the reader takes, whatever the image. A read
-// of a sector whose cylinder and head are not its track's, or of a size code other than the one the
-// index was made for, walks its track to its end each time.
+// kMaxTableBytes; both are dropped at close or the next open. Beside the byte source's own (a
+// file's windows, 192 KiB; a file that cannot seek held whole, up to twice its size while it is
+// read), that is all the reader takes, whatever the image: 35 MiB at most and nothing a record,
+// within the programs' bound of 2 bytes a byte of image plus 64 MiB (through a pipe, plus the
+// image). A read of a sector whose cylinder and head are not its track's, or of a size code
+// other than the one the index was made for, walks its track to its end each time.
 class D88Image {
  public:
   static constexpr std::size_t kTrackIdSize = 4;  // C, H, R, N per sector in readTrackIds
@@ -214,8 +216,6 @@ class D88Image {
   // max of them. Returns the number visited; 0 when the track is not usable.
   template <typename Visit>
   int walkTrack(int32_t track, int32_t max, Visit visit);
-  // The bytes the tables take.
-  std::size_t getTableBytes() const;
 
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<WalkIndex, IndexDeleter> index;

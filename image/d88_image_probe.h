@@ -30,8 +30,6 @@ class D88ImageProbe {
   }
   // Whether the index has been made since the image was opened.
   static bool indexMade(const D88Image& image) { return image.index && image.index->isBuilt(); }
-  // The bytes the track tables take.
-  static std::size_t tableBytes(const D88Image& image) { return image.getTableBytes(); }
   // Makes reads look through `records` records of a walk before they ask the index (0: the
   // index answers every read it can).
   static void setScannedRecords(D88Image* image, int64_t records) {

@@ -94,7 +94,7 @@ _d88extract_all() {
   _d88_words '' j off
   $value && return 0
   if $options && [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-j -q -u -h --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-j -q -u --shared-sectors -h --help --version' -- "$cur")
   elif [ "$operands" -lt 2 ]; then
     local IFS=$'\n'
     mapfile -t COMPREPLY < <(compgen -d -- "$cur")

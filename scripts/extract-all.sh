@@ -49,8 +49,18 @@ prog=${0##*/}
 # A write past the file size limit fails as a write, and is reported, here and in every program
 # run from here.
 trap '' XFSZ
+# An interrupt, a hangup or a termination request ends the jobs, if they have started, and the
+# run ends with its summary; one that comes before they start starts none.
+stopped_by=''
+stop_jobs() {
+  [ -n "$stopped_by" ] || stopped_by=$1
+  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
+}
+trap 'stop_jobs INT' INT
+trap 'stop_jobs TERM' TERM
+trap 'stop_jobs HUP' HUP
 
-usage_line="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+usage_line="Usage: $prog [-j JOBS] [-q] [-u] [--shared-sectors] SOURCE_DIR OUTPUT_DIR"
 
 print_help() {
   printf '%s\n' "$usage_line" \
@@ -64,6 +74,9 @@ print_help() {
     '  -q          show no progress line' \
     '  -u          write names that are valid Shift_JIS in UTF-8 (--utf8-names to d88get' \
     '              and d88ls)' \
+    '  --shared-sectors' \
+    '              write too what d88get leaves out by default as a file bomb'"'"'s (a file' \
+    '              that reads sectors of a file written, a disk read before)' \
     '  -h, --help  print this help and exit' \
     '  --version   print the version and exit' \
     '' \
@@ -185,6 +198,7 @@ jobs=
 jobs_given=0
 quiet=0
 utf8=0
+shared=0
 while getopts ':j:quh-:' option; do
   case $option in
     j) jobs=$OPTARG jobs_given=1 ;;
@@ -194,6 +208,10 @@ while getopts ':j:quh-:' option; do
     -)
       [ "$OPTARG" = help ] && print_help
       [ "$OPTARG" = version ] && print_version
+      if [ "$OPTARG" = shared-sectors ]; then
+        shared=1
+        continue
+      fi
       escape_into shown "--$OPTARG"
       usage_error "$shown: unknown option" ;;
     :) usage_error "-$OPTARG: a value is needed" ;;
@@ -263,6 +281,8 @@ remove_made_folders() {
 }
 if ! reason=$(mkdir -p -- "$2" 2>&1); then
   remove_made_folders
+  # A file where the folder goes: the words d88get gives for it, rather than mkdir's.
+  if [ -e "$2" ] && [ ! -d "$2" ]; then reason='Not a directory'; fi
   escape_into shown "$2"
   printf '%s: %s: cannot create the folder: %s\n' "$prog" "$shown" "${reason##*: }" >&2
   exit 2
@@ -286,7 +306,6 @@ remove_temporaries() {
     [ -f "$path" ] && [ ! -L "$path" ] && rm -f -- "$path"
   done < <(LC_ALL=C find "$output_dir" -type f -name '.d88-partial-*' -print0 2>/dev/null)
 }
-remove_temporaries
 
 tally=$(mktemp -d) || exit 2
 # Clears the progress line, when there is one.
@@ -297,6 +316,7 @@ clear_progress() {
 }
 # An interrupted run leaves no progress line behind either.
 trap 'clear_progress; rm -rf -- "$tally"; remove_made_folders' EXIT
+remove_temporaries
 
 
 # The jobs' side. Each job is a bash given the settings below and then images, each as
@@ -307,7 +327,8 @@ trap 'clear_progress; rm -rf -- "$tally"; remove_made_folders' EXIT
 # extracted, partial (with files not extracted in full), failed and nolayout.
 extract_batch() {
   prog=$1 lister=$2 getter=$3 source_dir=$4 output_dir=$5 utf8=$6 tally=$7 utf8_shown=$8
-  shift 8
+  shared=$9
+  shift 9
   # A report that is not there is created only where nothing is (O_EXCL), so that a link put
   # in its place since it was checked is not followed.
   set -C
@@ -457,6 +478,7 @@ extract_one() {
   local options=(--directory="$folder")
   [ "$utf8" -eq 0 ] || options+=(--utf8-names)
   [ "$disks" -eq 1 ] || options+=(--all-disks)
+  [ "$shared" -eq 0 ] || options+=(--shared-sectors)
   lines=$("$getter" "${options[@]}" -- "$image" 2>&1 >/dev/null)
   status=$?
   pass_on "$index" d88get "$lines"
@@ -567,23 +589,21 @@ pending=()
 # interrupt, a hangup or a termination request ends as a whole: each d88get removes the
 # temporary file it holds as it ends, and what was done is told below as ever.
 mkfifo "$tally/records" || exit 2
-stopped_by=''
-stop_jobs() {
-  [ -n "$stopped_by" ] || stopped_by=$1
-  [ -z "${job_group:-}" ] || kill -s TERM -- "-$job_group" 2>/dev/null
-}
-trap 'stop_jobs INT' INT
-trap 'stop_jobs TERM' TERM
-trap 'stop_jobs HUP' HUP
-set -m
-{
-  for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
-    xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
-      "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown"
-  echo "x $?"
-} >"$tally/records" &
-job_group=$!
-set +m
+if [ -n "$stopped_by" ]; then
+  # Stopped before the jobs start: none is started.
+  echo 'x 0' >"$tally/records" &
+else
+  set -m
+  {
+    for ((i = 0; i < count; i++)); do printf '%s:%s\0' "$i" "${images[i]}"; done |
+      xargs -0 -r -n "$batch" -P "$jobs" "$BASH" -c 'extract_batch "$@"' "$prog" \
+        "$prog" "$lister" "$getter" "$source_dir" "$output_dir" "$utf8" "$tally" "$utf8_shown" \
+        "$shared"
+    echo "x $?"
+  } >"$tally/records" &
+  job_group=$!
+  set +m
+fi
 [ -z "$stopped_by" ] || stop_jobs "$stopped_by"
 xargs_status=0
 while :; do

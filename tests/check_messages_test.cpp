@@ -14,6 +14,7 @@
 #include "core/disk_header.h"
 #include "core/layout.h"
 #include "core/layout_check.h"
+#include "frontend/json.h"
 #include "image/d88_image.h"
 #include "image/memory_source.h"
 #include "tests/support/image_builder.h"
@@ -186,6 +187,87 @@ TEST_F(CheckMessagesTest, EachDiskInOrderUnderItsIndex) {
       {9, "disk 9: the directory track read only 1024 of 5120 bytes"},
   };
   EXPECT_EQ(pairs(checkMessages(ImageStanding::kDisks, disks)), expected);
+
+  // Each with its code and args, for a front end that words it itself.
+  const std::vector<std::string> coded = {
+      "1 header_unread {}",
+      "2 other_layout {\"records\":16,\"more_than\":false,\"size_codes\":[1],\"sizes\":"
+      "[\"256\"],\"ids_wrong\":false}",
+      "3 directory_short {\"read\":1024,\"of\":5120}",
+      "4 other_layout {\"records\":3,\"more_than\":false,\"size_codes\":[3],\"sizes\":"
+      "[\"1024\"],\"ids_wrong\":false}",
+      "4 directory_short {\"read\":3072,\"of\":5120}",
+      "5 unformatted {}",
+      "6 directory_short {\"read\":0,\"of\":5120}",
+      "7 no_track_one {}",
+      "8 cut_disk {\"bytes\":1}",
+      "9 cut_disk {\"bytes\":108688}",
+      "9 directory_short {\"read\":1024,\"of\":5120}",
+  };
+  std::vector<std::string> got;
+  for (const CheckMessage& message : checkMessages(ImageStanding::kDisks, disks)) {
+    std::string args;
+    appendMessageArgs(&args, message.args);
+    got.push_back(std::to_string(message.disk) + " " + message.code + " " + args);
+  }
+  EXPECT_EQ(got, coded);
+}
+
+TEST_F(CheckMessagesTest, EveryLayoutVerdictsArgs) {
+  LayoutCheck cut;
+  cut.verdict = LayoutVerdict::kOtherLayout;
+  cut.records = 4096;
+  cut.cut = true;
+  cut.sizeCodes = {0, 3, 200};
+  LayoutCheck ids;
+  ids.verdict = LayoutVerdict::kOtherLayout;
+  ids.records = 5;
+  ids.sizeCodes = {3};
+  const struct {
+    LayoutCheck layout;
+    std::string text;
+    std::string args;
+  } cases[] = {
+      {cut,
+       "not this layout: track 1 holds more than 4096 sectors of 128, 1024 and 128 << 200 bytes",
+       "{\"records\":4096,\"more_than\":true,\"size_codes\":[0,3,200],\"sizes\":[\"128\","
+       "\"1024\",\"128 << 200\"],\"ids_wrong\":false}"},
+      {ids, "not this layout: track 1 holds 5 sectors of 1024 bytes, not C 0, H 1, R 1 to 5",
+       "{\"records\":5,\"more_than\":false,\"size_codes\":[3],\"sizes\":[\"1024\"],"
+       "\"ids_wrong\":true}"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<CheckMessage> notes =
+        diskNotes(4, true, c.layout, static_cast<int32_t>(kDirectorySize), 0);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].disk, 4);
+    EXPECT_EQ(notes[0].text, c.text);
+    EXPECT_STREQ(notes[0].code, "other_layout");
+    std::string args;
+    appendMessageArgs(&args, notes[0].args);
+    EXPECT_EQ(args, c.args);
+  }
+  // The image as a whole.
+  const struct {
+    CheckMessage message;
+    const char* code;
+    std::string args;
+  } whole[] = {
+      {standingMessage(ImageStanding::kCannotOpen, "Permission denied"), "cannot_open",
+       "{\"reason\":\"Permission denied\"}"},
+      {standingMessage(ImageStanding::kNoDisk), "no_disk", "{}"},
+      {standingMessage(ImageStanding::kNotD88Image), "not_d88_image", "{}"},
+      {standingMessage(ImageStanding::kNotD88Image, "", "bzip2"), "compressed",
+       "{\"kind\":\"bzip2\"}"},
+      {standingMessage(ImageStanding::kDisks), "", "{}"},
+  };
+  for (const auto& c : whole) {
+    EXPECT_STREQ(c.message.code, c.code);
+    EXPECT_EQ(c.message.disk, kWholeImage);
+    std::string args;
+    appendMessageArgs(&args, c.message.args);
+    EXPECT_EQ(args, c.args) << c.code;
+  }
 }
 
 TEST_F(CheckMessagesTest, AnImageIsGoodWhenItHasDisksAndEachPasses) {

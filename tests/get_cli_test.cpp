@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
@@ -432,17 +433,55 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
   EXPECT_LE(total, looping.size());
 }
 
+// The number of lines of text that hold part.
+int linesHolding(const std::string& text, const std::string& part) {
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (text.substr(start, end - start).find(part) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST_F(GetCliTest, AFileBombWritesItsSectorsOnce) {
+  // Four disks on one set of tracks, five entries each over all of them: one file is written,
+  // every other entry and disk told. With every disk's tables unlike, each disk's entries are
+  // left out one by one.
+  for (const bool varied : {false, true}) {
+    SCOPED_TRACE(varied ? "varied" : "alike");
+    const HostileImage bomb = sectorBomb(4, 5, varied);
+    writeFile(images.file("bomb.d88"), bomb.bytes);
+    const ToolResult run = get({"-a", "-p", images.file("bomb.d88")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(textBytes(run.out), bomb.files[0]);
+    EXPECT_EQ(linesHolding(run.err, "disk 0: BOMB: shares its sectors with BOMB, not written"), 4);
+    EXPECT_EQ(linesHolding(run.err, ": BOMB: shares its sectors with BOMB of disk 0, not written"),
+              varied ? 15 : 0);
+    EXPECT_EQ(linesHolding(run.err, ": the same disk as disk 0, not read"), varied ? 0 : 3);
+  }
+}
+
 TEST_F(GetCliTest, AFileWhoseReadEndsBeforeTheSectorsItSharesIsWrittenAsFarAsItReads) {
-  // Track 2's sector 2 holds 512 bytes: X's read ends after sector 1, before sector 3, A's.
-  Disk disk = toolDisk({{"A", 2, 3, 2, 3}, {"X", 2, 1, 2, 5}, {"Y", 2, 1, 2, 1}}, kTracks);
+  // Sector 2 of tracks 2 and 3 holds 512 bytes: a read from sector 1 ends after it. X is
+  // judged free, ends there and takes sector 1 alone, so A is A's; X2 is judged at A2's
+  // sector, which its read does not reach.
+  Disk disk = toolDisk({{"X", 2, 1, 2, 5},
+                        {"A", 2, 3, 2, 3},
+                        {"Y", 2, 1, 2, 1},
+                        {"A2", 3, 3, 3, 3},
+                        {"X2", 3, 1, 3, 5}},
+                       kTracks);
   disk.tracks[2][1].data.resize(512);
+  disk.tracks[3][1].data.resize(512);
   const std::string path = image({disk});
   const ToolResult run = get({"-C", "out", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, line(path, "X: short, 1024 of 5120 bytes") +
-                         line(path, "Y: shares its sectors with X, not written"));
-  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "X"}));
+                         line(path, "Y: shares its sectors with X, not written") +
+                         line(path, "X2: short, 1024 of 5120 bytes"));
+  EXPECT_EQ(namesIn(work.file("out")), (std::vector<std::string>{"A", "A2", "X", "X2"}));
   EXPECT_EQ(readFile(work.file("out/X")), sectorRun(disk, 2, 1, 1));
+  EXPECT_EQ(readFile(work.file("out/X2")), sectorRun(disk, 3, 1, 1));
 }
 
 TEST_F(GetCliTest, StdoutOnAFullDeviceIsStatusTwo) {

@@ -80,6 +80,38 @@ void readLikeTheTools(D88Image& image, ReferenceReader& reference, const Hostile
   }
 }
 
+uint32_t le32At(const Bytes& bytes, std::size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The records that the walks from every usable track of every disk of `bytes` can reach, each
+// counted once: from each start to a count of 0 or the end of the image, whatever the other
+// counts say. The index reads no other record, and each at most once a pass.
+uint64_t reachableRecords(const Bytes& bytes) {
+  D88Image image;
+  EXPECT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
+  std::vector<bool> seen(bytes.size(), false);
+  uint64_t records = 0;
+  for (int32_t d = 0; d < image.getDiskCount(); ++d) {
+    const uint32_t disk = image.getDiskOffset(d);
+    const uint32_t size = le32At(bytes, disk + kDiskSizeOffset);
+    for (int t = 0; t < kTrackCount; ++t) {
+      const uint32_t offset =
+          le32At(bytes, disk + kTrackOffsetsOffset + 4 * static_cast<std::size_t>(t));
+      if (offset == 0 || offset > size) continue;
+      uint64_t at = static_cast<uint32_t>(disk + offset);
+      while (at + kSectorHeaderSize <= bytes.size() && !seen[at]) {
+        seen[at] = true;
+        ++records;
+        if ((bytes[at + 4] | bytes[at + 5] << 8) == 0) break;
+        at += kSectorHeaderSize + static_cast<uint64_t>(bytes[at + 14] | bytes[at + 15] << 8);
+      }
+    }
+  }
+  return records;
+}
+
 TEST_F(HostileImageTest, EveryShapeReadsAsTheReferenceWithEachHeaderReadOnce) {
   constexpr int kFiller = 3000;
   constexpr int kDisks = 8;
@@ -177,33 +209,114 @@ TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {
   EXPECT_LE(log->headerReadsInAll(), uint64_t{2} * kTracks * (kLength / 4));
 }
 
-// A long walk whose last header the end of the image cuts short, after more records than the
-// index reads at once: the walk ends there, though the bytes it lacks would make it the sector
-// asked for.
+// A long walk whose last header the end of the image cuts short, by any number of bytes,
+// after more records than the index reads at once: the walk ends there, though the bytes it
+// lacks would make it the sector asked for, and the index reads no more of it.
 TEST_F(HostileImageTest, HeaderCutShortEndsALongWalk) {
   constexpr int kFiller = 5000;  // 80,000 bytes: more than a block
-  Disk disk;
-  disk.diskSizeField = 0xFFFFFFFF;
-  disk.trackOffsetOverrides[0] = static_cast<uint32_t>(kDiskHeaderSize);
-  Bytes bytes = disk.build();
-  bytes.resize(kDiskHeaderSize);
-  for (int i = 0; i < kFiller; ++i) {
-    const Bytes filler(kSectorHeaderSize - 2, 0xFF);  // ID FF FF FF FF, count 65,535
-    bytes.insert(bytes.end(), filler.begin(), filler.end());
-    bytes.insert(bytes.end(), {0, 0});  // no data
+  // Track 0's sector 1, count 5, 1,024 bytes of data.
+  const uint8_t kLast[kSectorHeaderSize] = {0, 0, 1, kSizeCode, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+  for (std::size_t kept = 1; kept < kSectorHeaderSize; ++kept) {
+    SCOPED_TRACE(kept);
+    Disk disk;
+    disk.diskSizeField = 0xFFFFFFFF;
+    disk.trackOffsetOverrides[0] = static_cast<uint32_t>(kDiskHeaderSize);
+    Bytes bytes = disk.build();
+    bytes.resize(kDiskHeaderSize);
+    for (int i = 0; i < kFiller; ++i) {
+      const Bytes filler(kSectorHeaderSize - 2, 0xFF);  // ID FF FF FF FF, count 65,535
+      bytes.insert(bytes.end(), filler.begin(), filler.end());
+      bytes.insert(bytes.end(), {0, 0});  // no data
+    }
+    bytes.insert(bytes.end(), kLast, kLast + kept);
+    D88Image image;
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
+    ASSERT_TRUE(image.selectDisk(0));
+    ReferenceReader reference(bytes.data(), bytes.size());
+    reference.select(0);
+    D88Image::SectorMarks marks{};
+    EXPECT_FALSE(reference.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
+    EXPECT_FALSE(image.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
+    EXPECT_TRUE(D88ImageProbe::indexMade(image));
+    EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), static_cast<uint64_t>(kFiller));
   }
-  // Half a header: track 0's sector 1, count 5.
-  bytes.insert(bytes.end(), {0, 0, 1, kSizeCode, 5, 0, 0, 0});
-  D88Image image;
-  ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
-  ASSERT_TRUE(image.selectDisk(0));
-  ReferenceReader reference(bytes.data(), bytes.size());
-  reference.select(0);
-  D88Image::SectorMarks marks{};
-  EXPECT_FALSE(reference.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
-  EXPECT_FALSE(image.readSectorMarks(0, 0, 0, 1, kSizeCode, &marks));
-  EXPECT_TRUE(D88ImageProbe::indexMade(image));
-  EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), static_cast<uint64_t>(kFiller));
+}
+
+// A long walk that its own count or a count of 0 ends: the index reads no record after it,
+// and finds no sector there; with neither, it reads to the end of the image.
+TEST_F(HostileImageTest, ALongWalkIsReadToWhereItEndsAndNoFurther) {
+  constexpr uint16_t kRecords = 5000;  // the filler before track 0's sector 1
+  struct Case {
+    const char* name;
+    std::size_t at;  // the record that ends the walk, or kRecords
+    uint16_t count;  // its count
+    uint64_t read;   // the records the index reads
+  };
+  const Case cases[] = {
+      {"its count", 3999, 4000, 4000},
+      {"a count of 0", 4500, 0, 4501},
+      {"the end of the image", kRecords, 0xFFFF, kRecords + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SectorRecord> records(kRecords, sectorRecord(0xFF, 0xFF, 0xFF, 0xFF, 0xFFFF, {}));
+    records.push_back(sectorRecord(0, 0, 1, kSizeCode, 0xFFFF, Bytes(kSectorSize, 1)));
+    if (c.at < kRecords) records[c.at].sectorCount = c.count;
+    Disk disk;
+    disk.tracks[0] = records;
+    const Bytes bytes = buildImage({disk});
+    D88Image image;
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
+    D88ImageProbe::setScannedRecords(&image, 0);
+    ASSERT_TRUE(image.selectDisk(0));
+    ReferenceReader reference(bytes.data(), bytes.size());
+    reference.select(0);
+    Bytes got(kSectorSize, 0);
+    std::vector<uint8_t> want;
+    const int expected = reference.readSector(0, 0, 0, 1, kSizeCode, kSectorSize, &want);
+    EXPECT_EQ(expected, c.at < kRecords ? 0 : static_cast<int>(kSectorSize));
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, got.data(), kSectorSize), expected);
+    EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), c.read);
+  }
+}
+
+// Headers that the end of the index's first block cuts, by every number of bytes from 0 to 15:
+// each is read whole, its successor found from its own data size, as the reference reads them.
+TEST_F(HostileImageTest, HeadersAcrossTheEndOfABlockReadAsTheReference) {
+  // Track 0's walk starts the block: its first records, all of 16 bytes but the last, which
+  // holds `past` bytes of data, put the header after them 16 - past bytes before the block's
+  // end.
+  constexpr std::size_t kWhole = D88Image::kIndexBlockBytes / kSectorHeaderSize - 1;
+  constexpr int kSectors = 3;
+  for (std::size_t past = 0; past < kSectorHeaderSize; ++past) {
+    SCOPED_TRACE(past);
+    std::vector<SectorRecord> records(kWhole, sectorRecord(0xFF, 0xFF, 0xFF, 0xFF, 0xFFFF, {}));
+    records.back().data.assign(past, 0xEE);
+    // Sector 1 across the block's end, its data size above 255, then sectors 2 and 3.
+    for (int r = 1; r <= kSectors; ++r) {
+      records.push_back(sectorRecord(0, 0, static_cast<uint8_t>(r), kSizeCode, 0xFFFF,
+                                     Bytes(kSectorSize, static_cast<uint8_t>(r))));
+    }
+    Disk disk;
+    disk.tracks[0] = records;
+    const Bytes bytes = buildImage({disk});
+    D88Image image;
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
+    D88ImageProbe::setScannedRecords(&image, 0);
+    ASSERT_TRUE(image.selectDisk(0));
+    ReferenceReader reference(bytes.data(), bytes.size());
+    reference.select(0);
+    for (int32_t r = 1; r <= kSectors + 1; ++r) {
+      Bytes got(kSectorSize, 0);
+      std::vector<uint8_t> want;
+      const int count = image.readSector(0, 0, 0, r, kSizeCode, got.data(), kSectorSize);
+      ASSERT_EQ(count, reference.readSector(0, 0, 0, r, kSizeCode, kSectorSize, &want)) << r;
+      got.resize(static_cast<std::size_t>(count));
+      EXPECT_EQ(got, want) << r;
+      EXPECT_EQ(count, r <= kSectors ? static_cast<int>(kSectorSize) : 0) << r;
+    }
+    EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), kWhole + kSectors);
+  }
 }
 
 // The index's own cost on shapes made against it, every read answered by it: each header read
@@ -274,7 +387,9 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
     ASSERT_TRUE(image.selectDisk(image.getDiskCount() - 1));
     image.readSector(2, 1, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
     EXPECT_LE(D88ImageProbe::recordsRead(image), 3 * (c.bytes.size() / 4) + 3);
-    // Four chains over the same bytes: four records each 16 bytes.
+    // Each record the walks reach read once (four chains over the same bytes: four records
+    // each 16 bytes).
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), reachableRecords(c.bytes));
     EXPECT_LE(D88ImageProbe::indexRecordsRead(image), c.bytes.size() / 4);
     EXPECT_GE(D88ImageProbe::indexRecordsRead(image), uint64_t{3000});  // the walks are long
     // Here walks join a group one start at a time, each moved once into the larger group,

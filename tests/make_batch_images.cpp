@@ -17,6 +17,7 @@
 //   replace.d88       60 files of 13 sectors each, R00 to R59, for the test of signals that
 //                     come while files are replaced
 //   not-d88.d88       1,024 bytes that begin as a gzip file does
+//   shared.d88        A (track 2, sectors 1 and 2) and B (sectors 2 and 3): B shares A's
 
 #include <cstdint>
 #include <cstdio>
@@ -107,5 +108,9 @@ int main(int argc, char** argv) {
   notD88[1] = 0x8B;
   notD88[2] = 0x08;
   writeFile(folder + "not-d88.d88", notD88);
+  // B reads A's second sector: a file bomb's trick, on a small scale.
+  writeFile(
+      folder + "shared.d88",
+      buildImage({named(toolDisk({{"A", 2, 1, 2, 2}, {"B", 2, 2, 2, 3}}, kTracks), "SHARED")}));
   return 0;
 }

@@ -135,7 +135,7 @@ TEST_F(ReferenceReaderTest, RandomWalksReadAsTheReference) {
 }
 
 TEST_F(ReferenceReaderTest, WalksPastEveryCountReadAsTheReference) {
-  constexpr uint64_t kCases = 6;
+  constexpr uint64_t kCases = 24;
   uint64_t reads = 0;
   for (uint64_t seed = 0; seed < kCases; ++seed) {
     SeededChoices choices(1000000 + seed);

@@ -132,5 +132,73 @@ TEST_F(ZipWriterTest, AtMostTheFileCountTheEndRecordHolds) {
   EXPECT_EQ(files.back().name, "f" + std::to_string(ZipWriter::kMaxFiles - 1));
 }
 
+// Handed out a file at a time, the archive is the same bytes as made whole.
+TEST_F(ZipWriterTest, AnArchiveHandedOutAFileAtATimeIsTheWholeOne) {
+  const std::vector<uint8_t> one = bytesOf("first file");
+  const std::vector<uint8_t> two = bytesOf("second");
+  ZipWriter whole;
+  ZipWriter pieces;
+  std::vector<uint8_t> streamed;
+  for (ZipWriter* zip : {&whole, &pieces}) {
+    ASSERT_TRUE(zip->addFile("a", one.data(), one.size(), true));
+    if (zip == &pieces) {
+      const std::vector<uint8_t> piece = zip->takeWritten();
+      EXPECT_EQ(piece.size(), zipEntrySize(1, one.size()));
+      streamed.insert(streamed.end(), piece.begin(), piece.end());
+      EXPECT_TRUE(zip->takeWritten().empty()) << "nothing written since";
+    }
+    ASSERT_TRUE(zip->addFile("dir/b", two.data(), two.size(), false));
+    if (zip == &pieces) {
+      const std::vector<uint8_t> piece = zip->takeWritten();
+      EXPECT_EQ(piece.size(), zipEntrySize(5, two.size()));
+      streamed.insert(streamed.end(), piece.begin(), piece.end());
+    }
+  }
+  const std::vector<uint8_t> made = whole.finish();
+  const std::vector<uint8_t> rest = pieces.finish();
+  EXPECT_EQ(rest.size(), zipCentralRecordSize(1) + zipCentralRecordSize(5) + zipEndSize());
+  streamed.insert(streamed.end(), rest.begin(), rest.end());
+  EXPECT_EQ(streamed, made);
+  EXPECT_EQ(readBack(streamed).size(), 2u);
+  EXPECT_TRUE(pieces.takeWritten().empty()) << "after finish";
+}
+
+// The time set dates every file from then on, in DOS fields; a time they cannot hold is refused.
+TEST_F(ZipWriterTest, FilesAreDatedTheTimeSet) {
+  const std::vector<uint8_t> data = bytesOf("x");
+  ZipWriter zip;
+  ASSERT_TRUE(zip.addFile("before", data.data(), data.size(), true));
+  struct Case {
+    ZipTime time;
+    bool taken;
+  };
+  const Case cases[] = {
+      {{2027, 1, 2, 22, 16, 37}, true},   {{1980, 1, 1, 0, 0, 0}, true},
+      {{2107, 12, 31, 23, 59, 60}, true}, {{1979, 12, 31, 23, 59, 59}, false},
+      {{2108, 1, 1, 0, 0, 0}, false},     {{2027, 0, 1, 0, 0, 0}, false},
+      {{2027, 13, 1, 0, 0, 0}, false},    {{2027, 1, 0, 0, 0, 0}, false},
+      {{2027, 1, 32, 0, 0, 0}, false},    {{2027, 1, 1, 24, 0, 0}, false},
+      {{2027, 1, 1, 0, 60, 0}, false},    {{2027, 1, 1, 0, 0, 61}, false},
+      {{2027, 1, 1, -1, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZipWriter().setTime(c.time), c.taken) << c.time.year;
+  ASSERT_TRUE(zip.setTime({2027, 1, 2, 22, 16, 37}));
+  ASSERT_TRUE(zip.addFile("after", data.data(), data.size(), true));
+  EXPECT_FALSE(zip.setTime({2027, 13, 2, 22, 16, 37}));  // keeps the time set
+  ASSERT_TRUE(zip.addFile("later", data.data(), data.size(), true));
+  ASSERT_TRUE(zip.setTime({2107, 12, 31, 23, 59, 60}));
+  ASSERT_TRUE(zip.addFile("last", data.data(), data.size(), true));
+  const std::vector<ZipFile> files = readBack(zip.finish());
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].date, (1 << 5) | 1);
+  EXPECT_EQ(files[0].time, 0);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(files[i].date, ((2027 - 1980) << 9) | (1 << 5) | 2) << i;
+    EXPECT_EQ(files[i].time, (22 << 11) | (16 << 5) | 18) << i;
+  }
+  EXPECT_EQ(files[3].date, (127 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(files[3].time, (23 << 11) | (59 << 5) | 29);
+}
+
 }  // namespace
 }  // namespace d88extract::test

@@ -29,5 +29,5 @@ if(NOT DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} --build ${NATIVE_BUILD} ${parallel}
-          --target d88ls d88get make_sample_image make_page_images
+          --target d88ls d88get make_sample_image make_page_images make_hostile_image
   COMMAND_ERROR_IS_FATAL ANY)

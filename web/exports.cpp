@@ -17,7 +17,8 @@ namespace {
 struct PageState {
   d88extract::PageSession session;
   std::string report;           // the page's data, of the last d88web_load
-  std::vector<uint8_t> result;  // of the last d88web_entry or d88web_zip
+  std::string text;             // of the last d88web_preview
+  std::vector<uint8_t> result;  // of the last d88web_entry or d88web_zip_next
 };
 
 PageState state;
@@ -33,6 +34,8 @@ EMSCRIPTEN_KEEPALIVE const char* d88web_load(const char* name, const uint8_t* by
   state.report = state.session.load(name, bytes, size);
   state.result.clear();
   state.result.shrink_to_fit();
+  state.text.clear();
+  state.text.shrink_to_fit();
   return state.report.c_str();
 }
 
@@ -42,13 +45,30 @@ EMSCRIPTEN_KEEPALIVE int32_t d88web_entry(int32_t disk, int32_t slot) {
   return static_cast<int32_t>(state.result.size());
 }
 
-// Makes the zip of every file; returns its size.
-EMSCRIPTEN_KEEPALIVE int32_t d88web_zip() {
-  state.result = state.session.zipAll();
+// The first 64 KiB of the entry in slot `slot` of disk `disk` as hex lines; empty when none
+// reads.
+EMSCRIPTEN_KEEPALIVE const char* d88web_preview(int32_t disk, int32_t slot) {
+  state.text = state.session.preview(disk, slot);
+  return state.text.c_str();
+}
+
+// Starts the zip of every save, its files dated the local time given. Returns 0, or -1 when
+// the zip is refused (it would pass its limit).
+EMSCRIPTEN_KEEPALIVE int32_t d88web_zip_begin(int32_t year, int32_t month, int32_t day,
+                                              int32_t hour, int32_t minute, int32_t second) {
+  state.result.clear();
+  state.result.shrink_to_fit();
+  return state.session.beginZip({year, month, day, hour, minute, second}) ? 0 : -1;
+}
+
+// Makes the zip's next piece (one file, or at the end the central directory); returns its
+// size, 0 once the zip is complete.
+EMSCRIPTEN_KEEPALIVE int32_t d88web_zip_next() {
+  if (!state.session.nextZipPiece(&state.result)) return 0;
   return static_cast<int32_t>(state.result.size());
 }
 
-// Where the bytes of the last d88web_entry or d88web_zip are.
+// Where the bytes of the last d88web_entry or d88web_zip_next are.
 EMSCRIPTEN_KEEPALIVE const uint8_t* d88web_result() { return state.result.data(); }
 
 }  // extern "C"

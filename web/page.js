@@ -19,6 +19,8 @@
     X: 'deleted' };
   const kKindOrder = ['directory', 'file', 'free', 'missing', 'error', 'deleted'];
   const kUnpackLimit = 256 * 1024 * 1024;  // as the worker's kMaxUnpacked
+  const kSaveGap = 120;  // ms between two downloads
+  const kRevokeAfter = 60000;  // ms a download's Blob URL is kept
   // The map: a column of cells a track, kTracksPerBand tracks a band, bands one under another.
   const kTracksPerBand = 41;
   const kCell = 10;
@@ -56,7 +58,8 @@
     const word = WORDS.ja.messages[message.code];
     if (typeof word !== 'function') return message.text;
     const text = word(message.args || {}, message.disk);
-    return typeof text === 'string' ? text : message.text;
+    if (typeof text !== 'string') return message.text;
+    return message.disk >= 0 ? WORDS.ja.disk_prefix(message.disk) + text : text;
   }
 
   function summaryText(disk) {
@@ -84,6 +87,7 @@
   const workerSource = document.getElementById('worker-source').textContent;
   const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
   let worker = null;
+  let workerAnswered = false;  // whether a worker of this page has answered once
   let workerHolds = null;  // the File whose image the worker has loaded
   let nextId = 1;
   const waiting = new Map();  // id -> {resolve, reject}
@@ -96,7 +100,9 @@
       return;
     }
     workerHolds = null;
+    const started = worker;
     worker.onmessage = (event) => {
+      workerAnswered = true;
       const answer = event.data;
       const job = waiting.get(answer.id);
       if (!job) return;
@@ -110,6 +116,16 @@
     };
     worker.onerror = (event) => {
       event.preventDefault();
+      if (worker !== started) return;
+      // A worker that fails before it ever answers fails again: none is started after it.
+      if (!workerAnswered) {
+        worker.terminate();
+        worker = null;
+        failWaiting(words('no_worker'));
+        main.removeAttribute('data-ready');
+        say('cannot_run');
+        return;
+      }
       restartWorker(words('stopped'));
     };
   }
@@ -117,9 +133,13 @@
   // Ends the worker (and whatever it is doing) and starts another, which holds no image yet.
   function restartWorker(why) {
     if (worker) worker.terminate();
+    startWorker();
+    failWaiting(why);
+  }
+
+  function failWaiting(why) {
     const jobs = [...waiting.values()];
     waiting.clear();
-    startWorker();
     jobs.forEach((job) => job.reject(new Error(why)));
   }
 
@@ -163,14 +183,20 @@
 
   const hex2 = (value) => value.toString(16).padStart(2, '0');
 
+  // Saves one download at a time: a download begun while the one before has not started yet can
+  // replace it, so each waits kSaveGap after the one before.
+  let saving = Promise.resolve();
   function saveBlob(blob, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    saving = saving.then(() => new Promise((resolve) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), kRevokeAfter);
+      setTimeout(resolve, kSaveGap);
+    }));
   }
 
   function note(parent, text, className = 'note') {
@@ -299,7 +325,7 @@
       saved.appendChild(savedName);
       const why = saveInfo.why || [];
       saved.appendChild(element('span', why.length ? 'why differs' : 'why',
-        why.length ? why.map((code) => whyText(code, diskNumber)).join('; ') : words('own_name')));
+        why.length ? why.map((code) => whyText(code, diskNumber)).join(words('why_join')) : words('own_name')));
       const save = button('save', words('save'));
       save.setAttribute('data-download', '');
       save.setAttribute('data-save-name', saveInfo.name);
@@ -347,23 +373,27 @@
     const section = context.section;
     const open = showButton.getAttribute('aria-expanded') === 'true';
     section.querySelectorAll('tr.chosen').forEach((other) => other.classList.remove('chosen'));
-    section.querySelectorAll('[data-show][aria-expanded="true"]').forEach((other) =>
-      other.setAttribute('aria-expanded', 'false'));
+    section.querySelectorAll('[data-show][aria-expanded="true"]').forEach((other) => {
+      other.setAttribute('aria-expanded', 'false');
+      other.textContent = words('show');
+    });
     section.querySelectorAll('.map .chosen').forEach((other) => other.classList.remove('chosen'));
     const panel = context.preview;
-    if (open) {
-      panel.hidden = true;
-      return;
-    }
-    row.classList.add('chosen');
-    showButton.setAttribute('aria-expanded', 'true');
-    section.querySelectorAll(`.map rect[data-slot="${entry.slot}"]`).forEach((rect) =>
-      rect.classList.add('chosen'));
-    panel.hidden = false;
-    panel.querySelector('h4').textContent = words('preview_heading', entry.name_text);
     const pre = panel.querySelector('pre');
     pre.textContent = '';
-    pre.removeAttribute('data-preview');
+    ['data-preview', 'data-disk', 'data-slot'].forEach((name) => pre.removeAttribute(name));
+    if (open) {
+      showPanel(panel, false);
+      return;
+    }
+    row.after(panel.closest('tr'));
+    row.classList.add('chosen');
+    showButton.setAttribute('aria-expanded', 'true');
+    showButton.textContent = words('hide');
+    section.querySelectorAll(`.map rect[data-slot="${entry.slot}"]`).forEach((rect) =>
+      rect.classList.add('chosen'));
+    showPanel(panel, true);
+    panel.querySelector('h4').textContent = words('preview_heading', entry.name_text);
     const state = panel.querySelector('.preview-state');
     state.textContent = words('reading', entry.name_text);
     askShown({ kind: 'preview', disk: context.diskNumber, slot: entry.slot }).then((answer) => {
@@ -381,17 +411,29 @@
     panel.scrollIntoView({ block: 'nearest' });
   }
 
+  // The preview is a row of its own in the table, put under the row chosen.
+  function showPanel(panel, shown) {
+    panel.hidden = !shown;
+    panel.closest('tr').hidden = !shown;
+  }
+
   function previewPanel(context) {
     const panel = element('section', 'preview');
     panel.id = context.previewId;
     panel.hidden = true;
+    const row = element('tr', 'preview-row');
+    row.hidden = true;
+    const cell = element('td');
+    cell.colSpan = COLUMNS.length;
+    cell.appendChild(panel);
+    row.appendChild(cell);
     const bar = element('div', 'preview-bar');
     bar.appendChild(element('h4'));
     const close = button('close', words('close'));
     close.addEventListener('click', () => {
       const open = context.section.querySelector('[data-show][aria-expanded="true"]');
       if (open) open.click();
-      else panel.hidden = true;
+      else showPanel(panel, false);
       if (open) open.focus();
     });
     bar.appendChild(close);
@@ -499,8 +541,9 @@
       section.appendChild(summary);
       if (disk.rows.length > 0) {
         context.preview = previewPanel(context);
-        section.appendChild(entryTable(context, disk));
-        section.appendChild(context.preview);
+        const table = entryTable(context, disk);
+        table.tBodies[0].appendChild(context.preview.closest('tr'));
+        section.appendChild(table);
       }
       if (diskData.map && diskData.map.tracks > 0) {
         section.appendChild(element('h4', 'map-heading', words('map_heading')));
@@ -545,16 +588,12 @@
       }
     }
     if (zip && zip.left_out && zip.left_out.length > 0) {
-      const names = new Map();
-      image.disks.forEach((disk) => disk.rows.forEach((entry) =>
-        names.set(`${disk.disk}/${entry.slot}`, entry.name_text)));
       const block = element('div', 'left-out');
       block.appendChild(element('p', null, words('zip_left_out')));
       const list = element('ul');
       list.setAttribute('data-left-out', '');
       zip.left_out.forEach((item) => {
-        const li = element('li', null, `${words('left_out_entry', item.disk, item.slot,
-          names.get(`${item.disk}/${item.slot}`) || '')}: ${leftOutText(item)}`);
+        const li = element('li', null, leftOutText(item));
         li.lang = 'ja';
         li.setAttribute('data-disk', String(item.disk));
         li.setAttribute('data-slot', String(item.slot));
@@ -699,7 +738,7 @@
   setLanguage(language);
   startWorker();
   if (!worker) {
-    say('failed', '', words('no_worker'));
+    say('cannot_run');
   } else {
     say('ready');
     main.setAttribute('data-ready', '');

@@ -27,6 +27,7 @@ const WORDS = (() => {
     too_large: 'the file is too large for this page',
     stopped: 'the page\'s reader stopped',
     no_worker: 'this browser cannot run the page\'s reader',
+    cannot_run: 'This page cannot run here: this browser cannot run its reader (a Worker).',
     gzip_unpacked: (name) => `${name} is gzip-compressed: this page unpacked it.`,
     gzip_damaged: (name) => `${name} looks gzip-compressed, but its data does not unpack.`,
     gzip_too_large: (name, limit) =>
@@ -57,12 +58,14 @@ const WORDS = (() => {
     save: 'Save',
     save_label: (name, bytes) => `Save ${name} (${plural(bytes, 'byte', 'bytes')})`,
     show: 'Show',
+    hide: 'Hide',
     show_label: (name) => `Show what ${name} holds`,
     own_name: 'its own name',
     why_sjis: 'converted from Shift_JIS',
     why_cleaned: 'characters a file system cannot take replaced',
     why_disk: (disk) => `disk-${disk}_ put before it: several disks share one folder`,
     why_repeat: 'numbered: an earlier entry is saved under this name',
+    why_join: '; ',
     not_saved: 'nothing to save',
     not_saved_why: (why) => `not saved: ${why}`,
     save_failed: (name) => `${name} no longer reads.`,
@@ -73,7 +76,6 @@ const WORDS = (() => {
     zip_refused: (bytes, limit) => `The zip would hold ${bytes} bytes, more than the ` +
       `${limit} this page writes: save the files one by one.`,
     zip_failed: (why) => `The zip could not be made: ${why}`,
-    left_out_entry: (disk, slot, name) => `disk ${disk} slot ${slot} (${name})`,
     preview_heading: (name) => `What ${name} holds`,
     preview_note: 'The first 64 KiB: offsets, bytes in hex, and the text as Shift_JIS ' +
       '(control bytes as dots).',
@@ -93,8 +95,6 @@ const WORDS = (() => {
     kind_error: 'with errors',
     kind_deleted: 'deleted data',
     kind_count: (count) => `${count}`,
-    summary: null,  // the core's own line
-    messages: {},
   };
 
   const ja = {
@@ -117,6 +117,7 @@ const WORDS = (() => {
     too_large: 'このページで扱うには大きすぎるファイルです',
     stopped: 'ページの読み取り処理が停止しました',
     no_worker: 'このブラウザーではページの読み取り処理を動かせません',
+    cannot_run: 'このページはここでは動きません：このブラウザーでは読み取り処理（Worker）を動かせません。',
     gzip_unpacked: (name) => `${name} は gzip 圧縮されています。このページで展開しました。`,
     gzip_damaged: (name) => `${name} は gzip 圧縮のようですが、データを展開できません。`,
     gzip_too_large: (name, limit) =>
@@ -130,8 +131,8 @@ const WORDS = (() => {
     no_name: '（名前なし）',
     media_type: (byte, name) => ` · メディア種別 0x${hex2(byte)}${name ? `（${name}）` : ''}`,
     col_name: '名前',
-    col_first: '先頭（16 進）',
-    col_last: '末尾（16 進）',
+    col_first: '先頭（16進）',
+    col_last: '末尾（16進）',
     col_size: 'サイズ',
     col_readable: '読めた量',
     col_status: '状態',
@@ -147,12 +148,14 @@ const WORDS = (() => {
     save: '保存',
     save_label: (name, bytes) => `${name} を保存（${bytes} バイト）`,
     show: '中身',
+    hide: '隠す',
     show_label: (name) => `${name} の中身を表示`,
     own_name: 'エントリの名前のまま',
     why_sjis: 'シフト JIS から変換',
     why_cleaned: 'ファイルシステムで使えない文字を置き換え',
     why_disk: (disk) => `先頭に disk-${disk}_ を付加（複数のディスクを一つのフォルダーに保存するため）`,
     why_repeat: '番号を付加（同じ名前で先に保存するエントリがあるため）',
+    why_join: '。',
     not_saved: '保存するものがありません',
     not_saved_why: (why) => `保存しません：${why}`,
     save_failed: (name) => `${name} はもう読み取れません。`,
@@ -162,7 +165,6 @@ const WORDS = (() => {
     zip_refused: (bytes, limit) => `zip は ${bytes} バイトになり、このページで書ける ${limit} ` +
       'バイトを超えます。ファイルを一つずつ保存してください。',
     zip_failed: (why) => `zip を作れませんでした：${why}`,
-    left_out_entry: (disk, slot, name) => `ディスク ${disk} スロット ${slot}（${name}）`,
     preview_heading: (name) => `${name} の中身`,
     preview_note: '先頭 64 KiB：オフセット、16 進のバイト、シフト JIS の文字（制御文字は点）。',
     preview_empty: 'このファイルには読めるバイトがありません。',
@@ -181,8 +183,34 @@ const WORDS = (() => {
     kind_error: 'エラーあり',
     kind_deleted: '削除データ',
     kind_count: (count) => `${count}`,
-    summary: null,
-    messages: {},
+    // A disk's summary line, from its summary_args.
+    summary: (a) => `ファイル ${a.files} 個、${a.bytes} バイト、読めたのは ${a.readable} バイト：` +
+      `正常 ${a.ok}、損傷あり ${a.damaged}、途中まで ${a.short}、読めない ${a.unreadable}、` +
+      `空 ${a.empty}、拒否した名前 ${a.refused}`,
+    // The core's messages by code, from their args; those about a disk follow "ディスク N：".
+    messages: {
+      cannot_open: (a) => `イメージを開けません${a.reason ? `：${a.reason}` : ''}`,
+      too_large: (a) => 'イメージを開けません：このページで扱える大きさを超えています' +
+        `（${a.size} バイト、上限 ${a.limit} バイト）`,
+      no_disk: () => 'イメージにディスクがありません',
+      not_d88_image: () => 'D88 イメージではありません',
+      compressed: (a) => `D88 イメージではありません（${a.kind} 圧縮です。先に展開してください）`,
+      header_unread: () => 'ディスクのヘッダーを読み取れません',
+      cut_disk: (a) => `イメージがディスクの終わりより ${a.bytes} バイト手前で終わっています`,
+      no_track_one: () => 'この形式のディスクではありません：トラック 1 にセクタがありません',
+      unformatted: () => '未フォーマット：どのトラックにもセクタがありません',
+      other_layout: (a) => 'この形式のディスクではありません：トラック 1 は ' +
+        `${(a.sizes || []).join('・')} バイトのセクタ ${a.records} 個${a.more_than ? '超' : ''}` +
+        `${a.ids_wrong ? '（C 0、H 1、R 1〜5 ではありません）' : ''}`,
+      directory_short: (a) =>
+        `ディレクトリのトラックは ${a.of} バイトのうち ${a.read} バイトしか読めませんでした`,
+      same_disk: (a) => `ディスク ${a.disk} と同じディスクのため、読み取りません`,
+      shared_sectors: (a, disk) => `${a.name}：${a.other}` +
+        `${a.other_disk !== undefined && a.other_disk !== disk ? `（ディスク ${a.other_disk}）` : ''}` +
+        ' とセクタを共有しているため、書き出しません',
+      repeated_sectors: (a) => `${a.name}：同じセクタを二度以上読むため、書き出しません`,
+    },
+    disk_prefix: (disk) => `ディスク ${disk}：`,
   };
 
   return { en, ja };

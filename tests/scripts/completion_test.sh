@@ -89,7 +89,7 @@ cd dashes
 cd "$work"
 [ "$(offers 1 d88extract-all '')" = $'dashes\ndir.d88\nempty\nsub' ] ||
   fail "d88extract-all, for nothing typed: $(offers 1 d88extract-all '')"
-[ "$(offers 1 d88extract-all -)" = $'--help\n--version\n-h\n-j\n-q\n-u' ] ||
+[ "$(offers 1 d88extract-all -)" = $'--help\n--shared-sectors\n--version\n-h\n-j\n-q\n-u' ] ||
   fail "d88extract-all, for -: $(offers 1 d88extract-all -)"
 [ -z "$(offers 2 d88extract-all -j '')" ] || fail "d88extract-all, a job count is offered something"
 [ -z "$(offers 2 d88extract-all -qj '')" ] ||

@@ -342,7 +342,7 @@ else
 fi
 
 # Usage errors, each with its reason, the usage line and a hint; -h and --help.
-usage="Usage: $prog [-j JOBS] [-q] [-u] SOURCE_DIR OUTPUT_DIR"
+usage="Usage: $prog [-j JOBS] [-q] [-u] [--shared-sectors] SOURCE_DIR OUTPUT_DIR"
 hint="Try '$prog --help' for more information."
 while IFS='|' read -r arguments reason; do
   eval "run $arguments"
@@ -387,6 +387,17 @@ $src/plain.d88|Not a directory
 $work/nosuch|No such file or directory
 EOF
 [ ! -e "$work/none" ] || fail "a failed run made its output folder"
+# An OUTPUT_DIR that a file is in the way of is told in d88get's words, and nothing is made.
+printf 'a file' >"$work/file"
+for output in "$work/file" "$work/file/sub"; do
+  run "$src" "$output"
+  expect_run 2 "an output folder where a file is"
+  printf '%s: %s: cannot create the folder: Not a directory\n' "$prog" "$output" |
+    cmp -s - "$work/err" ||
+    fail "wrong message for an output folder where a file is: $(cat "$work/err")"
+done
+[ "$(cat "$work/file")" = 'a file' ] || fail "the file in the output folder's way changed"
+rm "$work/file"
 
 # --version, that of the d88get it runs, as its siblings have it.
 run --version
@@ -531,6 +542,25 @@ printf '%s\0' ./bare-second.d88 ./bare-second.d88.tsv ./bare-second.d88/disk-0 \
   ./bare-second.d88/disk-0/ONE | LC_ALL=C sort -z | cmp -s - <(tree "$work/bare-out") ||
   fail "a second disk that is a header ending at the file's end: wrong files"
 
+# Files that share their sectors are left out as d88get leaves them, and the image counts as
+# one with files not extracted in full; --shared-sectors writes them all.
+shared_src="$work/shared"
+mkdir "$shared_src"
+cp "$(image shared.d88)" "$shared_src/"
+run "$shared_src" "$work/shared-out"
+expect_run 1 "files that share their sectors"
+{
+  printf '%s: %s: B: shares its sectors with A, not written\n' "$prog" "$shared_src/shared.d88"
+  summary "1 image" 0 1 0
+} | expect_messages "files that share their sectors"
+printf '%s\0' ./shared.d88 ./shared.d88.tsv ./shared.d88/A | LC_ALL=C sort -z |
+  cmp -s - <(tree "$work/shared-out") || fail "files that share their sectors: wrong files"
+run --shared-sectors "$shared_src" "$work/shared-all"
+expect_run 0 "--shared-sectors"
+summary "1 image" 0 0 0 | expect_messages "--shared-sectors"
+printf '%s\0' ./shared.d88 ./shared.d88.tsv ./shared.d88/A ./shared.d88/B | LC_ALL=C sort -z |
+  cmp -s - <(tree "$work/shared-all") || fail "--shared-sectors: wrong files"
+
 # What runs killed outright left in OUTPUT_DIR goes at the start, a running process's stays; a
 # termination request, an interrupt or a hangup ends the jobs, and the summary still tells what
 # was done. The d88get here, for the image it is to extract, says so and waits to be ended.
@@ -581,5 +611,32 @@ for signal in TERM INT HUP; do
     fail "SIG$signal: the temporaries left: $(ls -A "$work/sig-out/old.d88")"
   [ ! -e "$work/sig-out/slow.d88" ] || fail "SIG$signal: a folder for the image ended"
 done
+
+# A termination request that comes before the jobs start (here as the temporaries of the
+# output folder are looked for) starts none, and the summary still tells what was done.
+mkdir -p "$work/early-bin"
+cat >"$work/early-bin/find" <<EOF
+#!/usr/bin/env bash
+case "\$*" in
+  *.d88-partial-*)
+    # Once: the stopped run looks for them again.
+    [ -e "$work/early-sent" ] && exec "$(command -v find)" "\$@"
+    until [ -s "$work/early-pid" ]; do sleep 0.01; done
+    : >"$work/early-sent"
+    kill -s TERM "\$(cat "$work/early-pid")" ;;
+esac
+exec "$(command -v find)" "\$@"
+EOF
+chmod +x "$work/early-bin/find"
+PATH="$work/early-bin:$PATH" "$script" -q "$sig_src" "$work/early-out" >"$work/out" 2>"$work/err" &
+echo $! >"$work/early-pid"
+status=0
+wait $! || status=$?
+[ "$status" -eq $((128 + $(kill -l TERM))) ] || fail "SIGTERM before the jobs: status $status"
+{
+  printf '%s: stopped by SIGTERM\n%s: 1 of 1 images not done\n' "$prog" "$prog"
+  summary "0 images" 0 0 0
+} | cmp -s - "$work/err" || { cat "$work/err" >&2; fail "SIGTERM before the jobs: wrong messages"; }
+[ ! -e "$work/early-out" ] || fail "SIGTERM before the jobs: the output folder was left"
 
 echo "ok: $script"

@@ -275,8 +275,9 @@ HostileImage sectorBomb(int disks, int entries, bool varied) {
     starts.push_back(at);
     at += encodeRecords(track.second).size();
   }
-  image.files.assign(static_cast<std::size_t>(entries), Bytes(at - kDiskHeaderSize));
-  addWrappedDisks(&image, disks, [&starts, varied, last](int d, int t) {
+  image.files.assign(static_cast<std::size_t>(entries),
+                     sectorRun(disk, 0, 1, kTrackCount * kSectorsPerTrack));
+  addWrappedDisks(&image, disks, [&starts, varied](int d, int t) {
     const bool moved = varied && t == last && d > 0;
     return starts[static_cast<std::size_t>(moved ? d % last : t)];
   });

@@ -1,6 +1,7 @@
 #include "tests/support/random_walks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ constexpr uint32_t kLongWalkRecords = 65535;
 // The tracks of a disk read in full, at most; the others only listed one record.
 constexpr std::size_t kTracksReadInFull = 12;
 constexpr int32_t kLongestRun = 20 * 1024;
+// Where a long image's tracks start, half the time: its first cells of the grid.
+constexpr std::size_t kFrontCells = 2000;
 
 void put16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -34,9 +37,29 @@ uint32_t get32(const Bytes& bytes, std::size_t at) {
   return value;
 }
 
+// How often an image's records end walks or move them off the next record, chosen once an
+// image: one in so many records.
+struct Mix {
+  uint32_t zeroIn;     // a count of 0
+  uint32_t endIn;      // a count that ends a walk at some position
+  uint32_t moveIn;     // data that skips records or lands between them
+  uint32_t offGridIn;  // of those, data whose size is no multiple of 16
+};
+
+Mix chooseMix(Choices& choices, WalkScale scale) {
+  if (scale == WalkScale::kLong) return {400000, 50, 64, 20000};
+  static constexpr uint32_t kZeroIn[] = {20, 200, 3000};
+  static constexpr uint32_t kEndIn[] = {2, 8, 60};
+  static constexpr uint32_t kMoveIn[] = {2, 10};
+  static constexpr uint32_t kOffGridIn[] = {5, 100, 2000};
+  return {kZeroIn[choices.below(3)], kEndIn[choices.below(3)], kMoveIn[choices.below(2)],
+          kOffGridIn[choices.below(3)]};
+}
+
 // A record header's bytes: IDs near the ones the tools ask for, counts that end walks at many
-// positions or none, data sizes that skip records of the grid or land between them.
-void chooseHeader(Choices& choices, WalkScale scale, uint8_t* h) {
+// positions (around the records a read looks through at once and the most a count says among
+// them) or none, data sizes that skip records of the grid or land between them.
+void chooseHeader(Choices& choices, const Mix& mix, uint8_t* h) {
   static constexpr uint8_t kCylinders[] = {0, 0, 0, 1, 1, 2};
   const uint32_t c = choices.below(8);
   h[0] = c < 6 ? kCylinders[c] : static_cast<uint8_t>(choices.below(c == 6 ? 82 : 256));
@@ -51,21 +74,27 @@ void chooseHeader(Choices& choices, WalkScale scale, uint8_t* h) {
   const uint32_t n = choices.below(6);
   h[3] = n < 4 ? 3 : n == 4 ? 2 : static_cast<uint8_t>(choices.below(256));
   uint32_t count = kMostSectors;
-  const uint32_t kind = choices.below(scale == WalkScale::kLong ? 400 : 20);
-  if (kind >= 11 && kind <= 14) count = 1 + choices.below(8);
-  if (kind == 15 || kind == 16) count = 1 + choices.below(300);
-  if (kind == 17 && (scale == WalkScale::kSmall || choices.oneIn(1000))) count = 0;
-  if (kind == 18) count = choices.below(65536);
-  if (kind == 19) count = kMostSectors - choices.below(3);
+  if (choices.oneIn(mix.zeroIn)) {
+    count = 0;
+  } else if (choices.oneIn(mix.endIn)) {
+    const uint32_t kind = choices.below(7);
+    const uint32_t scanned = static_cast<uint32_t>(D88Image::kScannedRecords);
+    count = kind < 2    ? 1 + choices.below(8)
+            : kind == 2 ? 1 + choices.below(300)
+            : kind == 3 ? choices.below(65536)
+            : kind == 4 ? kMostSectors - choices.below(3)
+            : kind == 5 ? scanned - 1 + choices.below(3)
+                        : 1 + choices.below(3000);
+  }
   put16(h + kSectorCountOffset, count);
   h[kDeletedMarkOffset] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
   h[kStatusOffset] = static_cast<uint8_t>(choices.oneIn(4) ? choices.below(256) : 0);
-  // Long walks go through one record after another, mostly.
-  const uint32_t size = scale == WalkScale::kLong && !choices.oneIn(16) ? 0 : choices.below(10);
   uint32_t dataSize = 0;
-  if (size >= 4 && size <= 7) dataSize = kSectorHeaderSize * (1 + choices.below(3));
-  if (size == 8) dataSize = kSectorHeaderSize * choices.below(40);
-  if (size == 9) dataSize = choices.below(64);
+  if (choices.oneIn(mix.moveIn)) {
+    dataSize = choices.oneIn(mix.offGridIn) ? choices.below(64)
+               : choices.oneIn(4)           ? kSectorHeaderSize * choices.below(40)
+                                            : kSectorHeaderSize * (1 + choices.below(3));
+  }
   put16(h + kDataSizeOffset, dataSize);
 }
 
@@ -79,7 +108,9 @@ uint32_t ByteChoices::below(uint32_t bound) {
 
 Bytes makeWalkImage(Choices& choices, WalkScale scale) {
   const bool isLong = scale == WalkScale::kLong;
-  uint32_t slots = isLong ? kLongWalkRecords + 64 + choices.below(3000)
+  const Mix mix = chooseMix(choices, scale);
+  // A long image's walks skip about one record in eight of the grid.
+  uint32_t slots = isLong ? kLongWalkRecords + kLongWalkRecords / 8 + choices.below(6000)
                           : 20 + choices.below(choices.oneIn(4) ? 2000 : 300);
   const uint32_t pick = choices.below(10);
   const int disks = isLong     ? 1 + 2 * static_cast<int>(choices.below(2))
@@ -99,7 +130,7 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
     } else if (kind == 1 && at >= 2 * kSectorHeaderSize) {
       std::copy(h - 2 * kSectorHeaderSize, h - kSectorHeaderSize, h);
     } else {
-      chooseHeader(choices, scale, h);
+      chooseHeader(choices, mix, h);
     }
   }
 
@@ -119,7 +150,7 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
     std::fill(header, header + kDiskHeaderSize, 0);
     if (choices.oneIn(2)) {
       // The name is a record leading past the header, or to the next disk.
-      chooseHeader(choices, scale, header);
+      chooseHeader(choices, mix, header);
       put16(header + kDataSizeOffset,
             static_cast<uint32_t>((choices.oneIn(2) ? kDiskHeaderSize : size) - kSectorHeaderSize));
     } else {
@@ -138,7 +169,10 @@ Bytes makeWalkImage(Choices& choices, WalkScale scale) {
       if (kind == 1) offset = static_cast<uint32_t>(size + 1 + choices.below(100));  // unusable
       if (kind == 2) offset = static_cast<uint32_t>(size);
       if (kind >= 3) {
-        const std::size_t cells = (size - kDiskHeaderSize) / kSectorHeaderSize + 1;
+        // A long image's walks start near the front too, so as to go past every count.
+        const std::size_t cells =
+            std::min<std::size_t>((size - kDiskHeaderSize) / kSectorHeaderSize + 1,
+                                  isLong && choices.oneIn(2) ? kFrontCells : SIZE_MAX);
         offset = static_cast<uint32_t>(
             kDiskHeaderSize + kSectorHeaderSize * choices.below(static_cast<uint32_t>(cells)));
         if (kind == 9) offset += 1 + choices.below(15);  // inside a record
@@ -305,8 +339,21 @@ class Comparison {
       where = "disk " + std::to_string(d) + " track " + std::to_string(t);
       if (trackIds(t, static_cast<int32_t>(D88Image::kTrackIdSize)) > 0) tracks.push_back(t);
     }
+    // Any of them, or half the time those that start first, whose walks are the longest.
+    const bool firstStarts = choices.oneIn(2);
+    if (firstStarts) {
+      std::stable_sort(tracks.begin(), tracks.end(), [this](int32_t a, int32_t b) {
+        uint32_t startA = 0;
+        uint32_t startB = 0;
+        image.readTrackStart(a, &startA);
+        image.readTrackStart(b, &startB);
+        return startA < startB;
+      });
+    }
     for (std::size_t i = 0; i < tracks.size() && i < kTracksReadInFull; ++i) {
-      std::swap(tracks[i], tracks[i + choices.below(static_cast<uint32_t>(tracks.size() - i))]);
+      if (!firstStarts) {
+        std::swap(tracks[i], tracks[i + choices.below(static_cast<uint32_t>(tracks.size() - i))]);
+      }
       where = "disk " + std::to_string(d) + " track " + std::to_string(tracks[i]);
       readTrack(tracks[i]);
       if (!fault.empty()) return;

@@ -43,6 +43,8 @@ bool readZip(const std::vector<uint8_t>& zip, std::vector<ZipFile>* files, std::
     file.madeBy = decodeLe16(record + 4);
     file.flags = decodeLe16(record + 8);
     expect(decodeLe16(record + 10) == 0, where + "the method, stored");
+    file.time = decodeLe16(record + 12);
+    file.date = decodeLe16(record + 14);
     file.crc = decodeLe32(record + 16);
     const uint32_t compressed = decodeLe32(record + 20);
     const uint32_t size = decodeLe32(record + 24);
@@ -67,6 +69,8 @@ bool readZip(const std::vector<uint8_t>& zip, std::vector<ZipFile>* files, std::
     expect(decodeLe32(local) == kLocalSignature, where + "the local header's signature");
     expect(decodeLe16(local + 6) == file.flags, where + "the local flags");
     expect(decodeLe16(local + 8) == 0, where + "the local method");
+    expect(decodeLe16(local + 10) == file.time, where + "the local time");
+    expect(decodeLe16(local + 12) == file.date, where + "the local date");
     expect(decodeLe32(local + 14) == file.crc, where + "the local CRC");
     expect(decodeLe32(local + 18) == size, where + "the local compressed size");
     expect(decodeLe32(local + 22) == size, where + "the local size");

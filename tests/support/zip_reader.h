@@ -18,6 +18,8 @@ constexpr uint16_t kZipUtf8Flag = 0x0800;
 struct ZipFile {
   std::string name;
   uint16_t flags;
+  uint16_t time;  // DOS time and date, the same in the local header and the central record
+  uint16_t date;
   uint32_t crc;
   uint32_t externalAttributes;
   uint16_t madeBy;

@@ -1,5 +1,5 @@
 // The page's figures on the benchmarks' full disk (40 files): the time from the file being
-// chosen to its table being painted, taken by the page's own performance marks, side by side
+// chosen to its table and its map of sectors being painted, taken by the page's own performance marks, side by side
 // with runs of the native `d88ls -a` on the same image (a whole process each, interleaved),
 // and the page's size. Prints medians of each and their ratio; asserts nothing.
 import fs from 'node:fs';
@@ -26,6 +26,7 @@ const checked = [];
 const shown = [];
 const native = [];
 let rows = 0;
+let cells = 0;
 try {
   for (let i = 0; i < kRuns; i++) {
     await page.evaluate(() => performance.clearMeasures());
@@ -34,6 +35,7 @@ try {
     shown.push(await page.evaluate(() => performance.getEntriesByName('d88-shown')[0].duration));
     checked.push(await page.evaluate(() => performance.getEntriesByName('d88-checked')[0].duration));
     rows = (await pageRows(page)).length;
+    cells = await page.$$eval('rect[data-kind]', (rects) => rects.length);
 
     const start = process.hrtime.bigint();
     const result = run(tools.d88ls, ['-a', image], { stdio: 'ignore' });
@@ -47,7 +49,7 @@ try {
 
 const pageMs = median(shown);
 const nativeMs = median(native);
-console.log(`full disk: ${rows} rows; ${kRuns} runs each, interleaved`);
+console.log(`full disk: ${rows} rows, ${cells} map cells; ${kRuns} runs each, interleaved`);
 console.log(`page: chosen to painted  median ${pageMs.toFixed(1)} ms ` +
   `(min ${Math.min(...shown).toFixed(1)}, max ${Math.max(...shown).toFixed(1)})`);
 console.log(`page: chosen to checked  median ${median(checked).toFixed(1)} ms ` +

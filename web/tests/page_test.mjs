@@ -17,6 +17,8 @@ import {
 let browser;
 let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
+const kAnswerMs = 250;  // the page answers within this while the core works
+const kMaxPageBytes = 400 * 1024;
 
 before(async () => {
   checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
@@ -39,6 +41,9 @@ const hex2 = (value) => Number(value).toString(16).padStart(2, '0');
 async function assertAsD88ls(page, image, name = path.basename(image)) {
   const listed = d88ls(image);
   const rows = await pageRows(page);
+  // The files the page leaves out as d88get does, said beside the zip's control.
+  const leftOut = new Set(await page.$$eval('[data-left-out] li[data-disk][data-slot]',
+    (items) => items.map((item) => `${item.dataset.disk}/${item.dataset.slot}`)));
   assert.equal(rows.length, listed.rows.length, `${image}: rows`);
   listed.rows.forEach((want, i) => {
     const got = rows[i];
@@ -54,7 +59,8 @@ async function assertAsD88ls(page, image, name = path.basename(image)) {
     assert.equal(got.name, shownName(want.nameBytes), where);
     assert.equal(got.first, `${hex2(want.start_track)} ${hex2(want.start_sector)}`, where);
     assert.equal(got.last, `${hex2(want.end_track)} ${hex2(want.end_sector)}`, where);
-    assert.equal(got.download, Number(want.readable) > 0, `${where}: a download when it reads`);
+    assert.equal(got.download, Number(want.readable) > 0 && !leftOut.has(`${want.disk}/${want.slot}`),
+      `${where}: a download when it reads and is not left out`);
   });
   assert.deepEqual(await pageMessages(page), listed.messages, `${image}: messages`);
   assert.deepEqual(await pageSummaries(page), d88lsSummaries(image), `${image}: summaries`);
@@ -82,14 +88,35 @@ function disksMessages(page) {
   ]));
 }
 
-// The zip holds exactly the files `d88get -u -a --shared-sectors` writes (writtenFiles): at its
-// root for an image of one disk, in disk-N/ folders otherwise.
+// The zip holds every file `d88get -u -a` writes (writtenFiles): at its root for an image of
+// one disk, in disk-N/ folders otherwise; of entries of one name the first under it, the later
+// ones under NAME~2, ~3 ..., the last of which d88get's file holds. Beside them only files d88get
+// does not write for their names (or writes as bytes that are no UTF-8), saved under names
+// with '_' in place of what is refused.
 function assertZipAsWritten(zip, written, diskCount) {
-  const want = new Map([...written].map(([key, data]) =>
+  // A name d88get writes as raw bytes, no UTF-8, the page saves cleaned: among the others.
+  const utf8 = new TextDecoder('utf-8', { fatal: true });
+  const isUtf8 = (key) => {
+    try { utf8.decode(Buffer.from(key, 'latin1')); return true; } catch { return false; }
+  };
+  const want = new Map([...written].filter(([key]) => isUtf8(key)).map(([key, data]) =>
     [diskCount === 1 ? key.replace(/^disk-0\//, '') : key, data]));
   const got = new Map(zip.files.map((file) => [byteString(file.nameBytes), file.data]));
-  assert.deepEqual([...got.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
-  for (const [name, data] of got) assert.ok(data.equals(want.get(name)), name);
+  assert.equal(got.size, zip.files.length, 'the zip\'s names are distinct');
+  const repeat = /^(.*?)~(\d+)((?:\.[^./]*)?)$/;
+  const lastOf = new Map();
+  for (const name of got.keys()) {
+    const found = repeat.exec(name);
+    const base = found ? found[1] + found[3] : name;
+    const n = found ? Number(found[2]) : 1;
+    if (!want.has(base)) {
+      assert.match(name, /_/, `${name}: a name d88get does not write`);
+      continue;
+    }
+    if (!lastOf.has(base) || lastOf.get(base).n < n) lastOf.set(base, { n, name });
+  }
+  assert.deepEqual([...lastOf.keys()].sort(), [...want.keys()].sort(), 'the zip\'s files');
+  for (const [base, last] of lastOf) assert.ok(got.get(last.name).equals(want.get(base)), base);
 }
 
 // A download's name as d88get's files are keyed: disk-N/ and its UTF-8 bytes.
@@ -159,7 +186,7 @@ test('each file and the zip hold exactly what d88get -u -a writes', async () => 
   await page.close();
 });
 
-test('two disks: disk-N folders, the later entry of one name wins, faults shown', async () => {
+test('two disks: disk-N folders, later entries of one name as NAME~2, faults shown', async () => {
   const image = path.join(images, 'two-disks.d88');
   const { page, noted } = await openPage(browser);
   await loadImage(page, image);
@@ -172,16 +199,16 @@ test('two disks: disk-N folders, the later entry of one name wins, faults shown'
   await clickSave(page, 1, 3);
   await clickSave(page, 1, 5);
   const [dup, half] = await waitForDownloads(noted, 2);
-  assert.equal(dup.name, 'DUP');
+  assert.equal(dup.name, 'disk-1_DUP~2');
   assert.equal(dup.data.length, 2048);
   assert.equal(half.data.length, 2048);
 
   const zip = await saveZip(page, noted);
   const byName = new Map(zip.files.map((file) => [file.name, file.data]));
-  assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/DUP',
-    'disk-1/HALF', 'disk-1/README']);
+  assert.deepEqual([...byName.keys()].sort(), ['disk-0/PROG', 'disk-0/README', 'disk-1/A_B',
+    'disk-1/DUP', 'disk-1/DUP~2', 'disk-1/HALF', 'disk-1/README']);
   assertZipAsWritten(zip, writtenFiles(image), 2);
-  assert.ok(byName.get('disk-1/DUP').equals(dup.data), 'the later DUP that reads');
+  assert.ok(byName.get('disk-1/DUP~2').equals(dup.data), 'the later DUP that reads');
   assert.ok(byName.get('disk-1/HALF').equals(half.data));
   assert.equal(byName.get('disk-1/README').length, 2048);
   assert.deepEqual(noted.errors, []);
@@ -205,8 +232,7 @@ test('Shift_JIS names: shown and saved converted, raw bytes kept where they are 
 
     const zip = await saveZip(page, noted);
     assert.deepEqual(zip.files.map((file) => [file.name, file.utf8]), [
-      ['ソフト', true], ['表.BAS', true], ['ｹﾞｰﾑ', true], ['予定', true],
-      [Buffer.from([0x81, 0x58, 0xfd]).toString('latin1'), false],
+      ['ソフト', true], ['表.BAS', true], ['ｹﾞｰﾑ', true], ['予定', true], ['々_', true],
     ]);
     assert.ok(zip.files[0].data.equals(soft.data));
     const written = writtenFiles(image);
@@ -374,7 +400,8 @@ test('served by a static server: the page alone is fetched', async () => {
   }
 });
 
-test('the page is one file, opened from file:// with no other request', async () => {
+test('the page is one file under 400 KB, opened from file:// with no other request', async () => {
+  assert.ok(fs.statSync(pagePath).size < kMaxPageBytes, `${fs.statSync(pagePath).size} bytes`);
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
   // The worker's script is a blob: URL the page makes of its own text.
@@ -451,6 +478,37 @@ test('a load is cancelled at once, and the next image loads as usual', async () 
   await page.close();
 });
 
+test('an image that takes the core seconds: the page answers at once, and Cancel ends the load',
+  async () => {
+    checkTools(['makeHostileImage']);
+    const dir = scratchDir('slow');
+    try {
+      // Disks whose headers claim gigabytes past the image's end: seconds of the core's work.
+      const slow = path.join(dir, 'slow.d88');
+      assert.equal(run(tools.makeHostileImage, ['bomb', '1', slow]).status, 0);
+      const { page, noted } = await openPage(browser);
+      const input = await page.$('input[type=file]');
+      await input.uploadFile(slow);
+      await page.waitForSelector('[data-cancel]:not([hidden])');
+      // The page's own thread is free: a frame is painted and a script answers at once.
+      const start = Date.now();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      assert.ok(Date.now() - start < kAnswerMs, `answered in ${Date.now() - start} ms`);
+      assert.equal(await page.$eval('main', (m) => m.dataset.loaded), undefined, 'still loading');
+      await page.click('[data-cancel]');
+      assert.equal(await page.$eval('main', (m) => m.dataset.cancelled), 'slow.d88');
+      await loadImage(page, sample());
+      await assertAsD88ls(page, sample());
+      // Loaded to its end, it is shown as d88ls shows it.
+      await loadImage(page, slow);
+      await assertAsD88ls(page, slow);
+      assert.deepEqual(noted.errors, []);
+      await page.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
 test('the page answers while the core works: a second image chosen replaces the first', async () => {
   const { page, noted } = await openPage(browser);
   const input = await page.$('input[type=file]');
@@ -460,3 +518,24 @@ test('the page answers while the core works: a second image chosen replaces the 
   assert.deepEqual(noted.errors, []);
   await page.close();
 });
+
+test('a browser that runs no Worker: the page says it cannot run, with no uncaught error',
+  async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.evaluateOnNewDocument(() => {
+      window.Worker = function Worker() { throw new Error('no workers here'); };
+    });
+    await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+    assert.equal(await page.$eval('#status', (node) => node.textContent),
+      'This page cannot run here: this browser cannot run its reader (a Worker).');
+    assert.equal(await page.$('main[data-ready]'), null);
+    const input = await page.$('input[type=file]');
+    await input.uploadFile(sample());
+    await page.waitForSelector('main[data-failed="sample.d88"]');
+    assert.match(await page.$eval('#image', (node) => node.textContent),
+      /^Could not read sample\.d88: this browser cannot run the page's reader$/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });

@@ -24,6 +24,7 @@ export const tools = {
   makeSample: path.join(nativeBuild, 'bin', 'make_sample_image'),
   makePageImages: path.join(nativeBuild, 'bin', 'make_page_images'),
   makeFullImage: path.join(nativeBuild, 'bin', 'make_full_image'),
+  makeHostileImage: path.join(nativeBuild, 'bin', 'make_hostile_image'),
 };
 
 export function checkTools(names) {
@@ -34,8 +35,11 @@ export function checkTools(names) {
   }
 }
 
+// The most a native program's output may be: the hostile images' listings are large.
+const kMaxOutput = 256 * 1024 * 1024;
+
 export function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: 'buffer', ...options });
+  const result = spawnSync(program, args, { encoding: 'buffer', maxBuffer: kMaxOutput, ...options });
   if (result.error) throw result.error;
   return result;
 }
@@ -69,7 +73,7 @@ export function unescapeTsv(field) {
 // d88ls --tsv -a on image: its rows as objects keyed by the header's columns (the name as raw
 // bytes in nameBytes), and its messages after "d88ls: IMAGE: ".
 export function d88ls(image) {
-  const result = run(tools.d88ls, ['--tsv', '-a', image]);
+  const result = run(tools.d88ls, ['--tsv', '-a', '-u', image]);
   const lines = result.stdout.toString('latin1').split('\n').filter((line) => line !== '');
   const header = lines[0].split('\t');
   const rows = lines.slice(1).map((line) => {
@@ -97,14 +101,14 @@ export function d88lsJson(image, name = path.basename(image)) {
     dir = scratchDir('named');
     fs.copyFileSync(image, path.join(dir, name));
   }
-  const result = run(tools.d88ls, ['--json', '-a', name], { cwd: dir });
+  const result = run(tools.d88ls, ['--json', '-a', '-u', name], { cwd: dir });
   if (copy) fs.rmSync(dir, { recursive: true });
   return JSON.parse(result.stdout.toString('utf8'));
 }
 
 // The summary line of each disk d88ls -a reports on for people, in order.
 export function d88lsSummaries(image) {
-  const result = run(tools.d88ls, ['-a', image]);
+  const result = run(tools.d88ls, ['-a', '-u', image]);
   return result.stdout.toString('utf8').split('\n')
     .filter((line) => /^\d+ files?, \d+ bytes, \d+ readable: /.test(line));
 }
@@ -144,8 +148,8 @@ export const byteString = (bytes) => Buffer.from(bytes).toString('latin1');
 // expected.
 export function writtenFiles(image) {
   const dir = scratchDir('get');
-  // The page saves every file, those that share sectors too: d88get --shared-sectors.
-  const result = run(tools.d88get, ['-u', '-a', '--shared-sectors', '-C', dir, path.resolve(image)]);
+  // The page leaves out what d88get leaves out: the files of a bomb.
+  const result = run(tools.d88get, ['-u', '-a', '-C', dir, path.resolve(image)]);
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`d88get exited with ${result.status}: ${result.stderr}`);
   }
@@ -172,8 +176,8 @@ export function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// Reads a zip of stored files through its central directory: [{name, nameBytes, utf8, data}],
-// each checked against its local header and CRC-32 (throws on any disagreement).
+// Reads a zip of stored files through its central directory: [{name, nameBytes, utf8, data,
+// date}], each checked against its local header and CRC-32 (throws on any disagreement).
 export function readZip(zip) {
   const end = zip.length - 22;
   if (zip.readUInt32LE(end) !== 0x06054b50) throw new Error('no end record where expected');
@@ -184,6 +188,8 @@ export function readZip(zip) {
     if (zip.readUInt32LE(at) !== 0x02014b50) throw new Error(`central record ${i}`);
     const flags = zip.readUInt16LE(at + 8);
     const method = zip.readUInt16LE(at + 10);
+    const dosTime = zip.readUInt16LE(at + 12);
+    const dosDate = zip.readUInt16LE(at + 14);
     const crc = zip.readUInt32LE(at + 16);
     const size = zip.readUInt32LE(at + 24);
     const nameLength = zip.readUInt16LE(at + 28);
@@ -192,6 +198,9 @@ export function readZip(zip) {
     at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
     if (method !== 0) throw new Error(`method ${method}`);
     if (zip.readUInt32LE(local) !== 0x04034b50) throw new Error(`local header ${i}`);
+    if (zip.readUInt16LE(local + 10) !== dosTime || zip.readUInt16LE(local + 12) !== dosDate) {
+      throw new Error(`local date ${i}`);
+    }
     if (!zip.subarray(local + 30, local + 30 + nameLength).equals(nameBytes)) {
       throw new Error(`local name ${i}`);
     }
@@ -199,8 +208,12 @@ export function readZip(zip) {
     const data = zip.subarray(dataStart, dataStart + size);
     if (crc32(data) !== crc) throw new Error(`CRC of ${nameBytes}`);
     const utf8 = (flags & 0x800) !== 0;
+    // The MS-DOS date and time: [year, month, day, hour, minute, second].
+    const date = [1980 + (dosDate >> 9), (dosDate >> 5) & 0xf, dosDate & 0x1f, dosTime >> 11,
+      (dosTime >> 5) & 0x3f, (dosTime & 0x1f) * 2];
     files.push({
       name: utf8 ? nameBytes.toString('utf8') : nameBytes.toString('latin1'), nameBytes, utf8, data,
+      date,
     });
   }
   return files;
