@@ -235,7 +235,7 @@ function pageWords() {
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const parent = node.parentElement;
-    if (parent.closest('script, [hidden], [data-file-name], h2, .disk-name, td.name, .save-name, ' +
+    if (parent.closest('script, [hidden], [data-file-name], h2, .disk-name, td.name, td.pos, .save-name, ' +
       'pre, [data-left-out]')) continue;
     // The core's words where it gives no structured data for them (an older core): its English.
     if (parent.closest('[data-message]:not([data-code]), [data-summary]:not([data-args])')) continue;
@@ -252,9 +252,10 @@ function pageWords() {
   return texts.map((text) => names.reduce((rest, name) => rest.split(name).join(' '), text));
 }
 
-// Latin words that stay as they are in Japanese: the product, the formats, the media types,
-// the folder names the saves are given, and what stays the disk's own.
-const kLatinInJapanese = /^(d88extract|D88|Shift_JIS|JIS|gzip|\.zip|zip|KiB|disk-\d+_|2D|2DD|2HD|English)$/;
+// Latin words that stay as they are in Japanese: the product, the formats, the media types
+// and their bytes, the folder names the saves are given, and what stays the disk's own.
+const kLatinInJapanese =
+  /^(d88extract|D88|Shift_JIS|JIS|gzip|\.zip|zip|KiB|disk-\d+_|1D|1DD|2D|2DD|2HD|0x[0-9a-f]+|English)$/;
 
 test('a browser in Japanese gets the page in Japanese; the switch to English is remembered',
   async () => {
@@ -277,14 +278,25 @@ test('a browser in Japanese gets the page in Japanese; the switch to English is 
       assert.equal(await page.$eval('[data-download]', (node) => node.textContent), '保存');
       assert.equal(await page.$eval('[data-download-all]', (node) => node.textContent),
         'すべてのファイルを保存（.zip）');
-      for (const name of kShown) {
+      // The images shown everywhere, and those of every other message the core gives.
+      const worded = [...kShown, 'not-an-image.gz', 'bad-write-protect.d88', 'empty.d88',
+        'other-layout.d88', 'chain-disks.d88',
+        ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
+      const codes = new Set();
+      for (const name of worded) {
         await loadImage(page, image(name));
         await showEverything(page);
+        (await page.$$eval('[data-code]', (items) => items.map((item) => item.dataset.code)))
+          .forEach((code) => codes.add(code));
         const english = (await page.evaluate(pageWords)).flatMap((text) =>
           (text.match(/[\w.-]*[A-Za-z]{2,}[\w.-]*/g) || []).filter((word) => !kLatinInJapanese.test(word))
             .map((word) => `${word} in "${text}"`));
         assert.deepEqual(english, [], `${name}: no English word`);
       }
+      // Each code the test images give (cannot_open, too_large and header_unread they do not).
+      assert.deepEqual([...codes].sort(), ['compressed', 'cut_disk', 'directory_short',
+        'no_disk', 'no_track_one', 'not_d88_image', 'other_layout', 'unformatted'],
+      'the codes of the messages worded');
       // Japanese words are longer, and break otherwise: laid out as well as the English ones.
       for (const [label, viewport] of [['390', kPhone], ['1024', kNarrowestTable], ['1280', kDesk]]) {
         await page.setViewport(viewport);  // a phone's reloads the page
