@@ -1,4 +1,5 @@
-// The removal of the temporary file on SIGINT, SIGHUP and SIGTERM.
+// The removal of the temporary file on every signal that ends a run and can be caught: an
+// interrupt, a quit, a hangup, a termination request, a timer, a CPU time limit, a user's signal.
 //
 // File-scope mutable state, as a signal handler can reach nothing else. The name is published
 // whole before pendingArmed is set, so that the handler reads only a name written in full.
@@ -26,6 +27,11 @@ void removePendingOnSignal(int signal) {
   std::raise(signal);
 }
 
+// The signals whose default action ends the process and that a handler can catch, but SIGPIPE
+// and SIGXFSZ (taken as failed writes) and those of a fault in the program itself.
+constexpr int kEndingSignals[] = {SIGINT,  SIGQUIT,   SIGHUP,  SIGTERM, SIGALRM,
+                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+
 }  // namespace
 
 void armRemoval(int folderFd, const std::string& name) {
@@ -39,7 +45,7 @@ void armRemoval(int folderFd, const std::string& name) {
 void disarmRemoval() { pendingArmed = 0; }
 
 void removeTemporaryFileOnInterrupt() {
-  for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+  for (const int signal : kEndingSignals) {
     // A signal the run was started to ignore stays ignored.
     if (std::signal(signal, removePendingOnSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
   }
