@@ -187,7 +187,8 @@ class StagedFile {
 
 // Makes an interrupt, a hangup or a termination request (SIGINT, SIGHUP, SIGTERM; the console's
 // Ctrl+C and close on Windows) remove the named temporary file of the StagedFile that made one
-// last, if it is still there, before the program ends as the signal would end it.
+// last, if it is still there, then the folders that OutputFolders still held made and that hold
+// nothing, the innermost first, before the program ends as the signal would end it.
 void removeTemporaryFileOnInterrupt();
 
 }  // namespace d88extract

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Signals against d88get while it replaces the 60 files of replace.d88: SIGINT, SIGHUP, SIGTERM
-# and SIGKILL, each RUNS times, 0 to 4 ms after the run starts. After a signal the program
+# Signals against d88get while it writes its first file into folders it made (stopped there by
+# strace, when it is there to be run), then while it replaces the 60 files of replace.d88:
+# SIGINT, SIGHUP, SIGTERM and SIGKILL, each RUNS times, 0 to 4 ms after the run starts. After a signal the program
 # can catch, nothing of the run may be left in the folder but whole files under their own
 # names. After SIGKILL a temporary file may be left (it has a name while it is renamed over
 # the file it replaces), but only one, and the next run into the folder removes it. Every file
@@ -24,6 +25,55 @@ finish() {
   exit "$1"
 }
 "$make_images" "$work" || finish 1
+
+# A signal while the first file of a folder is written leaves the tree as it was: the folders
+# the run made go, the deepest first; one that was there before stays, and so does one that
+# holds a file. strace stops the run at its Nth write to a file (nothing else is written) with
+# the signal.
+failed=0
+if strace -o /dev/null true 2>/dev/null; then
+  # Each case: the write the signal comes at, what is there before, then d88get's arguments
+  # (run in $work/first); the tree after is the tree before, plus disk 0's files for "3".
+  first_cases=(
+    "1||-C new/a/b replace.d88"
+    "1|kept|-C kept/new/a replace.d88"
+    "1|kept|-C kept replace.d88"
+    "1||-a -C new two-disks.d88"
+    "1|kept|-a -C kept two-disks.d88"
+    "3||-a -C new two-disks.d88"
+  )
+  for signal in INT HUP TERM; do
+    for entry in "${first_cases[@]}"; do
+      IFS='|' read -r when before arguments <<<"$entry"
+      read -ra arguments <<<"$arguments"
+      rm -rf -- "$work/first"
+      mkdir -p -- "$work/first"
+      cp -- "$work/replace.d88" "$work/two-disks.d88" "$work/first/"
+      [ -z "$before" ] || mkdir -- "$work/first/$before"
+      expected=$(cd "$work/first" && find . -mindepth 1 | LC_ALL=C sort)
+      [ "$when" != 3 ] || expected=$(printf '%s\n' "$expected" ./new ./new/disk-0 \
+        ./new/disk-0/ONE ./new/disk-0/TWO | sed '/^$/d' | LC_ALL=C sort)
+      # Run below a shell of its own, whose word of the signal goes nowhere.
+      (cd "$work/first" && strace -o /dev/null -e trace=write \
+        -e inject=write:error=EINTR:signal="$signal":when="$when" \
+        "$getter" "${arguments[@]}" 2>"$work/first-err"
+        echo $? >"$work/first-status") 2>/dev/null
+      status=$(cat "$work/first-status")
+      found=$(cd "$work/first" && find . -mindepth 1 | LC_ALL=C sort)
+      what="SIG$signal at write $when of d88get ${arguments[*]}${before:+ into $before/}"
+      if [ "$status" -ne $((128 + $(kill -l "$signal"))) ] || [ -s "$work/first-err" ]; then
+        echo "$what: status $status, $(cat "$work/first-err")" >&2
+        failed=1
+      elif [ "$found" != "$expected" ]; then
+        printf '%s: the tree after\n%s\nnot as expected\n%s\n' "$what" "$found" "$expected" >&2
+        failed=1
+      fi
+    done
+  done
+  echo "signals at the first file: ${#first_cases[@]} cases each of SIGINT, SIGHUP, SIGTERM"
+else
+  echo "no strace to be run: the signals at the first file are not tried"
+fi
 image=${IMAGE:-$work/replace.d88}
 "$getter" -C "$work/reference" "$image" || { echo "d88get failed on $image" >&2; finish 1; }
 "$getter" -C "$work/out" "$image" || finish 1
@@ -49,7 +99,6 @@ inspect() {
   done
 }
 
-failed=0
 for signal in INT HUP TERM KILL; do
   left=0 torn=0 after=0
   for ((run = 0; run < runs; run++)); do
