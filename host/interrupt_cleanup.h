@@ -41,9 +41,9 @@ int takeFolderChain();
 bool makeChainFolder(int chain, const std::wstring& path);
 #else
 // Makes the folder path in the folder open on at (AT_FDCWD: the working one) as mkdirat with
-// the host's default permissions; one made joins chain (unless chain is kNoFolderChain or path is too long to be held),
-// with interrupts held off so that one finds it published or not made. at must stay open
-// while the chain is held. Returns mkdirat's result, errno set.
+// the host's default permissions; one made joins chain (unless chain is kNoFolderChain or path is
+// too long to be held), with interrupts held off so that one finds it published or not made. at
+// must stay open while the chain is held. Returns mkdirat's result, errno set.
 int makeChainFolder(int chain, int at, const std::string& path);
 #endif
 

@@ -134,8 +134,8 @@ class OutputFolder {
   std::vector<std::string> madeFolders;  // the folders the open created, outermost first, in madeAt
   int madeAt = -1;  // a descriptor of the folder they are in; -1: the working one
 #endif
-  int chain = -1;  // the folder chain an interrupt removes them by (interrupt_cleanup.h)
-  bool known = false;                    // held is all the folder held as it was opened
+  int chain = -1;      // the folder chain an interrupt removes them by (interrupt_cleanup.h)
+  bool known = false;  // held is all the folder held as it was opened
   std::unordered_set<std::string> held;  // for known
 };
 

@@ -504,8 +504,7 @@ TEST_P(StagedFileTest, AnInterruptTakesTheFoldersMadeThatHoldNothing) {
       if (!base.openCreating(root.file(c.path), &error)) _exit(1);
       if (c.placedFirst) {
         if (!disk.openChild(base, HostName{"disk-0", false}, &error) ||
-            !file.create(disk, &error, mayBeUnnamed()) ||
-            !file.write(some.data(), 1, &error) ||
+            !file.create(disk, &error, mayBeUnnamed()) || !file.write(some.data(), 1, &error) ||
             file.place(HostName{"X", false}, true, &error) != StagedFile::Placed::kPlaced) {
           _exit(1);
         }
