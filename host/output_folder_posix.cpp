@@ -140,6 +140,10 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   }
   // Folders are made outermost first, path last: any made means path was.
   const bool made = !madeFolders.empty();
+  if (!made) {
+    releaseFolderChain(chain);  // none of its own for an interrupt to remove
+    chain = kNoFolderChain;
+  }
   fd = openFolder(AT_FDCWD, path.c_str(), 0);
   if (fd < 0) {
     *error = lastError();

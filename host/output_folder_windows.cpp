@@ -85,6 +85,10 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
     closeRemovingIfEmpty();  // what a failed open made goes again
     return false;
   }
+  if (madeFolders.empty()) {
+    releaseFolderChain(chain);  // none of its own for an interrupt to remove
+    chain = kNoFolderChain;
+  }
   path = wide;
   if (!isSeparator(path.back())) path.push_back(L'\\');
   opened = true;
