@@ -28,31 +28,47 @@ finish() {
 
 # A signal while the first file of a folder is written leaves the tree as it was: the folders
 # the run made go, the deepest first; one that was there before stays, and so does one that
-# holds a file. strace stops the run at its Nth write to a file (nothing else is written) with
-# the signal.
+# holds a file. strace stops the run with the signal at its first write into that folder, the
+# how-manieth write it is found in a run of its own (a sanitizer's runtime writes too).
 failed=0
+# Makes $work/first afresh with the images and, if $1 is not empty, the folder $1 in it.
+first_folder() {
+  rm -rf -- "$work/first"
+  mkdir -p -- "$work/first"
+  cp -- "$work/replace.d88" "$work/two-disks.d88" "$work/first/"
+  [ -z "$1" ] || mkdir -- "$work/first/$1"
+}
 if strace -o /dev/null true 2>/dev/null; then
-  # Each case: the write the signal comes at, what is there before, then d88get's arguments
-  # (run in $work/first); the tree after is the tree before, plus disk 0's files for "3".
+  # Each case: the folder whose first file the signal comes at, the folder there before, then
+  # d88get's arguments (run in $work/first); the tree after is the tree before, plus disk 0's
+  # files where the signal comes at disk 1's.
   first_cases=(
-    "1||-C new/a/b replace.d88"
-    "1|kept|-C kept/new/a replace.d88"
-    "1|kept|-C kept replace.d88"
-    "1||-a -C new two-disks.d88"
-    "1|kept|-a -C kept two-disks.d88"
-    "3||-a -C new two-disks.d88"
+    "new/a/b||-C new/a/b replace.d88"
+    "kept/new/a|kept|-C kept/new/a replace.d88"
+    "kept|kept|-C kept replace.d88"
+    "new/disk-0||-a -C new two-disks.d88"
+    "kept/disk-0|kept|-a -C kept two-disks.d88"
+    "new/disk-1||-a -C new two-disks.d88"
   )
   for signal in INT HUP TERM; do
     for entry in "${first_cases[@]}"; do
-      IFS='|' read -r when before arguments <<<"$entry"
+      IFS='|' read -r into before arguments <<<"$entry"
       read -ra arguments <<<"$arguments"
-      rm -rf -- "$work/first"
-      mkdir -p -- "$work/first"
-      cp -- "$work/replace.d88" "$work/two-disks.d88" "$work/first/"
-      [ -z "$before" ] || mkdir -- "$work/first/$before"
+      what="SIG$signal at the first file into $into (d88get ${arguments[*]})"
+      first_folder "$before"
+      (cd "$work/first" && strace -o "$work/first-writes" -y -e trace=write \
+        "$getter" "${arguments[@]}") >/dev/null 2>&1
+      when=$(grep '^write(' "$work/first-writes" |
+        grep -n -F "<$(cd "$work/first" && pwd -P)/$into/" | head -n 1 | cut -d: -f1)
+      [ -n "$when" ] || {
+        echo "$what: no write into it" >&2
+        failed=1
+        continue
+      }
+      first_folder "$before"
       expected=$(cd "$work/first" && find . -mindepth 1 | LC_ALL=C sort)
-      [ "$when" != 3 ] || expected=$(printf '%s\n' "$expected" ./new ./new/disk-0 \
-        ./new/disk-0/ONE ./new/disk-0/TWO | sed '/^$/d' | LC_ALL=C sort)
+      [ "$into" != new/disk-1 ] || expected=$(printf '%s\n' "$expected" ./new ./new/disk-0 \
+        ./new/disk-0/ONE ./new/disk-0/TWO | LC_ALL=C sort)
       # Run below a shell of its own, whose word of the signal goes nowhere.
       (cd "$work/first" && strace -o /dev/null -e trace=write \
         -e inject=write:error=EINTR:signal="$signal":when="$when" \
@@ -60,7 +76,6 @@ if strace -o /dev/null true 2>/dev/null; then
         echo $? >"$work/first-status") 2>/dev/null
       status=$(cat "$work/first-status")
       found=$(cd "$work/first" && find . -mindepth 1 | LC_ALL=C sort)
-      what="SIG$signal at write $when of d88get ${arguments[*]}${before:+ into $before/}"
       if [ "$status" -ne $((128 + $(kill -l "$signal"))) ] || [ -s "$work/first-err" ]; then
         echo "$what: status $status, $(cat "$work/first-err")" >&2
         failed=1
