@@ -75,18 +75,8 @@ const Images& images() {
     for (const d88extract::test::DirEntry& entry : d88extract::bench::fullDiskEntries()) {
       DiskFile file;
       file.name = entry.name;
-      int track = entry.startTrack;
-      int r = entry.startSector;
-      for (;;) {
-        file.spans.push_back(
-            {d88extract::bench::sectorDataOffset(track, r), d88extract::test::kSectorSize});
-        if (track == entry.endTrack && r == entry.endSector) break;
-        if (r == d88extract::test::kSectorsPerTrack) {
-          ++track;
-          r = 1;
-        } else {
-          ++r;
-        }
+      for (const std::size_t offset : d88extract::bench::fileDataOffsets(entry)) {
+        file.spans.push_back({offset, d88extract::test::kSectorSize});
       }
       file.bytes = d88extract::test::sectorRun(disk, entry.startTrack, entry.startSector,
                                                static_cast<int>(file.spans.size()));

@@ -119,4 +119,16 @@ std::size_t sectorDataOffset(int track, int r) {
          d88extract::test::kSectorHeaderSize;
 }
 
+std::vector<std::size_t> fileDataOffsets(const d88extract::test::DirEntry& entry) {
+  std::vector<std::size_t> offsets;
+  int track = entry.startTrack;
+  int r = entry.startSector;
+  for (;;) {
+    offsets.push_back(sectorDataOffset(track, r));
+    if (track == entry.endTrack && r == entry.endSector) break;
+    d88extract::test::nextToolSector(&track, &r);
+  }
+  return offsets;
+}
+
 }  // namespace d88extract::bench

@@ -41,6 +41,11 @@ d88extract::test::Disk chainDisk(int fillerRecords);
 // its first copy): the builder stores the header, then every record of every track in order.
 std::size_t sectorDataOffset(int track, int r);
 
+// Where the data of each sector of entry's file begins in the image of fullDisk(), in file order:
+// from its start sector to its end sector, one track after another, each sector kSectorSize
+// bytes.
+std::vector<std::size_t> fileDataOffsets(const d88extract::test::DirEntry& entry);
+
 }  // namespace d88extract::bench
 
 #endif  // D88EXTRACT_BENCH_FULL_DISK_H_

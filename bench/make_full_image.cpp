@@ -14,18 +14,8 @@ bool writePlan(const char* path) {
   std::FILE* plan = std::fopen(path, "w");
   if (plan == nullptr) return false;
   for (const d88extract::test::DirEntry& entry : d88extract::bench::fullDiskEntries()) {
-    int track = entry.startTrack;
-    int r = entry.startSector;
-    for (;;) {
-      std::fprintf(plan, "%s %zu %zu\n", entry.name.c_str(),
-                   d88extract::bench::sectorDataOffset(track, r), d88extract::test::kSectorSize);
-      if (track == entry.endTrack && r == entry.endSector) break;
-      if (r == d88extract::test::kSectorsPerTrack) {
-        ++track;
-        r = 1;
-      } else {
-        ++r;
-      }
+    for (const std::size_t offset : d88extract::bench::fileDataOffsets(entry)) {
+      std::fprintf(plan, "%s %zu %zu\n", entry.name.c_str(), offset, d88extract::test::kSectorSize);
     }
   }
   return std::fclose(plan) == 0;

@@ -15,10 +15,16 @@ bool trackIsUsable(const DiskHeader& header, int32_t track) {
 }
 
 int64_t diskBytesPastEnd(const D88Image& reader, int32_t disk) {
-  DiskHeader header;
+  // The selected disk's header is the reader's; another's is read.
+  DiskHeader read;
+  const DiskHeader* header = reader.getCurrentDisk() == disk ? reader.getDiskHeader() : nullptr;
+  if (header == nullptr) {
+    if (!reader.readDiskHeader(disk, &read)) return 0;
+    header = &read;
+  }
   uint64_t imageSize = 0;
-  if (!reader.readDiskHeader(disk, &header) || !reader.getImageSize(&imageSize)) return 0;
-  const uint64_t end = static_cast<uint64_t>(reader.getDiskOffset(disk)) + header.diskSize;
+  if (!reader.getImageSize(&imageSize)) return 0;
+  const uint64_t end = static_cast<uint64_t>(reader.getDiskOffset(disk)) + header->diskSize;
   return end > imageSize ? static_cast<int64_t>(end - imageSize) : 0;
 }
 

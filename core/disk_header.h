@@ -31,7 +31,8 @@ bool trackIsUsable(const DiskHeader& header, int32_t track);
 
 // Returns how many bytes of disk `disk` of the image reader holds, by its header's disk size,
 // lie past the image's end: 0 when it ends within the image, or when the header or the
-// image's length cannot be told.
+// image's length cannot be told. The selected disk's header is the one selectDisk read; any
+// other disk's is read from the image.
 int64_t diskBytesPastEnd(const D88Image& reader, int32_t disk);
 
 // The headers of the disks of the image a reader holds, decoded.

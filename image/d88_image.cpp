@@ -100,8 +100,7 @@ void D88Image::LookupsDeleter::operator()(Lookups* lookups) const { delete looku
 
 void D88Image::clearSelection() {
   currentDisk = -1;
-  mediaType = -1;
-  diskSize = 0;
+  selected = DiskHeader();
   diskName[0] = '\0';
 }
 
@@ -154,14 +153,10 @@ bool D88Image::selectDisk(int32_t index) {
   if (index < 0 || index >= diskCount) return false;
 
   diskStart = diskOffsets[index];
-  DiskHeader header;
-  if (!readDiskHeader(index, &header)) return false;  // the image has changed since open
-  std::copy(std::begin(header.trackOffsets), std::end(header.trackOffsets), trackOffsets);
-  mediaType = header.mediaType;
-  diskSize = header.diskSize;
-  const uint8_t* nameEnd = std::find(std::begin(header.name), std::end(header.name), 0);
-  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - header.name);
-  std::memcpy(diskName, header.name, nameLength);
+  if (!readDiskHeader(index, &selected)) return false;  // the image has changed since open
+  const uint8_t* nameEnd = std::find(std::begin(selected.name), std::end(selected.name), 0);
+  const std::size_t nameLength = static_cast<std::size_t>(nameEnd - selected.name);
+  std::memcpy(diskName, selected.name, nameLength);
   diskName[nameLength] = '\0';
   currentDisk = index;
   return true;
@@ -188,9 +183,9 @@ void D88Image::setSectorRange(int32_t first, int32_t last) {
 
 bool D88Image::findTrack(int32_t track, uint32_t* start) const {
   if (!source || track < 0 || track >= kTrackCount) return false;
-  const uint32_t offset = trackOffsets[track];
-  // While no disk is selected diskSize is 0, so no offset passes.
-  if (offset == 0 || offset > diskSize) return false;
+  const uint32_t offset = selected.trackOffsets[track];
+  // While no disk is selected its size is 0, so no offset passes.
+  if (offset == 0 || offset > selected.diskSize) return false;
   *start = static_cast<uint32_t>(diskStart + offset);
   return true;
 }

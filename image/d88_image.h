@@ -100,7 +100,10 @@ class D88Image {
   // the next selectDisk or open.
   const char* getDiskName() const { return diskName; }
   // The selected disk's media type byte (0 to 255), -1 when none is selected.
-  int getMediaType() const { return mediaType; }
+  int getMediaType() const { return currentDisk >= 0 ? selected.mediaType : -1; }
+  // The selected disk's header, decoded as selectDisk read it; null when none is selected. The
+  // header is the reader's own and changes with the next selectDisk or open.
+  const DiskHeader* getDiskHeader() const { return currentDisk >= 0 ? &selected : nullptr; }
 
   // Sets the numbers of a track's first and last sector, which readSectors steps by.
   void setSectorRange(int32_t first, int32_t last);
@@ -225,10 +228,8 @@ class D88Image {
   int32_t firstSector = kDefaultFirstSector;
   int32_t lastSector = kDefaultLastSector;
   uint32_t diskOffsets[kMaxDisks] = {};
-  uint32_t diskSize = 0;
   uint32_t diskStart = 0;
-  uint32_t trackOffsets[kTrackCount] = {};
-  int32_t mediaType = -1;
+  DiskHeader selected;  // all zero while no disk is selected
   char diskName[kDiskNameSize + 1] = {};
 };
 

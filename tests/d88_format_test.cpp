@@ -75,6 +75,11 @@ TEST_F(DiskHeaderFormatTest, TheReaderGivesTheHeaderOfAnyDiskItFound) {
   // The selection is the reader's own: reading another disk's header leaves it.
   EXPECT_EQ(reader.getCurrentDisk(), 0);
   EXPECT_STREQ(reader.getDiskName(), "FIRST");
+  const DiskHeader* selected = reader.getDiskHeader();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->diskSize, le32At(bytes, 28));
+  EXPECT_EQ(selected->trackOffsets[0], 688u);
+  EXPECT_EQ(selected->trackOffsets[3], 0u);
 
   ASSERT_TRUE(reader.readDiskHeader(0, &header));
   EXPECT_EQ(header.diskSize, firstSize);
@@ -87,11 +92,22 @@ TEST_F(DiskHeaderFormatTest, NoHeaderOutsideTheDisksFound) {
   DiskHeader header;
   header.diskSize = 12345;
   EXPECT_FALSE(reader.readDiskHeader(0, &header));  // no image
+  EXPECT_EQ(reader.getDiskHeader(), nullptr);
   ASSERT_TRUE(reader.open(std::make_unique<MemoryByteSource>(twoDisks())));
+  EXPECT_EQ(reader.getDiskHeader(), nullptr);  // none selected yet
   for (int32_t index : {-1, 2, 3, 64, INT32_MIN, INT32_MAX}) {
     EXPECT_FALSE(reader.readDiskHeader(index, &header)) << index;
     EXPECT_EQ(header.diskSize, 12345u) << index;
   }
+  ASSERT_TRUE(reader.selectDisk(1));
+  ASSERT_NE(reader.getDiskHeader(), nullptr);
+  EXPECT_EQ(reader.getDiskHeader()->mediaType, 0x20);
+  EXPECT_FALSE(reader.selectDisk(2));
+  EXPECT_EQ(reader.getDiskHeader(), nullptr);
+  EXPECT_EQ(reader.getMediaType(), -1);
+  ASSERT_TRUE(reader.selectDisk(1));
+  reader.close();
+  EXPECT_EQ(reader.getDiskHeader(), nullptr);
 }
 
 TEST_F(DiskHeaderFormatTest, AHeaderCutShortSinceOpenIsNotRead) {

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/d88_image.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/logging_source.h"
 #include "tests/support/open_image.h"
 
 namespace d88extract::test {
@@ -127,6 +129,25 @@ TEST_F(DiskHeaderTest, BytesOfADiskPastTheImagesEnd) {
   EXPECT_EQ(diskBytesPastEnd(image.reader, 0), 5000);
   D88Image closed;
   EXPECT_EQ(diskBytesPastEnd(closed, 0), 0);
+}
+
+// The selected disk's size is the one selectDisk read: nothing more is read for it. Another
+// disk's header is read.
+TEST_F(DiskHeaderTest, TheSelectedDisksSizeIsNotReadAgain) {
+  const Disk first = toolDisk({}, 2);
+  Disk claims = toolDisk({}, 2);
+  claims.diskSizeField = static_cast<uint32_t>(claims.build().size() + 5000);
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = buildImage({first, claims});
+  D88Image reader;
+  ASSERT_TRUE(reader.open(loggingSource(log)));
+  ASSERT_EQ(reader.getDiskCount(), 2);
+  ASSERT_TRUE(reader.selectDisk(1));
+  const uint64_t selected = log->reads;
+  EXPECT_EQ(diskBytesPastEnd(reader, 1), 5000);
+  EXPECT_EQ(log->reads, selected);
+  EXPECT_EQ(diskBytesPastEnd(reader, 0), 0);
+  EXPECT_EQ(log->reads, selected + 1);
 }
 
 }  // namespace

@@ -12,17 +12,13 @@
 #include "d88ls/run.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
+#include "tests/support/listing_line.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
 
 namespace d88extract::test {
 namespace {
 
-const std::string kTsvHeader =
-    "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
-    "status\tname_ok\terrors\tdeleted\n";
-const std::string kTrackTsvHeader =
-    "image\tdisk\ttrack\toffset\trecords\tsectors\terrors\tdeleted\n";
 const std::vector<DirEntry> kFiles = {{"README", 2, 1, 2, 1}, {"GAME", 2, 2, 3, 5}};
 const std::string kFilesTsv = "\t0\t1\tREADME\t2\t1\t2\t1\t1024\t1024\tok\tyes\t0\t0\n";
 

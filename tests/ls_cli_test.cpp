@@ -11,15 +11,13 @@
 
 #include "tests/support/image_builder.h"
 #include "tests/support/json_check.h"
+#include "tests/support/listing_line.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tool_runner.h"
 
 namespace d88extract::test {
 namespace {
 
-const std::string kTsvHeader =
-    "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\treadable\t"
-    "status\tname_ok\terrors\tdeleted\n";
 const std::string kUsageTail =
     "Usage: d88ls [-a] [-u] [--tsv | --json] [--tracks] IMAGE...\nTry 'd88ls --help' for more "
     "information.\n";

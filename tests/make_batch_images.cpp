@@ -34,8 +34,6 @@ constexpr int kTracks = 12;
 constexpr int kManyFiles = 150;
 constexpr int kReplaceFiles = 60;
 constexpr int kReplaceFileSectors = 13;
-constexpr int kFullTracks = 164;
-constexpr int kSectorsPerTrack = 5;
 constexpr int kFirstFileTrack = 2;
 constexpr std::size_t kNotD88Size = 1024;
 
@@ -99,10 +97,10 @@ int main(int argc, char** argv) {
 
   writeFile(
       folder + "many.d88",
-      buildImage({named(toolDisk(filesSideBySide(kManyFiles, 1, "F%03d"), kFullTracks), "MANY")}));
+      buildImage({named(toolDisk(filesSideBySide(kManyFiles, 1, "F%03d"), kTrackCount), "MANY")}));
   writeFile(folder + "replace.d88",
             buildImage({named(
-                toolDisk(filesSideBySide(kReplaceFiles, kReplaceFileSectors, "R%02d"), kFullTracks),
+                toolDisk(filesSideBySide(kReplaceFiles, kReplaceFileSectors, "R%02d"), kTrackCount),
                 "REPLACE")}));
 
   Bytes notD88(kNotD88Size, 0xAA);

@@ -12,6 +12,7 @@
 
 #include "tests/support/in_process_test.h"
 #include "tests/support/json_check.h"
+#include "tests/support/listing_line.h"
 
 namespace d88extract::test {
 namespace {
@@ -123,17 +124,15 @@ TEST_F(ReportPrintersTest, TextShowsEachDiskWithItsRowsAndSummary) {
 
 TEST_F(ReportPrintersTest, TsvWritesAHeaderAndALinePerRow) {
   EXPECT_EQ(print(makeTsvPrinter(false).get(), {filesReport()}, 1),
-            "image\tdisk\tslot\tname\tstart_track\tstart_sector\tend_track\tend_sector\tsize\t"
-            "readable\tstatus\tname_ok\terrors\tdeleted\n"
-            "a\\tb.d88\t0\t1\tREADME\t2\t1\t3\t1\t6144\t6144\tok\tyes\t0\t1\n"
-            "a\\tb.d88\t0\t7\tA\\\\B\t2\t2\t3\t1\t10240\t3072\tshort\tno\t2\t0\n");
+            kTsvHeader +
+                "a\\tb.d88\t0\t1\tREADME\t2\t1\t3\t1\t6144\t6144\tok\tyes\t0\t1\n"
+                "a\\tb.d88\t0\t7\tA\\\\B\t2\t2\t3\t1\t10240\t3072\tshort\tno\t2\t0\n");
   EXPECT_EQ(print(makeTsvPrinter(true).get(), {tracksReport()}, 0),
-            "image\tdisk\ttrack\toffset\trecords\tsectors\terrors\tdeleted\n"
-            "t.d88\t0\t1\t5888\t3\t0.1.2.3,0.1.1.3,0.1.9.1\t1\t0\n"
-            "t.d88\t0\t40\t-\t0\t\t0\t0\n");
+            kTrackTsvHeader +
+                "t.d88\t0\t1\t5888\t3\t0.1.2.3,0.1.1.3,0.1.9.1\t1\t0\n"
+                "t.d88\t0\t40\t-\t0\t\t0\t0\n");
   // With no image, the header alone.
-  EXPECT_EQ(print(makeTsvPrinter(true).get(), {}, 2),
-            "image\tdisk\ttrack\toffset\trecords\tsectors\terrors\tdeleted\n");
+  EXPECT_EQ(print(makeTsvPrinter(true).get(), {}, 2), kTrackTsvHeader);
 }
 
 TEST_F(ReportPrintersTest, JsonIsOneDocumentWithEveryField) {

@@ -96,12 +96,7 @@ Marks referenceMarks(const ReferenceReader& reference, int track, int r, long re
         << "track " << track << " sector " << r;
     if (found.status != 0x00 && found.status != 0x10) ++marks.errors;
     if (found.deletedMark != 0) ++marks.deleted;
-    if (r == kSectorsPerTrack) {
-      ++track;
-      r = 1;
-    } else {
-      ++r;
-    }
+    nextToolSector(&track, &r);
   }
   return marks;
 }

@@ -18,7 +18,7 @@
   const kSectorKinds = { D: 'directory', F: 'file', '.': 'free', M: 'missing', E: 'error',
     X: 'deleted' };
   const kKindOrder = ['directory', 'file', 'free', 'missing', 'error', 'deleted'];
-  const kUnpackLimit = 256 * 1024 * 1024;  // as the worker's kMaxUnpacked
+  const kUnpackLimit = 128 * 1024 * 1024;  // as the worker's kMaxUnpacked
   const kSaveGap = 120;  // ms between two downloads
   const kRevokeAfter = 60000;  // ms a download's Blob URL is kept
   // The map: a column of cells a track, kTracksPerBand tracks a band, bands one under another.

@@ -30,8 +30,8 @@ const WORDS = (() => {
     cannot_run: 'This page cannot run here: this browser cannot run its reader (a Worker).',
     gzip_unpacked: (name) => `${name} is gzip-compressed: this page unpacked it.`,
     gzip_damaged: (name) => `${name} looks gzip-compressed, but its data does not unpack.`,
-    gzip_too_large: (name, limit) =>
-      `${name} is gzip-compressed and unpacks to more than ${limit} bytes: no image is that large.`,
+    gzip_too_large: (name, limit) => `${name} is gzip-compressed and unpacks to more than ` +
+      `${limit} bytes, more than this page takes.`,
     verdict_good: 'Every file reads in full.',
     verdict_faults: 'Faults found: some files do not read in full or read with errors. ' +
       'See each file\'s status below.',
@@ -121,7 +121,7 @@ const WORDS = (() => {
     gzip_unpacked: (name) => `${name} は gzip 圧縮されています。このページで展開しました。`,
     gzip_damaged: (name) => `${name} は gzip 圧縮のようですが、データを展開できません。`,
     gzip_too_large: (name, limit) =>
-      `${name} は gzip 圧縮で、展開すると ${limit} バイトを超えます。そのような大きさのイメージはありません。`,
+      `${name} は gzip 圧縮で、展開すると ${limit} バイトを超えます。このページで扱える大きさを超えています。`,
     verdict_good: 'すべてのファイルを最後まで読み取れます。',
     verdict_faults: '問題があります。最後まで読めない、またはエラーのあるファイルがあります。' +
       '下の各ファイルの状態をご覧ください。',
@@ -131,8 +131,8 @@ const WORDS = (() => {
     no_name: '（名前なし）',
     media_type: (byte, name) => ` · メディア種別 0x${hex2(byte)}${name ? `（${name}）` : ''}`,
     col_name: '名前',
-    col_first: '先頭（16 進）',
-    col_last: '末尾（16 進）',
+    col_first: '先頭（16進）',
+    col_last: '末尾（16進）',
     col_size: 'サイズ',
     col_readable: '読めた量',
     col_status: '状態',

@@ -7,8 +7,9 @@
 (function () {
   // A gzip stream begins with these two bytes.
   var kGzipMagic = [0x1f, 0x8b];
-  // No image is larger: decompression stops past it (a small file may unpack to gigabytes).
-  var kMaxUnpacked = 256 * 1024 * 1024;
+  // The largest image the page takes (PageSession::kMaxImageSize): decompression stops past it
+  // (a small file may unpack to gigabytes).
+  var kMaxUnpacked = 128 * 1024 * 1024;
 
   var core = null;
   var aborted = null;  // the reason the module aborted, once it has

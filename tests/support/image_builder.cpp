@@ -188,14 +188,18 @@ Bytes sectorRun(const Disk& disk, int track, int r, int count) {
                                [&](const SectorRecord& s) { return s.r == r; });
     if (record == found->second.end()) break;
     out.insert(out.end(), record->data.begin(), record->data.end());
-    if (r == kSectorsPerTrack) {
-      ++track;
-      r = 1;
-    } else {
-      ++r;
-    }
+    nextToolSector(&track, &r);
   }
   return out;
+}
+
+void nextToolSector(int* track, int* r) {
+  if (*r == kSectorsPerTrack) {
+    ++*track;
+    *r = 1;
+  } else {
+    ++*r;
+  }
 }
 
 }  // namespace d88extract::test

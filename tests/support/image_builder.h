@@ -119,6 +119,10 @@ Disk otherLayoutDisk(int trackCount);
 // the disk has no such sector.
 Bytes sectorRun(const Disk& disk, int track, int r, int count);
 
+// Moves (track, r) on to the sector a tool-layout file reads after it: r + 1, or after sector 5
+// sector 1 of the next track index.
+void nextToolSector(int* track, int* r);
+
 }  // namespace d88extract::test
 
 #endif  // D88EXTRACT_TESTS_SUPPORT_IMAGE_BUILDER_H_

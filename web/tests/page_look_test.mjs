@@ -20,6 +20,7 @@ const kShown = ['sample.d88', 'two-disks.d88', 'sjis-names.d88', 'marks.d88', 'l
   'seed-count-one.d88'];
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 const kDesk = { width: 1280, height: 800 };
+const kNarrowestTable = { width: 1024, height: 800 };  // 64rem: under it, rows are cards
 const kMinContrast = 4.5;
 const kMinTarget = 44;
 
@@ -142,74 +143,90 @@ for (const scheme of ['light', 'dark']) {
   }
 }
 
-test('390 px: no sideways scrolling; each row\'s name, status and Save seen together; ' +
-  'names whole; targets of 44 px', async () => {
-  const { page, noted } = await openPage(browser);
-  await page.setViewport(kPhone);
-  for (const name of kShown) {
-    await loadImage(page, image(name));
-    await showEverything(page);
-    const layout = await page.evaluate(() => {
-      const width = document.documentElement.clientWidth;
-      const inside = (rect) => rect.left >= 0 && rect.right <= width;
-      const lines = (node) => {
-        const range = document.createRange();
-        range.selectNodeContents(node);
-        return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
-      };
-      return {
-        width,
-        scrollWidth: document.documentElement.scrollWidth,
-        rows: [...document.querySelectorAll('tr[data-disk]')].map((row) => {
-          const save = row.querySelector('[data-download]');
-          const parts = [row.cells[0], row.querySelector('td.st'), save].filter(Boolean);
-          const top = Math.min(...parts.map((p) => p.getBoundingClientRect().top));
-          const bottom = Math.max(...parts.map((p) => p.getBoundingClientRect().bottom));
-          return {
-            name: row.cells[0].textContent,
-            inside: parts.every((p) => inside(p.getBoundingClientRect())),
-            together: bottom - top <= window.innerHeight,
-            nameLines: lines(row.cells[0]),
-            saveNameLines: row.querySelector('.save-name') ? lines(row.querySelector('.save-name')) : 1,
-            save: save ? (() => {
-              const rect = save.getBoundingClientRect();
-              save.scrollIntoView({ block: 'center' });
-              const again = save.getBoundingClientRect();
-              const hit = document.elementFromPoint(again.left + again.width / 2,
-                again.top + again.height / 2);
-              return { width: rect.width, height: rect.height, reachable: hit === save };
-            })() : null,
-          };
+// The page as shown now, for the image `name`: no sideways scrolling; each row's name, status
+// and Save within the width and one screen, the Save reachable; the names of the files and of
+// their saves on one line, the column heads broken only between words; targets of 44 px.
+async function assertLayout(page, name, where) {
+  const layout = await page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const inside = (rect) => rect.left >= 0 && rect.right <= width;
+    const lines = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+    };
+    return {
+      width,
+      scrollWidth: document.documentElement.scrollWidth,
+      rows: [...document.querySelectorAll('tr[data-disk]')].map((row) => {
+        const save = row.querySelector('[data-download]');
+        const parts = [row.cells[0], row.querySelector('td.st'), save].filter(Boolean);
+        const top = Math.min(...parts.map((p) => p.getBoundingClientRect().top));
+        const bottom = Math.max(...parts.map((p) => p.getBoundingClientRect().bottom));
+        return {
+          name: row.cells[0].textContent,
+          inside: parts.every((p) => inside(p.getBoundingClientRect())),
+          together: bottom - top <= window.innerHeight,
+          nameLines: lines(row.cells[0]),
+          saveNameLines: row.querySelector('.save-name') ? lines(row.querySelector('.save-name')) : 1,
+          save: save ? (() => {
+            const rect = save.getBoundingClientRect();
+            save.scrollIntoView({ block: 'center' });
+            const again = save.getBoundingClientRect();
+            const hit = document.elementFromPoint(again.left + again.width / 2,
+              again.top + again.height / 2);
+            return { width: rect.width, height: rect.height, reachable: hit === save };
+          })() : null,
+        };
+      }),
+      // The column heads as seen: on a narrow screen they are for screen readers only.
+      heads: [...document.querySelectorAll('table.files th')]
+        .filter((node) => getComputedStyle(node.closest('thead')).position !== 'absolute')
+        .map((node) => ({ text: node.textContent, lines: lines(node) })),
+      targets: [...document.querySelectorAll('button, .file-button')]
+        .filter((node) => node.getClientRects().length > 0)
+        .map((node) => {
+          const rect = node.getBoundingClientRect();
+          return { text: node.textContent, width: rect.width, height: rect.height };
         }),
-        targets: [...document.querySelectorAll('button, .file-button')]
-          .filter((node) => node.getClientRects().length > 0)
-          .map((node) => {
-            const rect = node.getBoundingClientRect();
-            return { text: node.textContent, width: rect.width, height: rect.height };
-          }),
-      };
-    });
-    assert.ok(layout.scrollWidth <= layout.width, `${name}: ${layout.scrollWidth} px wide`);
-    assert.ok(layout.rows.length > 0 || name === 'layouts.d88', name);
-    for (const row of layout.rows) {
-      const where = `${name}: ${row.name}`;
-      assert.ok(row.inside, `${where}: name, status and Save within the width`);
-      assert.ok(row.together, `${where}: name, status and Save within one screen`);
-      assert.equal(row.nameLines, 1, `${where}: the name on one line`);
-      assert.equal(row.saveNameLines, 1, `${where}: the saved name on one line`);
-      if (row.save) {
-        assert.ok(row.save.reachable, `${where}: Save reachable`);
-        assert.ok(row.save.height >= kMinTarget && row.save.width >= kMinTarget, where);
-      }
-    }
-    for (const target of layout.targets) {
-      assert.ok(target.height >= kMinTarget && target.width >= kMinTarget,
-        `${name}: "${target.text}" is ${target.width}x${target.height}`);
+    };
+  });
+  assert.ok(layout.scrollWidth <= layout.width, `${where}: ${layout.scrollWidth} px wide`);
+  assert.ok(layout.rows.length > 0 || name === 'layouts.d88', where);
+  for (const row of layout.rows) {
+    const at = `${where}: ${row.name}`;
+    assert.ok(row.inside, `${at}: name, status and Save within the width`);
+    assert.ok(row.together, `${at}: name, status and Save within one screen`);
+    assert.equal(row.nameLines, 1, `${at}: the name on one line`);
+    assert.equal(row.saveNameLines, 1, `${at}: the saved name on one line`);
+    if (row.save) {
+      assert.ok(row.save.reachable, `${at}: Save reachable`);
+      assert.ok(row.save.height >= kMinTarget && row.save.width >= kMinTarget, at);
     }
   }
-  assert.deepEqual(noted.errors, []);
-  await page.close();
-});
+  for (const head of layout.heads) {
+    assert.ok(head.lines <= head.text.split(' ').length, `${where}: "${head.text}" broken in a word`);
+  }
+  for (const target of layout.targets) {
+    assert.ok(target.height >= kMinTarget && target.width >= kMinTarget,
+      `${where}: "${target.text}" is ${target.width}x${target.height}`);
+  }
+}
+
+for (const [label, viewport] of [['390', kPhone], ['1024', kNarrowestTable], ['1280', kDesk]]) {
+  test(`${label} px: no sideways scrolling; each row's name, status and Save seen together; ` +
+    'names whole; targets of 44 px', async () => {
+    const { page, noted } = await openPage(browser);
+    await page.setViewport(viewport);
+    for (const name of kShown) {
+      await loadImage(page, image(name));
+      await showEverything(page);
+      await assertLayout(page, name, `${label} px: ${name}`);
+    }
+    assert.deepEqual(noted.errors, []);
+    await page.close();
+  });
+}
 
 // The texts of the page a person reads, the disk's own (its names, in elements marked lang=ja
 // by the page, and numbers) aside.
@@ -218,7 +235,7 @@ function pageWords() {
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const parent = node.parentElement;
-    if (parent.closest('script, [hidden], [data-file-name], h2, .disk-name, td.name, .save-name, ' +
+    if (parent.closest('script, [hidden], [data-file-name], h2, .disk-name, td.name, td.pos, .save-name, ' +
       'pre, [data-left-out]')) continue;
     // The core's words where it gives no structured data for them (an older core): its English.
     if (parent.closest('[data-message]:not([data-code]), [data-summary]:not([data-args])')) continue;
@@ -235,9 +252,10 @@ function pageWords() {
   return texts.map((text) => names.reduce((rest, name) => rest.split(name).join(' '), text));
 }
 
-// Latin words that stay as they are in Japanese: the product, the formats, the media types,
-// the folder names the saves are given, and what stays the disk's own.
-const kLatinInJapanese = /^(d88extract|D88|Shift_JIS|JIS|gzip|\.zip|zip|KiB|disk-\d+_|2D|2DD|2HD|English)$/;
+// Latin words that stay as they are in Japanese: the product, the formats, the media types
+// and their bytes, the folder names the saves are given, and what stays the disk's own.
+const kLatinInJapanese =
+  /^(d88extract|D88|Shift_JIS|JIS|gzip|\.zip|zip|KiB|disk-\d+_|1D|1DD|2D|2DD|2HD|0x[0-9a-f]+|English)$/;
 
 test('a browser in Japanese gets the page in Japanese; the switch to English is remembered',
   async () => {
@@ -255,18 +273,38 @@ test('a browser in Japanese gets the page in Japanese; the switch to English is 
       assert.equal(await page.$eval('section.disk h3', (node) => node.textContent),
         'ディスク 0（全 1 枚） “SAMPLE” · メディア種別 0x00（2D）');
       assert.deepEqual(await page.$$eval('table.files th', (cells) => cells.map((c) => c.textContent)),
-        ['名前', '先頭（16 進）', '末尾（16 進）', 'サイズ', '読めた量', '状態', 'エラー', '削除',
+        ['名前', '先頭（16進）', '末尾（16進）', 'サイズ', '読めた量', '状態', 'エラー', '削除',
           '保存名', 'ファイル']);
       assert.equal(await page.$eval('[data-download]', (node) => node.textContent), '保存');
       assert.equal(await page.$eval('[data-download-all]', (node) => node.textContent),
         'すべてのファイルを保存（.zip）');
-      for (const name of kShown) {
+      // The images shown everywhere, and those of every other message the core gives.
+      const worded = [...kShown, 'not-an-image.gz', 'bad-write-protect.d88', 'empty.d88',
+        'other-layout.d88', 'chain-disks.d88',
+        ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
+      const codes = new Set();
+      for (const name of worded) {
         await loadImage(page, image(name));
         await showEverything(page);
+        (await page.$$eval('[data-code]', (items) => items.map((item) => item.dataset.code)))
+          .forEach((code) => codes.add(code));
         const english = (await page.evaluate(pageWords)).flatMap((text) =>
           (text.match(/[\w.-]*[A-Za-z]{2,}[\w.-]*/g) || []).filter((word) => !kLatinInJapanese.test(word))
             .map((word) => `${word} in "${text}"`));
         assert.deepEqual(english, [], `${name}: no English word`);
+      }
+      // Each code the test images give (cannot_open, too_large and header_unread they do not).
+      assert.deepEqual([...codes].sort(), ['compressed', 'cut_disk', 'directory_short',
+        'no_disk', 'no_track_one', 'not_d88_image', 'other_layout', 'unformatted'],
+      'the codes of the messages worded');
+      // Japanese words are longer, and break otherwise: laid out as well as the English ones.
+      for (const [label, viewport] of [['390', kPhone], ['1024', kNarrowestTable], ['1280', kDesk]]) {
+        await page.setViewport(viewport);  // a phone's reloads the page
+        for (const name of kShown) {
+          await loadImage(page, image(name));
+          await showEverything(page);
+          await assertLayout(page, name, `Japanese, ${label} px: ${name}`);
+        }
       }
       assert.deepEqual(noted.errors, []);
 

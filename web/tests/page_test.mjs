@@ -18,6 +18,7 @@ let browser;
 let images;  // the folder of test images
 const sample = () => path.join(images, 'sample.d88');
 const kAnswerMs = 250;  // the page answers within this while the core works
+const kMaxPageBytes = 400 * 1024;
 
 before(async () => {
   checkTools(['d88ls', 'd88get', 'makeSample', 'makePageImages']);
@@ -399,7 +400,8 @@ test('served by a static server: the page alone is fetched', async () => {
   }
 });
 
-test('the page is one file, opened from file:// with no other request', async () => {
+test('the page is one file under 400 KB, opened from file:// with no other request', async () => {
+  assert.ok(fs.statSync(pagePath).size < kMaxPageBytes, `${fs.statSync(pagePath).size} bytes`);
   const { page, noted } = await openPage(browser);
   await loadImage(page, sample());
   // The worker's script is a blob: URL the page makes of its own text.
@@ -433,13 +435,13 @@ test('a gzip-compressed image is unpacked by the page, which says so', async () 
     assert.equal(zip.name, 'sample.zip');
     assertZipAsWritten(zip, writtenFiles(sample()), 1);
 
-    // Gzip data that unpacks to more than any image: not unpacked, the core's words for it.
+    // Gzip data that unpacks to more than the page takes: not unpacked, the core's words for it.
     const bomb = path.join(dir, 'zeros.d88.gz');
-    fs.writeFileSync(bomb, zlib.gzipSync(Buffer.alloc(257 * 1024 * 1024), { level: 1 }));
+    fs.writeFileSync(bomb, zlib.gzipSync(Buffer.alloc(129 * 1024 * 1024), { level: 1 }));
     await loadImage(page, bomb);
     assert.deepEqual(await page.$$eval('[data-note]', (items) => items.map((i) => i.textContent)),
-      ['zeros.d88.gz is gzip-compressed and unpacks to more than 268435456 bytes: ' +
-        'no image is that large.']);
+      ['zeros.d88.gz is gzip-compressed and unpacks to more than 134217728 bytes, ' +
+        'more than this page takes.']);
     assert.deepEqual(await pageMessages(page),
       ['not a D88 image (gzip-compressed: decompress it first)']);
     assert.deepEqual(noted.errors, []);
