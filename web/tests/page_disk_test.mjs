@@ -60,11 +60,12 @@ test('verdicts in their weight: faults only for files that do not read in full o
     assert.doesNotMatch(await verdictText(), /[Ff]ault/);
     await loadImage(page, image('cut.d88'));
     assert.equal(await verdictText(),
-      'No file is at fault, but see the notes below: something about the image is not as expected.');
+      'No file reads short or with errors, but see the notes below: something about the image ' +
+      'is not as expected.');
     assert.deepEqual(await pageMessages(page), ['disk 0: the image ends 100 bytes before the disk\'s end']);
     await page.click('[data-lang]');
     assert.equal(await verdictText(),
-      'ファイルに問題はありませんが、下の説明をご覧ください。イメージに想定と異なる点があります。');
+      'ファイルの読み取りに問題はありませんが、下の説明をご覧ください。イメージに想定と異なる点があります。');
     assert.deepEqual(await pageMessages(page),
       ['ディスク 0：イメージがディスクの終わりより 100 バイト手前で終わっています']);
     await loadImage(page, image('cut-in-a-file.d88'));
