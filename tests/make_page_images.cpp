@@ -1,11 +1,11 @@
 // Writes the images the browser page's tests load into the folder given: two disks with
 // faults of every kind and two entries of one name, Shift_JIS names, sectors marked with errors
 // and deleted data, a disk of another layout, one disk of each layout verdict, a disk the
-// image's end cuts short where no file lies and one it cuts in a file, headers no D88 writer
-// gives and one that real writers give, a file that is no image, an empty file, a tool disk
-// with bytes changed at random, images made against the reader's time (long record chains
-// every track walks, disks on one chain, scattered sectors) and every seed image of the
-// fuzzers (as seed-NAME.d88).
+// image's end cuts short where no file lies (after a whole one) and one it cuts in a file,
+// headers no D88 writer gives and one that real writers give, a file that is no image, an empty
+// file, a tool disk with bytes changed at random, images made against the reader's time (long
+// record chains every track walks, disks on one chain, scattered sectors) and every seed image
+// of the fuzzers (as seed-NAME.d88).
 
 #include <cstdint>
 #include <cstdio>
@@ -127,13 +127,15 @@ std::vector<Disk> layoutDisks() {
   return {eight, noTrackOne, blank, cut};
 }
 
-// A disk the image's end cuts short: where no file lies, so every file reads in full, or in its
-// last file, which reads short.
+// A disk the image's end cuts short: where no file lies, so every file reads in full, after a
+// disk that is whole; or alone, in its last file, which reads short.
 Bytes cutImage(bool inAFile) {
   constexpr std::size_t kCutBytes = 100;
   std::vector<DirEntry> files = {{"README", 2, 1, 2, 2}};
   if (inAFile) files.push_back({"LAST", kSmallDiskTracks - 1, 4, kSmallDiskTracks - 1, 5});
-  Bytes bytes = buildImage({toolDisk(files, kSmallDiskTracks)});
+  std::vector<Disk> disks = {toolDisk(files, kSmallDiskTracks)};
+  if (!inAFile) disks.insert(disks.begin(), toolDisk({{"WHOLE", 2, 1, 2, 1}}, kSmallDiskTracks));
+  Bytes bytes = buildImage(disks);
   bytes.resize(bytes.size() - kCutBytes);
   return bytes;
 }
