@@ -134,7 +134,8 @@ class OutputFolder {
   std::vector<std::string> madeFolders;  // the folders the open created, outermost first, in madeAt
   int madeAt = -1;  // a descriptor of the folder they are in; -1: the working one
 #endif
-  bool known = false;                    // held is all the folder held as it was opened
+  int chain = -1;      // the folder chain an interrupt removes them by (interrupt_cleanup.h)
+  bool known = false;  // held is all the folder held as it was opened
   std::unordered_set<std::string> held;  // for known
 };
 
@@ -186,7 +187,8 @@ class StagedFile {
 
 // Makes an interrupt, a hangup or a termination request (SIGINT, SIGHUP, SIGTERM; the console's
 // Ctrl+C and close on Windows) remove the named temporary file of the StagedFile that made one
-// last, if it is still there, before the program ends as the signal would end it.
+// last, if it is still there, then the folders that OutputFolders still held made and that hold
+// nothing, the innermost first, before the program ends as the signal would end it.
 void removeTemporaryFileOnInterrupt();
 
 }  // namespace d88extract

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/default_modes_posix.h"
+#include "host/interrupt_cleanup.h"
 #include "host/last_error.h"
 #include "host/output_file.h"
 #include "host/temporary_name.h"
@@ -20,22 +21,21 @@
 namespace d88extract {
 namespace {
 
-// Creates path and any parents missing, adding each folder created to *made, outermost first;
-// true when path is a folder afterwards (or something is there that the open will tell about).
-bool createFolders(const std::string& path, std::vector<std::string>* made, SystemError* error) {
-  const auto create = [&path, made]() {
-    if (mkdir(path.c_str(), kDefaultFolderMode) != 0) return errno == EEXIST;
+// Creates path and any parents missing, adding each folder created to *made, outermost first,
+// and to chain; true when path is a folder afterwards (or something is there that the open
+// will tell about).
+bool createFolders(const std::string& path, int chain, std::vector<std::string>* made,
+                   SystemError* error) {
+  const auto create = [&path, chain, made]() {
+    if (makeChainFolder(chain, AT_FDCWD, path) != 0) return errno == EEXIST;
     made->push_back(path);
     return true;
   };
   if (create()) return true;
   if (errno == ENOENT) {
-    std::size_t end = path.size();
-    while (end > 0 && path[end - 1] == '/') --end;
-    while (end > 0 && path[end - 1] != '/') --end;
-    while (end > 1 && path[end - 1] == '/') --end;
+    const std::size_t end = parentPathEnd(path, path.size());
     if (end > 0) {
-      if (!createFolders(path.substr(0, end), made, error)) return false;
+      if (!createFolders(path.substr(0, end), chain, made, error)) return false;
       if (create()) return true;
     }
   }
@@ -80,6 +80,8 @@ void OutputFolder::close() {
   known = false;
   held.clear();
   madeFolders.clear();
+  releaseFolderChain(chain);
+  chain = kNoFolderChain;
   if (madeAt >= 0) ::close(madeAt);
   madeAt = -1;
 }
@@ -131,12 +133,17 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
   close();
   const std::string path = given.empty() ? std::string(".") : given;
   // What a failed open made goes again.
-  if (!createFolders(path, &madeFolders, error)) {
+  chain = takeFolderChain();
+  if (!createFolders(path, chain, &madeFolders, error)) {
     closeRemovingIfEmpty();
     return false;
   }
   // Folders are made outermost first, path last: any made means path was.
   const bool made = !madeFolders.empty();
+  if (!made) {
+    releaseFolderChain(chain);  // none of its own for an interrupt to remove
+    chain = kNoFolderChain;
+  }
   fd = openFolder(AT_FDCWD, path.c_str(), 0);
   if (fd < 0) {
     *error = lastError();
@@ -154,13 +161,22 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
 
 bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, SystemError* error) {
   close();
-  const bool made = mkdirat(parent.fd, name.bytes.c_str(), kDefaultFolderMode) == 0;
-  if (made) {
-    madeAt = fcntl(parent.fd, F_DUPFD_CLOEXEC, 0);
-    if (madeAt >= 0) madeFolders.push_back(name.bytes);
-  } else if (errno != EEXIST) {
+  // The chain names the folder in a descriptor of its own, which outlives parent's.
+  madeAt = fcntl(parent.fd, F_DUPFD_CLOEXEC, 0);
+  if (madeAt < 0) {
     *error = lastError();
     return false;
+  }
+  chain = takeFolderChain();
+  const bool made = makeChainFolder(chain, madeAt, name.bytes) == 0;
+  if (made) {
+    madeFolders.push_back(name.bytes);
+  } else if (errno != EEXIST) {
+    *error = lastError();
+    close();
+    return false;
+  } else {
+    close();  // there before: nothing of it to remove
   }
   fd = openFolder(parent.fd, name.bytes.c_str(), O_NOFOLLOW);
   if (fd < 0) {

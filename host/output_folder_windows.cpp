@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/interrupt_cleanup.h"
 #include "host/last_error.h"
 #include "host/output_file.h"
 #include "host/wide_name_windows.h"
@@ -20,28 +21,20 @@ bool isFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The path of the folder that holds path, empty when it has none.
-std::wstring parentOf(const std::wstring& path) {
-  std::size_t end = path.size();
-  while (end > 0 && isSeparator(path[end - 1])) --end;
-  while (end > 0 && !isSeparator(path[end - 1])) --end;
-  while (end > 1 && isSeparator(path[end - 1])) --end;
-  return path.substr(0, end);
-}
-
-// Creates path and any parents missing, adding each folder created to *made, outermost first;
-// true when path is a folder afterwards.
-bool createFolders(const std::wstring& path, std::vector<std::wstring>* made, SystemError* error) {
+// Creates path and any parents missing, adding each folder created to *made, outermost first,
+// and to chain; true when path is a folder afterwards.
+bool createFolders(const std::wstring& path, int chain, std::vector<std::wstring>* made,
+                   SystemError* error) {
   if (isFolder(path)) return true;
-  if (CreateDirectoryW(path.c_str(), nullptr)) {
+  if (makeChainFolder(chain, path)) {
     made->push_back(path);
     return true;
   }
   DWORD failure = GetLastError();
-  const std::wstring parent = parentOf(path);
+  const std::wstring parent = path.substr(0, parentPathEnd(path, path.size()));
   if (failure == ERROR_PATH_NOT_FOUND && !parent.empty() && parent.size() < path.size()) {
-    if (!createFolders(parent, made, error)) return false;
-    if (CreateDirectoryW(path.c_str(), nullptr)) {
+    if (!createFolders(parent, chain, made, error)) return false;
+    if (makeChainFolder(chain, path)) {
       made->push_back(path);
       return true;
     }
@@ -65,6 +58,8 @@ void OutputFolder::close() {
   opened = false;
   path.clear();
   madeFolders.clear();
+  releaseFolderChain(chain);
+  chain = kNoFolderChain;
 }
 
 void OutputFolder::closeRemovingIfEmpty() {
@@ -85,9 +80,14 @@ bool OutputFolder::openCreating(const std::string& given, SystemError* error) {
     *error = SystemError{ERROR_NO_UNICODE_TRANSLATION};
     return false;
   }
-  if (!createFolders(wide, &madeFolders, error)) {
+  chain = takeFolderChain();
+  if (!createFolders(wide, chain, &madeFolders, error)) {
     closeRemovingIfEmpty();  // what a failed open made goes again
     return false;
+  }
+  if (madeFolders.empty()) {
+    releaseFolderChain(chain);  // none of its own for an interrupt to remove
+    chain = kNoFolderChain;
   }
   path = wide;
   if (!isSeparator(path.back())) path.push_back(L'\\');
@@ -103,11 +103,15 @@ bool OutputFolder::openChild(const OutputFolder& parent, const HostName& name, S
     return false;
   }
   const std::wstring child = parent.path + wide;
-  if (CreateDirectoryW(child.c_str(), nullptr)) {
+  chain = takeFolderChain();
+  if (makeChainFolder(chain, child)) {
     madeFolders.push_back(child);
   } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
     *error = lastError();
+    close();
     return false;
+  } else {
+    close();  // there before: nothing of it to remove
   }
   const DWORD attributes = GetFileAttributesW(child.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -458,5 +458,73 @@ TEST_P(StagedFileTest, FoldersMadeAndLeftEmptyGoAgain) {
   EXPECT_FALSE(fs::exists(dir.file("m")));
 }
 
+// Every path below root, sorted, a folder's with a closing slash.
+std::vector<std::string> treeOf(const std::string& root) {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = fs::relative(entry.path(), root).string();
+    paths.push_back(entry.is_directory() ? path + "/" : path);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A termination request, an interrupt or a hangup while the first file of a folder is written
+// takes the folders the run made with the temporary, the deepest first, and leaves the tree as
+// it was; a folder that was there before, or holds a file, stays.
+TEST_P(StagedFileTest, AnInterruptTakesTheFoldersMadeThatHoldNothing) {
+  struct Case {
+    int signal;
+    const char* before;  // a folder there before the run, or empty
+    const char* path;    // openCreating's
+    const char* child;   // openChild's in it, or empty
+    bool placedFirst;    // a file placed in the child's sibling folder "disk-0" first
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {SIGTERM, "", "new/a/b", "", false, {}},
+      {SIGINT, "kept", "kept/x/y", "", false, {"kept/"}},
+      {SIGHUP, "kept", "kept", "disk-0", false, {"kept/"}},
+      {SIGTERM, "", "new", "disk-0", false, {}},
+      {SIGINT, "", "new/a", "disk-1", true, {"new/", "new/a/", "new/a/disk-0/", "new/a/disk-0/X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.child);
+    ScratchDir root;
+    if (*c.before != '\0') fs::create_directory(root.file(c.before));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      removeTemporaryFileOnInterrupt();
+      OutputFolder base;
+      OutputFolder disk;
+      StagedFile file;
+      const Bytes some(100, 's');
+      if (!base.openCreating(root.file(c.path), &error)) _exit(1);
+      if (c.placedFirst) {
+        if (!disk.openChild(base, HostName{"disk-0", false}, &error) ||
+            !file.create(disk, &error, mayBeUnnamed()) || !file.write(some.data(), 1, &error) ||
+            file.place(HostName{"X", false}, true, &error) != StagedFile::Placed::kPlaced) {
+          _exit(1);
+        }
+        disk.close();
+      }
+      if (*c.child != '\0' && !disk.openChild(base, HostName{c.child, false}, &error)) _exit(1);
+      const OutputFolder& into = *c.child != '\0' ? disk : base;
+      if (!file.create(into, &error, mayBeUnnamed()) ||
+          !file.write(some.data(), some.size(), &error)) {
+        _exit(1);
+      }
+      std::raise(c.signal);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(treeOf(root.path()), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test
