@@ -1,6 +1,7 @@
 #include "core/disk_check.h"
 
 #include "core/disk_header.h"
+#include "core/extent_reads.h"
 #include "core/extract.h"
 #include "core/file_name.h"
 
@@ -33,16 +34,16 @@ EntryStatus entryStatus(int32_t size, int32_t readable, int32_t errors) {
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],
                     uint8_t* fileBuffer, bool utf8Names) {
   DiskCheck check;
-  std::vector<uint8_t> largeBuffer;
   check.directoryBytes = readDirectory(reader, disk, directory);
+  // Entries may all name the same sectors: each is read once.
+  ExtentReads reads(reader, fileBuffer);
   forEachEntry(directory, [&](std::size_t slot, const DirectoryEntry& entry) {
     const FileExtent extent = entryExtent(entry);
-    const uint8_t* data = nullptr;
-    const int32_t readable = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data);
-    const SectorMarkCounts marks = countSectorMarks(reader, extent, readable);
-    check.entries.push_back(
-        {slot, entry, extent.size, readable, entryStatus(extent.size, readable, marks.errors),
-         isWritableFileName(nameToWrite(entry.name, utf8Names).bytes.c_str()), marks});
+    const ExtentReads::Result read = reads.read(extent);
+    check.entries.push_back({slot, entry, extent.size, read.readable,
+                             entryStatus(extent.size, read.readable, read.marks.errors),
+                             isWritableFileName(nameToWrite(entry.name, utf8Names).bytes.c_str()),
+                             read.marks});
   });
   check.selected = reader.getCurrentDisk() == disk;
   if (check.selected) {

@@ -54,10 +54,10 @@ struct DiskCheck {
   std::vector<CheckedEntry> entries;
 };
 
-// Walks the directory of disk `disk` of the image open in reader, with directory and fileBuffer
-// (kFileBufferSize bytes) as d88extract's run uses them, and reads each entry's sectors as
-// extraction does (a file larger than fileBuffer whole, into a buffer of its own), with the
-// marks of the sectors read, checks the disk's layout and where it ends. Writes no file. A disk
+// Walks the directory of disk `disk` of the image open in reader, with directory as
+// d88extract's run uses it, and finds for each entry the bytes extraction reads and the marks of
+// their sectors, each sector read once (ExtentReads, fileBuffer of kFileBufferSize bytes its
+// scratch), checks the disk's layout and where it ends. Writes no file. A disk
 // that cannot be selected comes back with selected false and no entries. Names are judged as
 // they are written, with utf8Names as d88get -u writes them.
 DiskCheck checkDisk(D88Image& reader, int32_t disk, uint8_t (&directory)[kDirectorySize],

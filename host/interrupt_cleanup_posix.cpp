@@ -1,4 +1,6 @@
-// The removal of the temporary file, then of the folders made, on SIGINT, SIGHUP and SIGTERM.
+// The removal of the temporary file, then of the folders made, on every signal that ends a run
+// and can be caught: an interrupt, a quit, a hangup, a termination request, a timer, a CPU time
+// limit, a user's signal.
 //
 // File-scope mutable state, as a signal handler can reach nothing else. The name is published
 // whole before pendingArmed is set, so that the handler reads only a name written in full. The
@@ -22,7 +24,10 @@
 namespace d88extract {
 namespace {
 
-constexpr int kHandledSignals[] = {SIGINT, SIGHUP, SIGTERM};
+// The signals whose default action ends the process and that a handler can catch, but SIGPIPE
+// and SIGXFSZ (taken as failed writes) and those of a fault in the program itself.
+constexpr int kHandledSignals[] = {SIGINT,  SIGQUIT,   SIGHUP,  SIGTERM, SIGALRM,
+                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 
 char pendingTemporary[kMaxTemporaryName];
 volatile std::sig_atomic_t pendingFolder = -1;

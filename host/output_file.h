@@ -185,10 +185,11 @@ class StagedFile {
 #endif
 };
 
-// Makes an interrupt, a hangup or a termination request (SIGINT, SIGHUP, SIGTERM; the console's
-// Ctrl+C and close on Windows) remove the named temporary file of the StagedFile that made one
-// last, if it is still there, then the folders that OutputFolders still held made and that hold
-// nothing, the innermost first, before the program ends as the signal would end it.
+// Makes every signal that ends the program and can be caught (SIGINT, SIGQUIT, SIGHUP, SIGTERM,
+// the timers', SIGXCPU, SIGUSR1 and SIGUSR2; the console's Ctrl+C and close on Windows) remove the
+// named temporary file of the StagedFile that made one last, if it is still there, then the folders
+// that OutputFolders still held made and that hold nothing, the innermost first, before the program
+// ends as the signal would end it.
 void removeTemporaryFileOnInterrupt();
 
 }  // namespace d88extract

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Signals against d88get while it writes its first file into folders it made (stopped there by
 # strace, when it is there to be run), then while it replaces the 60 files of replace.d88:
-# SIGINT, SIGHUP, SIGTERM and SIGKILL, each RUNS times, 0 to 4 ms after the run starts. After a signal the program
-# can catch, nothing of the run may be left in the folder but whole files under their own
-# names. After SIGKILL a temporary file may be left (it has a name while it is renamed over
-# the file it replaces), but only one, and the next run into the folder removes it. Every file
-# under its own name is always whole: the old file or the new one, never a part.
+# SIGINT, SIGHUP, SIGTERM and SIGKILL, and for the replacing SIGQUIT, SIGALRM and SIGUSR1 too,
+# each RUNS times, 0 to 4 ms after the run starts. After a signal the program can catch,
+# nothing of the run may be left in the folder but whole files under their own names. After
+# SIGKILL a temporary file may be left (it has a name while it is renamed over the file it
+# replaces), but only one, and the next run into the folder removes it. Every file under its
+# own name is always whole: the old file or the new one, never a part.
 # Usage: replace_race_test.sh D88GET MAKE_BATCH_IMAGES [RUNS]
 #   RUNS defaults to 40. With IMAGE set, that image is used in place of replace.d88; with
 #   REPORT_ONLY=1, the counts are printed and nothing is judged.
@@ -114,7 +115,9 @@ inspect() {
   done
 }
 
-for signal in INT HUP TERM KILL; do
+# SIGQUIT ends a run with a core dump: none is written here.
+ulimit -c 0
+for signal in INT QUIT HUP TERM ALRM USR1 KILL; do
   left=0 torn=0 after=0
   for ((run = 0; run < runs; run++)); do
     # SIGINT taken as from a terminal: a run in the background is otherwise started to ignore it.
