@@ -35,15 +35,15 @@ bool Diagnostics::noteOutput() {
 
 bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(out) != 0; }
 
-void Diagnostics::sayPrefix() {
+void Diagnostics::sayLine(const std::string& message) {
   std::fflush(out);  // what was printed before comes first
   noteOutput();
-  std::fputs(program, err);
-  std::fputs(": ", err);
-}
-
-void Diagnostics::endMessage() {
-  std::fputc('\n', err);
+  // In one write: standard error is unbuffered, and a batch may tell thousands of files.
+  std::string line = program;
+  line += ": ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), err);
   if (std::ferror(err) != 0) errorLost = true;
 }
 
@@ -53,12 +53,12 @@ void Diagnostics::tell(const std::string& subject, const std::string& text, int 
 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& text,
                        int atLeast) {
-  sayPrefix();
-  std::fputs(showPath(subject, utf8).c_str(), err);
-  if (disk != kNoDisk) std::fprintf(err, ": disk %d", static_cast<int>(disk));
-  std::fputs(": ", err);
-  std::fputs(text.c_str(), err);
-  endMessage();
+  // Each part as far as a zero byte, as a C string is written.
+  std::string message = showPath(subject, utf8).c_str();
+  if (disk != kNoDisk) message += ": disk " + std::to_string(disk);
+  message += ": ";
+  message += text.c_str();
+  sayLine(message);
   raise(atLeast);
 }
 

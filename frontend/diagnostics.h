@@ -66,8 +66,8 @@ class Diagnostics {
   int closeStandardOutput();
 
  private:
-  void sayPrefix();
-  void endMessage();
+  // Writes "PROG: MESSAGE\n" on err, having flushed out.
+  void sayLine(const std::string& message);
 
   const char* program;
   const int lostOutputStatus;
