@@ -86,7 +86,11 @@ DiskReport Lister::checkTracks(int32_t disk) {
 void Lister::listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer) {
   const OpenedImage opened = openImage(reader, image);
   if (opened.opened && reader.getDiskCount() > 0) headers.load(reader);
-  if (options.allDisks) reader.expectReadsOfEveryDisk();
+  if (options.allDisks) {
+    reader.expectReadsOfEveryDisk();
+  } else {
+    reader.expectReadsOfSelectedDisk();
+  }
   ImageReport report;
   report.image = image;
   report.standing = imageStanding(opened.opened, reader, headers.disk(0), opened.compression);
