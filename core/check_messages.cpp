@@ -241,4 +241,26 @@ bool imageIsGood(ImageStanding standing, const std::vector<DiskCheck>& disks) {
   return std::all_of(disks.begin(), disks.end(), diskIsGood);
 }
 
+DiskVerdict diskVerdict(const DiskCheck& check) {
+  const bool fileFault =
+      std::any_of(check.entries.begin(), check.entries.end(),
+                  [](const CheckedEntry& checked) { return checked.status != EntryStatus::kOk; });
+  if (fileFault) return DiskVerdict::kFaults;
+  const bool saidOfDisk =
+      !diskNotes(0, check.selected, check.layout, check.directoryBytes, check.bytesPastEnd).empty();
+  return saidOfDisk || check.entries.empty() ? DiskVerdict::kNotice : DiskVerdict::kGood;
+}
+
+const char* diskVerdictWord(DiskVerdict verdict) {
+  switch (verdict) {
+    case DiskVerdict::kGood:
+      return "good";
+    case DiskVerdict::kFaults:
+      return "faults";
+    case DiskVerdict::kNotice:
+      break;
+  }
+  return "notice";
+}
+
 }  // namespace d88extract

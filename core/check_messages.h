@@ -111,6 +111,21 @@ std::vector<CheckMessage> checkMessages(ImageStanding standing, const std::vecto
 // check: it has disks to check and each of them passes (diskIsGood), so nothing is said of it.
 bool imageIsGood(ImageStanding standing, const std::vector<DiskCheck>& disks);
 
+// How a disk checked weighs, as the page words it: what its files are, apart from what is said
+// of the disk.
+enum class DiskVerdict {
+  kGood,    // it has files, every one reads in full with no error, and nothing is said of it
+  kFaults,  // a file does not read in full, reads with errors or is empty (its status not ok)
+  kNotice,  // no file is at fault, but it has none, or something is said of it (diskNotes)
+};
+
+// Returns the verdict of disk `check` (checkDisk's). Names are no part of it: each row tells
+// how its file is saved.
+DiskVerdict diskVerdict(const DiskCheck& check);
+
+// Returns "good", "faults" or "notice".
+const char* diskVerdictWord(DiskVerdict verdict);
+
 }  // namespace d88extract
 
 #endif  // D88EXTRACT_CORE_CHECK_MESSAGES_H_

@@ -25,7 +25,8 @@ class WalkIndex;
 // track's walk, once for each track, cylinder, head and size code, kept in a table. A walk that
 // goes on past them is answered by an index, made in one pass over the records its walks reach,
 // each header read once: first of that walk, then, when another walk needs it, of every track
-// of the selected disk, then of every track of every disk; at most three passes, so time in
+// of the selected disk, then of every track of every disk (or at once, when told that reads will
+// come from every disk); at most three passes, so time in
 // proportion to the records, whatever their shape. The index keeps nothing for the
 // records passed, only at most kIndexBytesPerTrack bytes for each track start and
 // kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
@@ -104,6 +105,11 @@ class D88Image {
   // The selected disk's header, decoded as selectDisk read it; null when none is selected. The
   // header is the reader's own and changes with the next selectDisk or open.
   const DiskHeader* getDiskHeader() const { return currentDisk >= 0 ? &selected : nullptr; }
+
+  // Tells the reader that reads will come from the tracks of every disk: the index, once a walk
+  // needs it, is made at once for every track of every disk, not for the walk first and the
+  // selected disk next. Changes no result, only the passes made; holds until close or open.
+  void expectReadsOfEveryDisk() { everyDisk = true; }
 
   // Sets the numbers of a track's first and last sector, which readSectors steps by.
   void setSectorRange(int32_t first, int32_t last);
@@ -222,6 +228,7 @@ class D88Image {
   std::unique_ptr<Lookups, LookupsDeleter> lookups;
   int64_t scannedRecords = kScannedRecords;  // tests may lower it
   IndexScope indexScope = IndexScope::kOneWalk;
+  bool everyDisk = false;    // expectReadsOfEveryDisk
   uint64_t headersRead = 0;  // since open
   int32_t currentDisk = -1;
   int32_t diskCount = 0;

@@ -295,5 +295,68 @@ TEST_F(CheckMessagesTest, AnImageIsGoodWhenItHasDisksAndEachPasses) {
   }
 }
 
+// A disk's verdict: faults for a file whose status is not ok; a notice for a disk with no file
+// or one something is said of; else good, whatever the names.
+TEST_F(CheckMessagesTest, ADisksVerdictWeighsItsFilesApartFromWhatIsSaidOfIt) {
+  constexpr int32_t kFull = static_cast<int32_t>(kDirectorySize);
+  const auto entry = [](EntryStatus status, bool nameWritten) {
+    return CheckedEntry{1,      {},          2048, status == EntryStatus::kOk ? 2048 : 1024,
+                        status, nameWritten, {}};
+  };
+  const DiskCheck good = diskCheck(true, LayoutVerdict::kThisLayout, kFull);
+  const struct {
+    const char* what;
+    DiskCheck check;
+    std::vector<CheckedEntry> entries;
+    DiskVerdict verdict;
+  } cases[] = {
+      {"files that read",
+       good,
+       {entry(EntryStatus::kOk, true), entry(EntryStatus::kOk, true)},
+       DiskVerdict::kGood},
+      {"a name not written", good, {entry(EntryStatus::kOk, false)}, DiskVerdict::kGood},
+      {"a short file",
+       good,
+       {entry(EntryStatus::kOk, true), entry(EntryStatus::kShort, true)},
+       DiskVerdict::kFaults},
+      {"an unreadable file", good, {entry(EntryStatus::kUnreadable, true)}, DiskVerdict::kFaults},
+      {"a damaged file", good, {entry(EntryStatus::kDamaged, true)}, DiskVerdict::kFaults},
+      {"an empty entry", good, {entry(EntryStatus::kEmpty, true)}, DiskVerdict::kFaults},
+      {"no file", good, {}, DiskVerdict::kNotice},
+      {"a header not read",
+       diskCheck(false, LayoutVerdict::kUnformatted, 0),
+       {},
+       DiskVerdict::kNotice},
+      {"cut, its files read",
+       cutDisk(1, kFull),
+       {entry(EntryStatus::kOk, true)},
+       DiskVerdict::kNotice},
+      {"cut, a file short",
+       cutDisk(1, kFull),
+       {entry(EntryStatus::kShort, true)},
+       DiskVerdict::kFaults},
+      {"a short directory, its files read",
+       diskCheck(true, LayoutVerdict::kThisLayout, kFull - 1),
+       {entry(EntryStatus::kOk, true)},
+       DiskVerdict::kNotice},
+      {"another layout, its files read",
+       diskCheck(true, LayoutVerdict::kOtherLayout, kFull),
+       {entry(EntryStatus::kOk, true)},
+       DiskVerdict::kNotice},
+      {"another layout, no file",
+       diskCheck(true, LayoutVerdict::kOtherLayout, 0),
+       {},
+       DiskVerdict::kNotice},
+      {"no track 1", diskCheck(true, LayoutVerdict::kNoTrackOne, 0), {}, DiskVerdict::kNotice},
+      {"unformatted", diskCheck(true, LayoutVerdict::kUnformatted, 0), {}, DiskVerdict::kNotice},
+  };
+  for (const auto& c : cases) {
+    DiskCheck check = c.check;
+    check.entries = c.entries;
+    EXPECT_EQ(diskVerdictWord(diskVerdict(check)), std::string(diskVerdictWord(c.verdict)))
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace d88extract::test

@@ -402,5 +402,52 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
   }
 }
 
+TEST_F(HostileImageTest, ReadsOfEveryDiskToldMakeTheIndexInOnePass) {
+  // Four chains over the same bytes, the tracks of 8 disks on them: a walk, then the disk's,
+  // then every disk's would read the records more than twice over.
+  const HostileImage hostile = fourOverlappingChains(8, 20000);
+  const Bytes& bytes = hostile.bytes;
+  constexpr int32_t kLength = static_cast<int32_t>(kSectorSize);
+  ReferenceReader reference(bytes.data(), bytes.size());
+  D88Image told;
+  D88Image untold;
+  ASSERT_TRUE(told.open(std::make_unique<MemoryByteSource>(bytes)));
+  ASSERT_TRUE(untold.open(std::make_unique<MemoryByteSource>(bytes)));
+  told.expectReadsOfEveryDisk();
+  std::vector<uint8_t> want;
+  for (D88Image* image : {&told, &untold}) D88ImageProbe::setScannedRecords(image, 0);
+  struct Read {
+    int32_t disk;
+    int32_t track;
+  };
+  for (const Read& read : {Read{0, 0}, Read{0, 1}, Read{7, 2}, Read{3, 163}}) {
+    reference.select(read.disk);
+    const int32_t c = read.track / 2;
+    const int32_t h = read.track % 2;
+    for (int32_t r = 0; r < 3; ++r) {
+      const int32_t expected = reference.readSectors(read.track, c, h, r, 0, kLength, &want);
+      for (D88Image* image : {&told, &untold}) {
+        ASSERT_TRUE(image->selectDisk(read.disk));
+        uint8_t sector[kSectorSize];
+        EXPECT_EQ(image->readSector(read.track, c, h, r, 0, sector, kLength), expected)
+            << read.disk << " " << read.track << " " << r;
+      }
+    }
+  }
+  const uint64_t onePass = reachableRecords(bytes);
+  EXPECT_GT(onePass, uint64_t{20000});
+  EXPECT_LE(D88ImageProbe::recordsRead(told), onePass + 12);
+  EXPECT_GT(D88ImageProbe::recordsRead(untold), 2 * onePass);
+  // Open again, it is not told.
+  ASSERT_TRUE(told.open(std::make_unique<MemoryByteSource>(bytes)));
+  D88ImageProbe::setScannedRecords(&told, 0);
+  for (const Read& read : {Read{0, 0}, Read{0, 1}, Read{7, 2}}) {
+    ASSERT_TRUE(told.selectDisk(read.disk));
+    uint8_t sector[kSectorSize];
+    told.readSector(read.track, read.track / 2, read.track % 2, 1, 0, sector, kLength);
+  }
+  EXPECT_GT(D88ImageProbe::recordsRead(told), 2 * onePass);
+}
+
 }  // namespace
 }  // namespace d88extract::test

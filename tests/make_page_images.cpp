@@ -1,10 +1,11 @@
 // Writes the images the browser page's tests load into the folder given: two disks with
 // faults of every kind and two entries of one name, Shift_JIS names, sectors marked with errors
-// and deleted data, a disk of another layout, one disk of each layout verdict, headers no D88
-// writer gives and one that real writers give, a file that is no image, an empty file, a tool
-// disk with bytes changed at random, images made against the reader's time (long record chains
-// every track walks, disks on one chain, scattered sectors) and every seed image of the
-// fuzzers (as seed-NAME.d88).
+// and deleted data, a disk of another layout, one disk of each layout verdict, a disk the
+// image's end cuts short where no file lies (after a whole one) and one it cuts in a file,
+// headers no D88 writer gives and one that real writers give, a file that is no image, an empty
+// file, a tool disk with bytes changed at random, images made against the reader's time (long
+// record chains every track walks, disks on one chain, scattered sectors) and every seed image
+// of the fuzzers (as seed-NAME.d88).
 
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +127,19 @@ std::vector<Disk> layoutDisks() {
   return {eight, noTrackOne, blank, cut};
 }
 
+// A disk the image's end cuts short: where no file lies, so every file reads in full, after a
+// disk that is whole; or alone, in its last file, which reads short.
+Bytes cutImage(bool inAFile) {
+  constexpr std::size_t kCutBytes = 100;
+  std::vector<DirEntry> files = {{"README", 2, 1, 2, 2}};
+  if (inAFile) files.push_back({"LAST", kSmallDiskTracks - 1, 4, kSmallDiskTracks - 1, 5});
+  std::vector<Disk> disks = {toolDisk(files, kSmallDiskTracks)};
+  if (!inAFile) disks.insert(disks.begin(), toolDisk({{"WHOLE", 2, 1, 2, 1}}, kSmallDiskTracks));
+  Bytes bytes = buildImage(disks);
+  bytes.resize(bytes.size() - kCutBytes);
+  return bytes;
+}
+
 // A header that real writers give and that must still be read: write-protect on, a track table
 // of 160 entries, a name of 17 bytes running into the reserved bytes.
 Disk realVariantDisk() {
@@ -192,6 +206,8 @@ int main(int argc, char** argv) {
   writeFile((dir / "marks.d88").string(), buildImage({marksDisk()}));
   writeFile((dir / "other-layout.d88").string(), buildImage({otherLayoutDisk(kOtherLayoutTracks)}));
   writeFile((dir / "layouts.d88").string(), buildImage(layoutDisks()));
+  writeFile((dir / "cut.d88").string(), cutImage(false));
+  writeFile((dir / "cut-in-a-file.d88").string(), cutImage(true));
   writeFile((dir / "real-variant.d88").string(), buildImage({realVariantDisk()}));
   writeFile((dir / "bad-write-protect.d88").string(), buildImage({badWriteProtectDisk()}));
   writeFile((dir / "not-an-image.gz").string(), notAnImage());

@@ -292,7 +292,7 @@ TEST_F(PageSessionTest, TheMessagesInD88lsWordsWithTheirCodes) {
   EXPECT_EQ(data["messages"][2]["disk"].integer(), 2);
   EXPECT_EQ(data["disks"][0]["verdict"].text, "faults");  // an unreadable file
   EXPECT_EQ(data["disks"][1]["verdict"].text, "notice");  // another layout
-  EXPECT_EQ(data["disks"][2]["verdict"].text, "faults");  // cut short
+  EXPECT_EQ(data["disks"][2]["verdict"].text, "notice");  // cut short, with no file
   EXPECT_EQ(data["disks"][1]["media_type_name"].text, "");
 
   // A disk of another layout, one unformatted, one with no file: notices, not faults.
@@ -305,6 +305,51 @@ TEST_F(PageSessionTest, TheMessagesInD88lsWordsWithTheirCodes) {
                 "unformatted"}));
   for (std::size_t disk = 0; disk < 3; ++disk) {
     EXPECT_EQ(data["disks"][disk]["verdict"].text, "notice") << disk;
+  }
+}
+
+// Each disk's verdict: faults only for a file that does not read in full or reads with errors;
+// a disk of another layout, unformatted or cut where no file lies is a notice, which its
+// messages tell of.
+TEST_F(PageSessionTest, VerdictsInTheirWeight) {
+  const auto files = [] {
+    return toolDisk({{"README", 2, 1, 2, 2}, {"LAST", 9, 4, 9, 5}}, kSmallDiskTracks);
+  };
+  constexpr uint8_t kStatusDataError = 0xB0;
+  Disk damaged = files();
+  damaged.tracks[2][1].status = kStatusDataError;
+  Disk refused = toolDisk({{"A:B", 2, 1, 2, 2}}, kSmallDiskTracks);
+  Disk blank;
+  blank.name = "BLANK";
+  const Bytes full = buildImage({files()});
+  const Bytes noLast = buildImage({toolDisk({{"README", 2, 1, 2, 2}}, kSmallDiskTracks)});
+  const auto cut = [](Bytes bytes, std::size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    Bytes image;
+    const char* verdict;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"a full disk", full, "good", {}},
+      {"a file with a data error", buildImage({damaged}), "faults", {}},
+      {"a name not written, its file read", buildImage({refused}), "good", {}},
+      {"cut where no file lies", cut(noLast, 100), "notice", {"cut_disk bytes=100"}},
+      {"cut in a file", cut(full, 100), "faults", {"cut_disk bytes=100"}},
+      {"another layout",
+       buildImage({otherLayoutDisk(4)}),
+       "notice",
+       {"other_layout records=16 more_than=false size_codes=1; sizes=256; ids_wrong=false"}},
+      {"unformatted", buildImage({blank}), "notice", {"unformatted"}},
+      {"no file", buildImage({toolDisk({}, 4)}), "notice", {}},
+  };
+  const auto page = session();
+  for (const auto& c : cases) {
+    const JsonValue data = parse(load(*page, c.image)).data;
+    EXPECT_EQ(data["disks"][0]["verdict"].text, c.verdict) << c.what;
+    EXPECT_EQ(codes(data["messages"]), c.codes) << c.what;
   }
 }
 
@@ -340,11 +385,13 @@ TEST_F(PageSessionTest, ACutImageSaysByHowMuch) {
     std::size_t length;
     std::string readable;  // of the summary
     std::string counts;
+    const char* verdict;  // a notice while the file reads in full
   };
   const std::vector<Case> cases = {
-      {whole.size() - 1, "2048 readable", "1 ok, 0 damaged, 0 short, 0 unreadable"},
-      {trackTwo + kRecord + 100, "1024 readable", "0 ok, 0 damaged, 1 short, 0 unreadable"},
-      {trackTwo, "0 readable", "0 ok, 0 damaged, 0 short, 1 unreadable"},
+      {whole.size() - 1, "2048 readable", "1 ok, 0 damaged, 0 short, 0 unreadable", "notice"},
+      {trackTwo + kRecord + 100, "1024 readable", "0 ok, 0 damaged, 1 short, 0 unreadable",
+       "faults"},
+      {trackTwo, "0 readable", "0 ok, 0 damaged, 0 short, 1 unreadable", "faults"},
   };
   ScratchDir dir;
   const auto page = session();
@@ -366,7 +413,7 @@ TEST_F(PageSessionTest, ACutImageSaysByHowMuch) {
     EXPECT_EQ(disk["media_type_name"].text, "2D");
     EXPECT_EQ(disk["summary"].text,
               "1 file, 2048 bytes, " + c.readable + ": " + c.counts + ", 0 empty, 0 refused names");
-    EXPECT_EQ(disk["verdict"].text, "faults");
+    EXPECT_EQ(disk["verdict"].text, c.verdict);
     // The report is d88ls's.
     EXPECT_EQ(data.report, d88lsJson(dir, path));
   }

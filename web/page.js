@@ -553,14 +553,22 @@
     return section;
   }
 
-  // The image's verdict: faults when a disk has them, a notice when no disk has files to judge.
+  // The image's verdict: faults when a disk's files have them; else a notice when something is
+  // said of a disk (its messages tell what) or no disk has a file; else good.
   function verdictOf(data, image) {
     if (image.disks.length === 0) return 'none';
     const verdicts = data.disks.map((disk) => disk.verdict).filter((v) => v !== undefined);
     if (verdicts.length !== data.disks.length) return data.report.status === 0 ? 'good' : 'faults';
     if (verdicts.includes('faults')) return 'faults';
+    if (data.messages.length > 0) return 'notice';
     if (verdicts.includes('good')) return 'good';
     return 'notice';
+  }
+
+  // The verdict's words: a notice with no message to read is a disk with no file.
+  function verdictWords(verdict, data) {
+    if (verdict === 'notice' && data.messages.length === 0) return words('verdict_no_files');
+    return words(`verdict_${verdict}`);
   }
 
   function zipArea(data, image) {
@@ -620,7 +628,7 @@
     imageSection.textContent = '';
     imageSection.appendChild(element('h2', null, file.name)).lang = 'ja';
     const verdict = verdictOf(data, image);
-    const verdictLine = element('p', `verdict ${verdict}`, words(`verdict_${verdict}`));
+    const verdictLine = element('p', `verdict ${verdict}`, verdictWords(verdict, data));
     verdictLine.setAttribute('data-verdict', verdict);
     imageSection.appendChild(verdictLine);
     gzipNote(imageSection, shown.gzip);

@@ -53,16 +53,6 @@ std::string savedName(const std::string& raw) {
   return written.utf8 ? written.bytes : showText(raw, false).text;
 }
 
-// "good", "faults" or "notice": a disk whose every file reads in full and is saved as d88get
-// -u writes it; one where something does not (or whose header, directory or end is not
-// whole); one of another layout, unformatted or with no file, which is no fault of its files.
-const char* diskVerdict(const DiskCheck& check) {
-  if (!check.selected) return "faults";
-  if (check.layout.verdict != LayoutVerdict::kThisLayout) return "notice";
-  if (!diskIsGood(check)) return "faults";
-  return check.entries.empty() ? "notice" : "good";
-}
-
 void appendSummaryArgs(std::string* out, const FileSummary& summary) {
   const auto count = [&summary](EntryStatus status) {
     return summary.byStatus[static_cast<int>(status)];
@@ -305,7 +295,7 @@ void PageSession::appendDisks(std::string* out) const {
     *out += ",\"summary_args\":";
     appendSummaryArgs(out, summary);
     *out += ",\"verdict\":\"";
-    *out += diskVerdict(check);
+    *out += diskVerdictWord(diskVerdict(check));
     *out += "\",\"files\":[";
     for (std::size_t row = 0; row < check.entries.size(); ++row) {
       if (row > 0) out->push_back(',');

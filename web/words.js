@@ -35,7 +35,9 @@ const WORDS = (() => {
     verdict_good: 'Every file reads in full.',
     verdict_faults: 'Faults found: some files do not read in full or read with errors. ' +
       'See each file\'s status below.',
-    verdict_notice: 'Nothing here to extract: see the notes below.',
+    verdict_notice: 'No file reads short or with errors, but see the notes below: something ' +
+      'about the image is not as expected.',
+    verdict_no_files: 'No file to extract: the directory lists none.',
     verdict_none: 'No disk to show: see the message below.',
     disk_heading: (disk, count) => `Disk ${disk} of ${count}`,
     no_name: '(no name)',
@@ -125,7 +127,8 @@ const WORDS = (() => {
     verdict_good: 'すべてのファイルを最後まで読み取れます。',
     verdict_faults: '問題があります。最後まで読めない、またはエラーのあるファイルがあります。' +
       '下の各ファイルの状態をご覧ください。',
-    verdict_notice: '取り出せるものはありません。下の説明をご覧ください。',
+    verdict_notice: 'ファイルの読み取りに問題はありませんが、下の説明をご覧ください。イメージに想定と異なる点があります。',
+    verdict_no_files: '取り出せるファイルはありません。ディレクトリにファイルがありません。',
     verdict_none: '表示できるディスクがありません。下のメッセージをご覧ください。',
     disk_heading: (disk, count) => `ディスク ${disk}（全 ${count} 枚）`,
     no_name: '（名前なし）',

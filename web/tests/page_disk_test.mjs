@@ -45,6 +45,9 @@ test('verdicts in their weight: faults only for files that do not read in full o
       ['two-disks.d88', 'faults', ['good', 'faults']],
       ['other-layout.d88', 'notice', ['notice']],
       ['layouts.d88', 'notice', ['notice', 'notice', 'notice', 'notice']],
+      ['cut.d88', 'notice', ['good', 'notice']],
+      ['cut-in-a-file.d88', 'faults', ['faults']],
+      ['seed-layout-empty-directory.d88', 'notice', ['notice']],
       ['empty.d88', 'none', []],
     ]) {
       await loadImage(page, image(name));
@@ -52,9 +55,29 @@ test('verdicts in their weight: faults only for files that do not read in full o
       assert.deepEqual(await page.$$eval('section.disk', (sections) =>
         sections.map((section) => section.dataset.verdict)), disks, name);
     }
-    // A notice is not worded as a fault.
+    // A notice is not worded as a fault, and points at the messages; in Japanese too.
+    const verdictText = () => page.$eval('p[data-verdict]', (node) => node.textContent);
     await loadImage(page, image('other-layout.d88'));
-    assert.doesNotMatch(await page.$eval('p[data-verdict]', (node) => node.textContent), /[Ff]ault/);
+    assert.doesNotMatch(await verdictText(), /[Ff]ault/);
+    await loadImage(page, image('seed-layout-empty-directory.d88'));
+    assert.equal(await verdictText(), 'No file to extract: the directory lists none.');
+    assert.deepEqual(await pageMessages(page), []);
+    await loadImage(page, image('cut.d88'));
+    assert.equal(await verdictText(),
+      'No file reads short or with errors, but see the notes below: something about the image ' +
+      'is not as expected.');
+    assert.deepEqual(await pageMessages(page), ['disk 1: the image ends 100 bytes before the disk\'s end']);
+    await page.click('[data-lang]');
+    assert.equal(await verdictText(),
+      'ファイルの読み取りに問題はありませんが、下の説明をご覧ください。イメージに想定と異なる点があります。');
+    assert.deepEqual(await pageMessages(page),
+      ['ディスク 1：イメージがディスクの終わりより 100 バイト手前で終わっています']);
+    await loadImage(page, image('cut-in-a-file.d88'));
+    assert.equal(await verdictText(), '問題があります。最後まで読めない、またはエラーのあるファイルがあります。' +
+      '下の各ファイルの状態をご覧ください。');
+    await page.click('[data-lang]');
+    assert.equal(await verdictText(), 'Faults found: some files do not read in full or read with ' +
+      'errors. See each file\'s status below.');
     assert.deepEqual(noted.errors, []);
     await page.close();
   });

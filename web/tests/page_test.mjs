@@ -272,9 +272,9 @@ test('sectors with errors and deleted data: counts and status as d88ls, saved as
 test('other layouts, no image, hostile images: d88ls\'s messages, no page error, still usable',
   async () => {
     const { page, noted } = await openPage(browser);
-    const hostile = ['other-layout.d88', 'layouts.d88', 'real-variant.d88',
-      'bad-write-protect.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88', 'chain-shared.d88',
-      'chain-disks.d88', 'scattered.d88',
+    const hostile = ['other-layout.d88', 'layouts.d88', 'cut.d88', 'cut-in-a-file.d88',
+      'real-variant.d88', 'bad-write-protect.d88', 'not-an-image.gz', 'empty.d88', 'fuzzed.d88',
+      'chain-shared.d88', 'chain-disks.d88', 'scattered.d88',
       ...fs.readdirSync(images).filter((name) => name.startsWith('seed-')).sort()];
     assert.ok(hostile.length > 20, 'the seed images are there');
     for (const name of hostile) {
