@@ -14,6 +14,7 @@
 #include "frontend/open_image.h"
 #include "frontend/report.h"
 #include "frontend/report_printers.h"
+#include "host/file_identity.h"
 #include "image/d88_image.h"
 
 #ifndef D88EXTRACT_VERSION
@@ -46,8 +47,8 @@ constexpr char kHelp[] =
     "     directory did not read in full, a disk is not of this layout or runs past the\n"
     "     image's end, an image holds no disk or is not a D88 image; with --tracks, a\n"
     "     sector has errors\n"
-    "  2  a usage error, an image that cannot be opened (the other images are still\n"
-    "     checked), or output that could not be written\n";
+    "  2  a usage error, an image that cannot be opened or that the output writes into\n"
+    "     (the other images are still checked), or output that could not be written\n";
 
 }  // namespace
 
@@ -83,8 +84,28 @@ DiskReport Lister::checkTracks(int32_t disk) {
   return report;
 }
 
+void Lister::startListing() {
+  if (listingStarted) return;
+  listingStarted = true;
+  sink.write(listingStart);
+}
+
 void Lister::listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer) {
   const OpenedImage opened = openImage(reader, image);
+  // Nothing is written into an image, as cat refuses it: not its report, nor a message when
+  // that would go into it; its listing is left out, and the others go on.
+  FileIdentity identity;
+  if (opened.opened && reader.getFileIdentity(&identity)) {
+    const bool intoErrors = streamSharesStorage(errors, identity);
+    if (intoErrors || streamSharesStorage(output, identity)) {
+      reader.close();
+      if (!intoErrors) sink.tell(image, "input file is output file", kLsUsageOrOpen);
+      sink.raise(kLsUsageOrOpen);
+      refusedOutput = true;
+      return;
+    }
+  }
+  startListing();
   if (opened.opened && reader.getDiskCount() > 0) headers.load(reader);
   if (options.allDisks) {
     reader.expectReadsOfEveryDisk();
@@ -163,13 +184,22 @@ int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
       std::unique_ptr<ReportPrinter> printer = options.json  ? makeJsonPrinter()
                                                : options.tsv ? makeTsvPrinter(options.tracks)
                                                              : makeTextPrinter(utf8);
-      std::string text;
-      printer->begin(&text);
-      sink.write(text);
+      output = out;
+      errors = err;
+      listingStart.clear();
+      listingStarted = false;
+      refusedOutput = false;
+      // The listing starts with the first image listed, so that nothing goes into an image
+      // refused as the output before it.
+      printer->begin(&listingStart);
       for (const std::string& image : options.images) listImage(image, options, printer.get());
-      text.clear();
-      printer->end(sink.getStatus(), &text);
-      sink.write(text);
+      // A run that refused its only images as its output writes nothing at all.
+      if (listingStarted || !refusedOutput) {
+        startListing();
+        std::string text;
+        printer->end(sink.getStatus(), &text);
+        sink.write(text);
+      }
       break;
     }
   }

@@ -48,13 +48,21 @@ class Lister {
   int closeStandardOutput() { return sink.closeStandardOutput(); }
 
  private:
+  // Writes the start of the listing (listingStart), once a run.
+  void startListing();
   // Checks one image and prints its report with printer; raises the run's status as it calls
-  // for.
+  // for. An image that out or err writes into is not listed: "input file is output file" on
+  // err (nothing when err is the image), status 2.
   void listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer);
   // The tracks of disk `disk` of the image open in reader (--tracks).
   DiskReport checkTracks(int32_t disk);
 
   Diagnostics sink{"d88ls", kLsUsageOrOpen};
+  std::FILE* output = nullptr;  // the run's out and err
+  std::FILE* errors = nullptr;
+  std::string listingStart;     // what the printer writes before the first image
+  bool listingStarted = false;  // listingStart is written
+  bool refusedOutput = false;   // an image was left out as what out or err writes into
   D88Image reader;
   ImageHeaders headers;      // the headers of the image being checked, when it reads again
   ListingBudget budget;      // what --tracks may still list of the image

@@ -561,6 +561,49 @@ TEST_F(LsCliTest, JsonIsValidWhateverTheBytesOfNamesAndPaths) {
   }
 }
 
+TEST_F(LsCliTest, NothingIsWrittenIntoAnImageItLists) {
+  if (underWine()) GTEST_SKIP() << "inherited streams show no identity matching the file by name";
+  const std::string path = image("x.d88", {toolDisk(kMixedEntries, kTracks)});
+  const std::string other = image("other.d88", {toolDisk({{"OK", 2, 1, 2, 2}}, kTracks)});
+  const Bytes bytes = readFile(path);
+  const std::string link = images.file("link.d88");
+  std::filesystem::create_hard_link(path, link);
+  const std::string refused = "d88ls: " + path + ": input file is output file\n";
+  // As `d88ls x.d88 >>x.d88` and `>>link.d88`, in every form: refused as cat refuses it, before
+  // a byte is written.
+  for (const std::string& output : {path, link}) {
+    for (const std::vector<std::string>& form :
+         std::vector<std::vector<std::string>>{{}, {"--tsv"}, {"--json"}, {"--tracks", "-a"}}) {
+      RunSetup setup;
+      setup.outPath = output;
+      setup.outAppended = true;
+      std::vector<std::string> args = form;
+      args.push_back(path);
+      const ToolResult result = runLsWith(args, work.path(), setup);
+      EXPECT_EQ(result.status, 2) << output << " " << args.front();
+      EXPECT_EQ(result.err, refused) << output << " " << args.front();
+      EXPECT_EQ(readFile(path), bytes) << output << " " << args.front();
+    }
+  }
+  // Messages that would go into the image are not written either.
+  RunSetup intoErrors;
+  intoErrors.errPath = path;
+  intoErrors.errAppended = true;
+  EXPECT_EQ(runLsWith({"--tsv", path}, work.path(), intoErrors).status, 2);
+  EXPECT_EQ(readFile(path), bytes);
+  // The other images are listed as ever, the refused one left out (as cat goes on).
+  RunSetup besides;
+  besides.outPath = link;
+  besides.outAppended = true;
+  const ToolResult both = runLsWith({"--tsv", other, path}, work.path(), besides);
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err, refused);
+  const std::string alone = run({"--tsv", other}).out;
+  Bytes expected = bytes;
+  expected.insert(expected.end(), alone.begin(), alone.end());
+  EXPECT_EQ(readFile(path), expected);
+}
+
 TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
