@@ -43,8 +43,6 @@ int Extractor::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
       return 1;
     }
   }
-  // Every read is of disk 0's tracks.
-  reader.expectReadsOfSelectedDisk();
   // An entry named like the file the listing goes to must not overwrite it.
   streams = filesOfStreams(out, err);
   readDirectory(reader, 0, directoryBuffer);

@@ -319,11 +319,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
               kGetCannotRun);
     return sink.finish();
   }
-  if (options.allDisks) {
-    reader.expectReadsOfEveryDisk();
-  } else {
-    reader.expectReadsOfSelectedDisk();
-  }
+  if (options.allDisks) reader.expectReadsOfEveryDisk();
   compression = opened.compression;
   // Nothing is written into the image, nor while it is read, as cat refuses it: not a byte,
   // not even a message when that would go into the image.

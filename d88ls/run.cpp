@@ -107,11 +107,7 @@ void Lister::listImage(const std::string& image, const LsOptions& options, Repor
   }
   startListing();
   if (opened.opened && reader.getDiskCount() > 0) headers.load(reader);
-  if (options.allDisks) {
-    reader.expectReadsOfEveryDisk();
-  } else {
-    reader.expectReadsOfSelectedDisk();
-  }
+  if (options.allDisks) reader.expectReadsOfEveryDisk();
   ImageReport report;
   report.image = image;
   report.standing = imageStanding(opened.opened, reader, headers.disk(0), opened.compression);

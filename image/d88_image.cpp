@@ -109,7 +109,7 @@ void D88Image::close() {
   diskCount = 0;
   if (index) index->clear();
   indexScope = IndexScope::kOneWalk;
-  firstScope = IndexScope::kOneWalk;
+  everyDisk = false;
   if (lookups) lookups->clear();
   headersRead = 0;
   source.reset();
@@ -264,10 +264,10 @@ bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t 
   if (!index) index.reset(new WalkIndex());
   // First for the walk asked alone; once another walk needs it, for every track of the
   // selected disk; once another disk's does, for every disk's, since walks from the tracks of
-  // many disks may meet. At most three passes, whatever the reads; fewer when told where the
-  // reads will come from.
+  // many disks may meet. At most three passes, whatever the reads; one when reads will come
+  // from every disk.
   if (!index->isBuilt()) {
-    buildIndex(n, firstScope, start, c, h);
+    buildIndex(n, everyDisk ? IndexScope::kAllDisks : IndexScope::kOneWalk, start, c, h);
   }
   bool answered = false;
   bool found = askIndex(start, c, h, r, n, place, &answered);

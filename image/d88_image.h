@@ -25,8 +25,8 @@ class WalkIndex;
 // track's walk, once for each track, cylinder, head and size code, kept in a table. A walk that
 // goes on past them is answered by an index, made in one pass over the records its walks reach,
 // each header read once: first of that walk, then, when another walk needs it, of every track
-// of the selected disk, then of every track of every disk (or from the first pass for what the
-// reads are told to come from); at most three passes, so time in
+// of the selected disk, then of every track of every disk (or at once, when told that reads will
+// come from every disk); at most three passes, so time in
 // proportion to the records, whatever their shape. The index keeps nothing for the
 // records passed, only at most kIndexBytesPerTrack bytes for each track start and
 // kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
@@ -109,11 +109,7 @@ class D88Image {
   // Tells the reader that reads will come from the tracks of every disk: the index, once a walk
   // needs it, is made at once for every track of every disk, not for the walk first and the
   // selected disk next. Changes no result, only the passes made; holds until close or open.
-  void expectReadsOfEveryDisk() { firstScope = IndexScope::kAllDisks; }
-  // Tells the reader that reads will come from the tracks of the selected disk: the index, once
-  // a walk needs it, is made at once for every track of the selected disk (and of every disk
-  // when another disk's walk needs it). Changes no result; holds until close or open.
-  void expectReadsOfSelectedDisk() { firstScope = IndexScope::kSelectedDisk; }
+  void expectReadsOfEveryDisk() { everyDisk = true; }
 
   // Sets the numbers of a track's first and last sector, which readSectors steps by.
   void setSectorRange(int32_t first, int32_t last);
@@ -232,8 +228,8 @@ class D88Image {
   std::unique_ptr<Lookups, LookupsDeleter> lookups;
   int64_t scannedRecords = kScannedRecords;  // tests may lower it
   IndexScope indexScope = IndexScope::kOneWalk;
-  IndexScope firstScope = IndexScope::kOneWalk;  // what the first pass is made for
-  uint64_t headersRead = 0;                      // since open
+  bool everyDisk = false;    // expectReadsOfEveryDisk
+  uint64_t headersRead = 0;  // since open
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;

@@ -449,43 +449,5 @@ TEST_F(HostileImageTest, ReadsOfEveryDiskToldMakeTheIndexInOnePass) {
   EXPECT_GT(D88ImageProbe::recordsRead(told), 2 * onePass);
 }
 
-TEST_F(HostileImageTest, ReadsOfTheSelectedDiskToldMakeTheIndexInOnePass) {
-  // Every track of the disk leads to one chain: the walk asked, then the disk's, would read it
-  // twice.
-  const HostileImage hostile = sharedStartChain(20000);
-  const Bytes& bytes = hostile.bytes;
-  ReferenceReader reference(bytes.data(), bytes.size());
-  reference.select(0);
-  reference.setSectorRange(1, kSectorsPerTrack);
-  D88Image told;
-  D88Image untold;
-  std::vector<uint8_t> want;
-  for (D88Image* image : {&told, &untold}) {
-    ASSERT_TRUE(image->open(std::make_unique<MemoryByteSource>(bytes)));
-    ASSERT_TRUE(image->selectDisk(0));
-    image->setSectorRange(1, kSectorsPerTrack);
-    D88ImageProbe::setScannedRecords(image, 0);
-  }
-  told.expectReadsOfSelectedDisk();
-  constexpr int32_t kLength = static_cast<int32_t>(kSectorSize);
-  for (const int32_t track : {1, 0, 2, 163}) {
-    const int32_t expected =
-        reference.readSectors(track, track / 2, track % 2, 1, kSizeCode, kLength, &want);
-    for (D88Image* image : {&told, &untold}) {
-      Bytes sector(kSectorSize, 0);
-      ASSERT_EQ(
-          image->readSector(track, track / 2, track % 2, 1, kSizeCode, sector.data(), kLength),
-          expected)
-          << track;
-      sector.resize(static_cast<std::size_t>(expected));
-      EXPECT_EQ(sector, want) << track;
-    }
-  }
-  const uint64_t onePass = reachableRecords(bytes);
-  EXPECT_GT(onePass, uint64_t{20000});
-  EXPECT_LE(D88ImageProbe::recordsRead(told), onePass + 4);
-  EXPECT_GT(D88ImageProbe::recordsRead(untold), 2 * onePass - 100);
-}
-
 }  // namespace
 }  // namespace d88extract::test
