@@ -31,6 +31,18 @@ int Extractor::run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fwrite(kOpenFailureMessage, 1, sizeof kOpenFailureMessage - 1, err);
     return 1;
   }
+  // An image that the listing or a message would go into is one this run cannot take: it is
+  // never changed, so nothing is written, as cat refuses it; not even the message when that
+  // would go into the image too.
+  FileIdentity image;
+  if (reader.getFileIdentity(&image)) {
+    const bool intoErrors = streamSharesStorage(err, image);
+    if (intoErrors || streamSharesStorage(out, image)) {
+      reader.close();
+      if (!intoErrors) std::fwrite(kOpenFailureMessage, 1, sizeof kOpenFailureMessage - 1, err);
+      return 1;
+    }
+  }
   // An entry named like the file the listing goes to must not overwrite it.
   streams = filesOfStreams(out, err);
   readDirectory(reader, 0, directoryBuffer);

@@ -22,8 +22,9 @@ class Extractor {
   // One run on argv (argc entries, argv[0] the program name as invoked): opens the image
   // argv[1], prints a listing line per directory entry of its first disk to out and writes each
   // readable file to the current directory, but for the image itself and the files out and err
-  // write to. Usage and open failures go to err. Returns the exit status: 1 for a wrong
-  // argument count or an image that cannot be opened, else 0, whatever writes failed.
+  // write to. Usage and open failures go to err; an image that out or err writes into is
+  // taken as one that cannot be opened, and nothing is written. Returns the exit status: 1 for
+  // a wrong argument count or an image that cannot be opened, else 0, whatever writes failed.
   int run(int argc, char** argv, std::FILE* out, std::FILE* err);
 
   // Reads skip + size bytes from sector (c, h, r, n) of track index `track` of the image the

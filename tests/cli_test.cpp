@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,34 @@ TEST_F(CliTest, ImageFromAPipeListsAndExtractsAsTheSameFileDoes) {
   for (const std::string& name : work.list()) {
     EXPECT_EQ(readFile(piped.file(name)), readFile(work.file(name))) << name;
   }
+}
+
+TEST_F(CliTest, NothingIsWrittenIntoTheImage) {
+  if (underWine()) GTEST_SKIP() << "inherited streams show no identity matching the file by name";
+  const Bytes bytes = buildImage({toolDisk({{"README", 2, 1, 2, 1}, {"GAME", 2, 2, 3, 5}}, 4)});
+  writeFile(imagePath(), bytes);
+  const std::string link = images.file("link.d88");
+  std::filesystem::create_hard_link(imagePath(), link);
+  // As `d88extract disk.d88 >>disk.d88`, through a second name too: taken as an image that
+  // cannot be opened, before a byte is written into it or beside it.
+  for (const std::string& output : {imagePath(), link}) {
+    RunSetup setup;
+    setup.outPath = output;
+    setup.outAppended = true;
+    const ToolResult result = runToolWith({imagePath()}, work.path(), setup);
+    EXPECT_EQ(result.status, 1) << output;
+    EXPECT_EQ(result.err, kOpenFailure) << output;
+    EXPECT_EQ(readFile(imagePath()), bytes) << output;
+    EXPECT_EQ(work.list(), std::vector<std::string>()) << output;
+  }
+  // The message would go into the image as well: not even that is written.
+  RunSetup intoErrors;
+  intoErrors.errPath = imagePath();
+  intoErrors.errAppended = true;
+  const ToolResult result = runToolWith({imagePath()}, work.path(), intoErrors);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(readFile(imagePath()), bytes);
+  EXPECT_EQ(work.list(), std::vector<std::string>());
 }
 
 }  // namespace
