@@ -18,9 +18,41 @@ const SectorClaims::Range* SectorClaims::overlapping(const Claimed& claims, uint
   return before->second.end > first ? &before->second : nullptr;
 }
 
+bool SectorClaims::isLastJudgement(const D88Image& reader, const FileExtent& extent,
+                                   int32_t wanted) const {
+  return last.valid && last.reader == &reader && last.disk == reader.getCurrentDisk() &&
+         last.generation == generation && last.wanted == wanted &&
+         last.extent.track == extent.track && last.extent.c == extent.c &&
+         last.extent.h == extent.h && last.extent.r == extent.r && last.extent.n == extent.n;
+}
+
 SectorClaims::Claim SectorClaims::lookAhead(D88Image& reader, const FileExtent& extent,
                                             int32_t wanted, ReadPlaces* places, FileOwner* holder,
-                                            int32_t* judged) const {
+                                            int32_t* judged) {
+  // Files of a bomb are often one entry over and over: judged once while nothing is taken.
+  if (isLastJudgement(reader, extent, wanted)) {
+    places->ranges = last.places.ranges;
+    if (last.claim == Claim::kShared) *holder = last.holder;
+    *judged = last.judged;
+    return last.claim;
+  }
+  const Claim claim = walk(reader, extent, wanted, places, holder, judged);
+  last.valid = true;
+  last.reader = &reader;
+  last.disk = reader.getCurrentDisk();
+  last.generation = generation;
+  last.extent = extent;
+  last.wanted = wanted;
+  last.claim = claim;
+  if (claim == Claim::kShared) last.holder = *holder;
+  last.judged = *judged;
+  last.places.ranges = places->ranges;
+  return claim;
+}
+
+SectorClaims::Claim SectorClaims::walk(D88Image& reader, const FileExtent& extent, int32_t wanted,
+                                       ReadPlaces* places, FileOwner* holder,
+                                       int32_t* judged) const {
   std::vector<std::pair<uint64_t, uint64_t>>& ranges = places->ranges;
   ranges.clear();
   *judged = wanted;
@@ -52,8 +84,7 @@ SectorClaims::Claim SectorClaims::lookAhead(D88Image& reader, const FileExtent& 
 }
 
 SectorClaims::Claim SectorClaims::look(D88Image& reader, const FileExtent& extent,
-                                       int32_t readBytes, ReadPlaces* places,
-                                       FileOwner* holder) const {
+                                       int32_t readBytes, ReadPlaces* places, FileOwner* holder) {
   int32_t judged = 0;
   return lookAhead(reader, extent, readBytes, places, holder, &judged);
 }
@@ -73,6 +104,7 @@ void SectorClaims::keepRead(ReadPlaces* places, int32_t readBytes) {
 
 void SectorClaims::take(const ReadPlaces& places, const FileOwner& owner) {
   if (places.ranges.empty()) return;
+  ++generation;
   owners.push_back(owner);
   for (const auto& range : places.ranges) {
     claimed.emplace(range.first, Range{range.second, owners.size() - 1});
@@ -100,6 +132,8 @@ void SectorClaims::clear() {
   claimed.clear();
   owners.clear();
   disks.clear();
+  ++generation;
+  last = Judgement();
 }
 
 }  // namespace d88extract

@@ -49,13 +49,19 @@ class SectorClaims {
   // the bytes of the read up to the end of the step judged, or wanted when kFree. A read of
   // extent that gets fewer than *judged bytes ends before that step: the bytes it got are
   // free (keepRead). Costs O(s log c), s the steps walked and c the claims.
+  // The last judgement is kept: the same extent's start, n and wanted judged again on the same
+  // reader's same selected disk, with no take() or clear() between, returns what it returned
+  // without a walk, in O(s) for the copy of places. Requires, for that, that the image's bytes
+  // and the reader's sector range stay as they were between calls (clear() before another
+  // image). Entries whose extents differ each walk their own steps: at most 319 entries of up
+  // to 820 steps on each disk whose tables differ.
   Claim lookAhead(D88Image& reader, const FileExtent& extent, int32_t wanted, ReadPlaces* places,
-                  FileOwner* holder, int32_t* judged) const;
+                  FileOwner* holder, int32_t* judged);
 
   // The same judgement of a read that got readBytes bytes (what readFileBytes returned for
   // extent), so that every step counted was read. A read of 0 bytes or less is kFree.
   Claim look(D88Image& reader, const FileExtent& extent, int32_t readBytes, ReadPlaces* places,
-             FileOwner* holder) const;
+             FileOwner* holder);
 
   // Cuts places, found by lookAhead or look, to the first readBytes bytes of the read.
   static void keepRead(ReadPlaces* places, int32_t readBytes);
@@ -70,7 +76,7 @@ class SectorClaims {
   // never the same as another. Costs O(log d) table comparisons, d the disks remembered.
   bool isSeenDisk(const D88Image& reader, int32_t disk, int32_t* earlier);
 
-  // Forgets every claim and disk.
+  // Forgets every claim and disk, and the last judgement.
   void clear();
 
  private:
@@ -82,8 +88,27 @@ class SectorClaims {
   // The claim of `claims` that starts last before end, if it reaches past first.
   static const Range* overlapping(const Claimed& claims, uint64_t first, uint64_t end);
 
+  // What lookAhead was asked last and what it found, valid while generation is unchanged.
+  struct Judgement {
+    bool valid = false;
+    const D88Image* reader = nullptr;
+    int32_t disk = 0;
+    uint64_t generation = 0;
+    FileExtent extent;  // its track, c, h, r and n
+    int32_t wanted = 0;
+    Claim claim = Claim::kFree;
+    FileOwner holder;
+    int32_t judged = 0;
+    ReadPlaces places;
+  };
+  bool isLastJudgement(const D88Image& reader, const FileExtent& extent, int32_t wanted) const;
+  Claim walk(D88Image& reader, const FileExtent& extent, int32_t wanted, ReadPlaces* places,
+             FileOwner* holder, int32_t* judged) const;
+
   Claimed claimed;
   std::vector<FileOwner> owners;
+  uint64_t generation = 0;  // one more at each change of the claims
+  Judgement last;
   std::map<std::array<uint32_t, kTrackCount>, int32_t> disks;  // track starts -> first disk
 };
 

@@ -112,6 +112,7 @@ void D88Image::close() {
   everyDisk = false;
   if (lookups) lookups->clear();
   headersRead = 0;
+  placesAsked = 0;
   source.reset();
 }
 
@@ -368,6 +369,7 @@ bool D88Image::readSectorMarks(int32_t track, int32_t c, int32_t h, int32_t r, i
 
 bool D88Image::readSectorPlace(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                uint64_t* dataStart) {
+  ++placesAsked;
   const SectorPlace* place = findSector(track, c, h, r, n);
   if (place == nullptr) return false;
   *dataStart = place->dataStart;

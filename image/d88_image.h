@@ -230,6 +230,7 @@ class D88Image {
   IndexScope indexScope = IndexScope::kOneWalk;
   bool everyDisk = false;    // expectReadsOfEveryDisk
   uint64_t headersRead = 0;  // since open
+  uint64_t placesAsked = 0;  // readSectorPlace calls since open
   int32_t currentDisk = -1;
   int32_t diskCount = 0;
   int32_t firstSector = kDefaultFirstSector;

@@ -16,6 +16,8 @@ class D88ImageProbe {
  public:
   // The sector record headers read since the image was opened.
   static uint64_t recordsRead(const D88Image& image) { return image.headersRead; }
+  // The calls of readSectorPlace since the image was opened.
+  static uint64_t placesAsked(const D88Image& image) { return image.placesAsked; }
   // The most bytes the index has taken (while it was made, or since), 0 when it was not made.
   static std::size_t indexBytes(const D88Image& image) {
     return image.index ? std::max(image.index->getPeakBuildBytes(), image.index->getMemoryBytes())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/extent.h"
+#include "image/d88_image_probe.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
 #include "tests/support/open_image.h"
@@ -146,6 +147,99 @@ TEST_F(SharedSectorsTest, AReadIsJudgedBeforeItIsReadAtTheFirstStepThatDecides) 
   EXPECT_EQ(places.ranges[1].second - places.ranges[1].first, 100u);
   SectorClaims::keepRead(&places, 0);
   EXPECT_TRUE(places.ranges.empty());
+}
+
+// What one lookAhead returned, every output of it.
+struct Judged {
+  SectorClaims::Claim claim = SectorClaims::Claim::kFree;
+  std::string holder;  // name and disk, as the caller's holder held them after the call
+  int32_t judged = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  bool operator==(const Judged& other) const {
+    return claim == other.claim && holder == other.holder && judged == other.judged &&
+           ranges == other.ranges;
+  }
+};
+
+// Judges extent for wanted bytes, its outputs filled with other values before the call.
+Judged judge(SectorClaims* claims, D88Image* reader, const FileExtent& extent, int32_t wanted) {
+  ReadPlaces places;
+  places.ranges.assign(3, {7, 9});
+  FileOwner holder{99, "before"};
+  Judged out;
+  out.judged = -5;
+  out.claim = claims->lookAhead(*reader, extent, wanted, &places, &holder, &out.judged);
+  out.holder = holder.name + "@" + std::to_string(holder.disk);
+  out.ranges = places.ranges;
+  return out;
+}
+
+TEST_F(SharedSectorsTest, OneEntryJudgedOverAndOverIsWalkedOnceUntilAClaimChanges) {
+  // Two disks of five tracks: an entry of all 25 sectors from track 0 sector 1, on disk 0
+  // judged at its last step, which A takes; on disk 1 free.
+  constexpr int32_t kAll = 25 * 1024;
+  constexpr int kCopies = 40;
+  OpenImage image({toolDisk({}, 5), toolDisk({}, 5)});
+  D88Image& reader = image.reader;
+  // plain judges each call afresh (a new SectorClaims with the same claims): what a walk finds.
+  SectorClaims claims;
+  ReadPlaces placesA;
+  ReadPlaces placesB;
+  FileOwner holder;
+  int32_t judged = 0;
+  ASSERT_EQ(claims.lookAhead(reader, from(4, 5), 1024, &placesA, &holder, &judged),
+            SectorClaims::Claim::kFree);
+  ASSERT_EQ(claims.lookAhead(reader, from(2, 1), 1024, &placesB, &holder, &judged),
+            SectorClaims::Claim::kFree);
+  claims.take(placesA, FileOwner{0, "A"});
+  const auto plain = [&](const std::vector<ReadPlaces>& taken, const FileExtent& extent,
+                         int32_t wanted) {
+    SectorClaims fresh;
+    const char* names[] = {"A", "B"};
+    for (std::size_t i = 0; i < taken.size(); ++i) fresh.take(taken[i], FileOwner{0, names[i]});
+    return judge(&fresh, &reader, extent, wanted);
+  };
+  const Judged walked = plain({placesA}, from(0, 1), kAll);
+  ASSERT_EQ(walked.claim, SectorClaims::Claim::kShared);
+  EXPECT_EQ(walked.holder, "A@0");
+  EXPECT_EQ(walked.judged, kAll);
+  EXPECT_EQ(walked.ranges.size(), 25u);
+  // A walk asks where each of its 25 steps is.
+  uint64_t before = D88ImageProbe::placesAsked(reader);
+  EXPECT_EQ(plain({placesA}, from(0, 1), kAll), walked);
+  const uint64_t oneWalk = D88ImageProbe::placesAsked(reader) - before;
+  ASSERT_EQ(oneWalk, 25u);
+
+  // The copies of one entry cost one walk, and each gets what the walk found.
+  before = D88ImageProbe::placesAsked(reader);
+  for (int i = 0; i < kCopies; ++i) {
+    EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll), walked) << i;
+  }
+  EXPECT_EQ(D88ImageProbe::placesAsked(reader) - before, oneWalk);
+  // Another length from the same sector is another judgement.
+  EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll - 1024),
+            plain({placesA}, from(0, 1), kAll - 1024));
+  EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll), walked);
+
+  // On another disk the same entry reads other bytes: free there, and then back on disk 0.
+  ASSERT_TRUE(reader.selectDisk(1));
+  reader.setSectorRange(1, kSectorsPerTrack);
+  const Judged onDisk1 = plain({placesA}, from(0, 1), kAll);
+  ASSERT_EQ(onDisk1.claim, SectorClaims::Claim::kFree);
+  EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll), onDisk1);
+  ASSERT_TRUE(reader.selectDisk(0));
+  reader.setSectorRange(1, kSectorsPerTrack);
+  EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll), walked);
+
+  // B takes track 2 sector 1: the entry is now judged there, at its 11th step, as B's.
+  claims.take(placesB, FileOwner{0, "B"});
+  const Judged afterB = judge(&claims, &reader, from(0, 1), kAll);
+  EXPECT_EQ(afterB, plain({placesA, placesB}, from(0, 1), kAll));
+  EXPECT_EQ(afterB.holder, "B@0");
+  EXPECT_EQ(afterB.judged, 11 * 1024);
+  // Forgotten, the claims leave the entry free.
+  claims.clear();
+  EXPECT_EQ(judge(&claims, &reader, from(0, 1), kAll), plain({}, from(0, 1), kAll));
 }
 
 // The disks the reader finds in bytes, each told as the earlier disk it is, or -1.
