@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/check_messages.h"
 #include "core/disk_check.h"
@@ -88,6 +89,25 @@ void Lister::startListing() {
   if (listingStarted) return;
   listingStarted = true;
   sink.write(listingStart);
+}
+
+bool Lister::refuseImagesWrittenInto(const std::vector<std::string>& images) {
+  std::vector<const std::string*> intoOutput;
+  bool intoErrors = false;
+  for (const std::string& image : images) {
+    FileIdentity identity;
+    if (!identifyPath(image.c_str(), &identity)) continue;
+    if (streamSharesStorage(errors, identity)) intoErrors = true;
+    if (streamSharesStorage(output, identity)) intoOutput.push_back(&image);
+  }
+  if (!intoErrors && intoOutput.empty()) return false;
+  if (!intoErrors) {
+    for (const std::string* image : intoOutput) {
+      sink.tell(*image, "input file is output file", kLsUsageOrOpen);
+    }
+  }
+  sink.raise(kLsUsageOrOpen);
+  return true;
 }
 
 void Lister::listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer) {
@@ -188,6 +208,9 @@ int Lister::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
       // The listing starts with the first image listed, so that nothing goes into an image
       // refused as the output before it.
       printer->begin(&listingStart);
+      // Of several images, one that out or err writes into would take what is said of those
+      // before it: then none is listed.
+      if (options.images.size() > 1 && refuseImagesWrittenInto(options.images)) break;
       for (const std::string& image : options.images) listImage(image, options, printer.get());
       // A run that refused its only images as its output writes nothing at all.
       if (listingStarted || !refusedOutput) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/disk_header.h"
 #include "core/layout.h"
@@ -54,6 +55,10 @@ class Lister {
   // for. An image that out or err writes into is not listed: "input file is output file" on
   // err (nothing when err is the image), status 2.
   void listImage(const std::string& image, const LsOptions& options, ReportPrinter* printer);
+  // Before any of several images is listed: when out or err writes into one of them, says
+  // "input file is output file" of each that out writes into (nothing when err writes into
+  // one), raises status 2 and returns true, so that nothing is listed; else false.
+  bool refuseImagesWrittenInto(const std::vector<std::string>& images);
   // The tracks of disk `disk` of the image open in reader (--tracks).
   DiskReport checkTracks(int32_t disk);
 

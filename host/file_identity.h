@@ -16,6 +16,10 @@ bool identifyDescriptor(int fd, FileIdentity* out);
 // when the host cannot tell it.
 bool identifyStream(std::FILE* stream, FileIdentity* out);
 
+// Stores the identity of the file at path in *out without reading it (a pipe under the name
+// keeps its bytes). Returns false when there is no such file or the host cannot tell it.
+bool identifyPath(const char* path, FileIdentity* out);
+
 // Whether what stream writes to is the file whose identity is file or shares its storage: that
 // file under any name, or (POSIX) the block device that holds its file system. False when the
 // stream writes nowhere (a descriptor open for reading only) or the host cannot tell.

@@ -28,6 +28,13 @@ bool identifyStream(std::FILE* stream, FileIdentity* out) {
   return fd >= 0 && identifyDescriptor(fd, out);
 }
 
+bool identifyPath(const char* path, FileIdentity* out) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  identityOf(info, out);
+  return true;
+}
+
 bool streamSharesStorage(std::FILE* stream, const FileIdentity& file) {
   const int fd = fileno(stream);
   // A descriptor open for reading only writes nothing: the image's own, where the stream's

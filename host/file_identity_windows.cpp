@@ -22,6 +22,15 @@ bool identifyStream(std::FILE* stream, FileIdentity* out) {
   return fd >= 0 && identifyDescriptor(fd, out);
 }
 
+bool identifyPath(const char* path, FileIdentity* out) {
+  // Opened as the reader opens an image; a file of no identity (a console) tells none.
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  const bool told = identifyStream(file, out);
+  std::fclose(file);
+  return told;
+}
+
 bool streamSharesStorage(std::FILE* stream, const FileIdentity& file) {
   FileIdentity identity;
   return identifyStream(stream, &identity) && identity == file;

@@ -591,17 +591,23 @@ TEST_F(LsCliTest, NothingIsWrittenIntoAnImageItLists) {
   intoErrors.errAppended = true;
   EXPECT_EQ(runLsWith({"--tsv", path}, work.path(), intoErrors).status, 2);
   EXPECT_EQ(readFile(path), bytes);
-  // The other images are listed as ever, the refused one left out (as cat goes on).
-  RunSetup besides;
-  besides.outPath = link;
-  besides.outAppended = true;
-  const ToolResult both = runLsWith({"--tsv", other, path}, work.path(), besides);
-  EXPECT_EQ(both.status, 2);
-  EXPECT_EQ(both.err, refused);
-  const std::string alone = run({"--tsv", other}).out;
-  Bytes expected = bytes;
-  expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(readFile(path), expected);
+  // Beside other images, in either order, the reports of those would go into it: none is
+  // listed, and the image stays as it was.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--tsv", other, path}, {"--tsv", path, other}, {other, path, other}}) {
+    RunSetup besides;
+    besides.outPath = link;
+    besides.outAppended = true;
+    const ToolResult both = runLsWith(args, work.path(), besides);
+    EXPECT_EQ(both.status, 2) << args[1];
+    EXPECT_EQ(both.err, refused) << args[1];
+    EXPECT_EQ(readFile(path), bytes) << args[1];
+    RunSetup errorsBesides;
+    errorsBesides.errPath = link;
+    errorsBesides.errAppended = true;
+    EXPECT_EQ(runLsWith(args, work.path(), errorsBesides).status, 2) << args[1];
+    EXPECT_EQ(readFile(path), bytes) << args[1];
+  }
 }
 
 TEST_F(LsCliTest, UsageErrorsHelpAndVersion) {
