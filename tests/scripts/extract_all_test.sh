@@ -501,9 +501,15 @@ cp "$(image sample.d88)" "$locked_src/ok.d88"
 cp "$(image sample.d88)" "$locked_src/locked.d88"
 chmod 644 "$locked_src/ok.d88"
 chmod 000 "$locked_src/locked.d88"
+# The user may not reach the build tree: it runs copies it can read.
+user_bin="$work/user-bin"
+mkdir -m 755 "$user_bin"
+cp "$script" "$D88GET" "$D88LS" "$user_bin/"
+chmod 755 "$user_bin"/*
 status=0
-"${as_user[@]}" "$script" -q "$locked_src" "$work/locked-out" >"$work/out" 2>"$work/err" ||
-  status=$?
+D88GET="$user_bin/${D88GET##*/}" D88LS="$user_bin/${D88LS##*/}" \
+  "${as_user[@]}" "$user_bin/${script##*/}" -q "$locked_src" "$work/locked-out" \
+  >"$work/out" 2>"$work/err" || status=$?
 chmod 700 "$work"
 expect_run 1 "an image that cannot be opened"
 {
