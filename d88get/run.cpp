@@ -195,7 +195,12 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
     claim = claims.lookAhead(reader, extent, judged, &places, &holder, &judged);
   }
   const uint8_t* data = nullptr;
-  const int32_t got = readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data, judged);
+  // A file left out reads the same bytes as the last one left out when it asks the same: the
+  // copies of one entry are read once.
+  const int32_t got =
+      claim != SectorClaims::Claim::kFree
+          ? lastLeftOut.read(reader, extent, fileBuffer, &largeBuffer, &data, judged)
+          : readFileBytes(reader, extent, fileBuffer, &largeBuffer, &data, judged);
   std::vector<std::string> reasons;
   bool fault = true;  // a reason is a fault but for a file left alone under -n
   if (extent.size <= 0) {
@@ -265,6 +270,7 @@ std::string Getter::nameNotWritten(const std::string& raw) const {
 }
 
 bool Getter::getDisk(int32_t disk) {
+  lastLeftOut.clear();  // a read kept is of the disk it was made on
   const int32_t directoryBytes = readDirectory(reader, disk, directoryBuffer);
   if (reader.getCurrentDisk() != disk) {
     sink.tell(options.image, disk, kHeaderUnreadText, kGetNotAll);
@@ -340,6 +346,7 @@ int Getter::run(int argc, char** argv, std::FILE* out, std::FILE* err, bool utf8
   diskFolder.close();
   patternMatched.assign(options.names.size(), false);
   claims.clear();
+  lastLeftOut.clear();
 
   const int32_t diskCount = reader.getDiskCount();
   if ((diskCount > 0 || compression != nullptr) && !passOnImageVerdict()) {

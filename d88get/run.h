@@ -10,6 +10,7 @@
 #include "core/disk_header.h"
 #include "core/extent.h"
 #include "core/layout.h"
+#include "core/left_out_read.h"
 #include "core/shared_sectors.h"
 #include "d88get/options.h"
 #include "frontend/diagnostics.h"
@@ -101,6 +102,7 @@ class Getter {
   std::vector<bool> patternMatched;      // by options.names
   bool bytesLost = false;                // a file's bytes did not all reach out (-p)
   SectorClaims claims;                   // the bytes of the image written, the disks read
+  LeftOutRead lastLeftOut;               // the last file left out, read
   bool stopped = false;                  // DIR could not be created: nothing more is written
   bool diskFailed = false;               // the disk's folder could not be created
   bool wroteIntoDisk = false;            // a file was placed in the disk's folder
