@@ -52,7 +52,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     maker, work, rounds, timeout = argv[1], argv[2], int(argv[3]), float(argv[4])
-    builds = [spec.split("=", 1) for spec in argv[5:]]
+    builds = [arg.split("=", 1) for arg in argv[5:]]
     os.makedirs(work, exist_ok=True)
     images = {}
     for size in SIZES:

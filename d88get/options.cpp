@@ -21,7 +21,7 @@ enum Option {
   kVersion
 };
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRule> kOptions = {
     {kDirectory, 'C', "directory", true, false},
     {kDisk, 'd', "disk", true, false},
     {kAllDisks, 'a', "all-disks", false, false},

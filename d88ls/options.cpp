@@ -9,7 +9,7 @@ namespace {
 
 enum Option { kAll, kUtf8Names, kTsv, kJson, kTracks, kHelp, kVersion };
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRule> kOptions = {
     {kAll, 'a', "all", false, false},         {kUtf8Names, 'u', "utf8-names", false, false},
     {kTsv, '\0', "tsv", false, false},        {kJson, '\0', "json", false, false},
     {kTracks, '\0', "tracks", false, false},  {kHelp, 'h', "help", false, true},

@@ -8,7 +8,7 @@
 // in getopt's words: each program lists its options and reads what was given.
 namespace d88extract {
 
-struct OptionSpec {
+struct OptionRule {
   int id;              // what the program knows the option by
   char letter;         // its short form, '\0' for none
   const char* name;    // its long form, nullptr for none
@@ -27,14 +27,14 @@ struct CommandLine {
   std::string error;  // what was wrong, without the program name; empty when nothing was
 };
 
-// Parses argv (argc entries, argv[0] the program name; argv is left as it is) against specs:
+// Parses argv (argc entries, argv[0] the program name; argv is left as it is) against rules:
 // options and operands in any order (also when $POSIXLY_CORRECT is set), "--" ending the
 // options, "-" an operand, short options bundled, a long option shortened to any prefix naming
 // only one. Stops at the first option that endsParsing (listed last in options) or is wrong:
 // "invalid option -- 'x'", "option requires an argument -- 'x'", "unrecognized option
 // '--name'", "option '--name' is ambiguous", "option '--name' requires an argument", "option
 // '--name' doesn't allow an argument" (the name written whole when a prefix was given).
-CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionSpec>& specs);
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<OptionRule>& rules);
 
 }  // namespace d88extract
 

@@ -32,7 +32,7 @@ std::vector<char*> argvOf(std::string* program, std::vector<std::string>& args) 
 // The parser's own cases, on options of every kind.
 enum TestOption { kFlag, kOther, kFolder, kTrace, kTraceAll, kStop };
 
-const std::vector<OptionSpec> kTestOptions = {
+const std::vector<OptionRule> kTestOptions = {
     {kFlag, 'f', "flag", false, false},           {kOther, 'o', nullptr, false, false},
     {kFolder, 'C', "folder", true, false},        {kTrace, '\0', "trace", false, false},
     {kTraceAll, '\0', "trace-all", false, false}, {kStop, 's', "stop", false, true},
