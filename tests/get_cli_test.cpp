@@ -404,12 +404,7 @@ TEST_F(GetCliTest, FilesThatShareSectorsAndDisksSeenBeforeAreLeftOut) {
 
   // Disk 1's size wraps round to disk 0: the reader finds the two by turns, 64 disks in all.
   // Each is read once; with the files of both, the run writes less than the image holds.
-  const Disk second = toolDisk({{"TWO", 2, 1, 2, 2}}, 3);
-  Bytes looping = buildImage({disk});
-  Disk wrapping = second;
-  wrapping.diskSizeField = static_cast<uint32_t>(0x100000000 - looping.size());
-  const Bytes secondBytes = wrapping.build();
-  looping.insert(looping.end(), secondBytes.begin(), secondBytes.end());
+  const Bytes looping = loopingImage(disk, toolDisk({{"TWO", 2, 1, 2, 2}}, 3));
   writeFile(images.file("loop.d88"), looping);
   const ToolResult disks = get({"-a", "-C", "loop", images.file("loop.d88")});
   EXPECT_EQ(disks.status, 1);

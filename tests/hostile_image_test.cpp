@@ -33,6 +33,14 @@ struct Shape {
   uint64_t headerRecords;  // records in the image, at most: every header read once
 };
 
+// Opens bytes into image, its index made at the first walk rather than after records looked
+// through, and selects disk 0. Returns false when either fails.
+bool openWithIndexAtOnce(const Bytes& bytes, D88Image* image) {
+  if (!image->open(std::make_unique<MemoryByteSource>(bytes))) return false;
+  D88ImageProbe::setScannedRecords(image, 0);
+  return image->selectDisk(0);
+}
+
 // The most header reads the reads of readLikeTheTools may take beside the index's: the records
 // looked through for each sector read, and each record listed.
 uint64_t readsBesideTheIndex(const HostileImage& hostile, std::size_t stride) {
@@ -266,9 +274,7 @@ TEST_F(HostileImageTest, ALongWalkIsReadToWhereItEndsAndNoFurther) {
     disk.tracks[0] = records;
     const Bytes bytes = buildImage({disk});
     D88Image image;
-    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
-    D88ImageProbe::setScannedRecords(&image, 0);
-    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(openWithIndexAtOnce(bytes, &image));
     ReferenceReader reference(bytes.data(), bytes.size());
     reference.select(0);
     Bytes got(kSectorSize, 0);
@@ -301,9 +307,7 @@ TEST_F(HostileImageTest, HeadersAcrossTheEndOfABlockReadAsTheReference) {
     disk.tracks[0] = records;
     const Bytes bytes = buildImage({disk});
     D88Image image;
-    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(bytes)));
-    D88ImageProbe::setScannedRecords(&image, 0);
-    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(openWithIndexAtOnce(bytes, &image));
     ReferenceReader reference(bytes.data(), bytes.size());
     reference.select(0);
     for (int32_t r = 1; r <= kSectors + 1; ++r) {
@@ -375,9 +379,7 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     D88Image image;
-    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(c.bytes)));
-    D88ImageProbe::setScannedRecords(&image, 0);
-    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_TRUE(openWithIndexAtOnce(c.bytes, &image));
     uint8_t sector[kSectorSize];
     image.readSector(0, 0, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
     ASSERT_TRUE(D88ImageProbe::indexMade(image));

@@ -697,6 +697,38 @@ TEST_F(PageSessionTest, SeveralDisksSavesAreDistinctAndInFoldersInTheZip) {
 
 // Files d88get leaves out as a bomb's are left out here, in its words; the rest of the zip is
 // what d88get -u -a writes, save for the names it does not write and the repeats.
+// d88get -u -a's lines of the files it does not write and the disks it does not read, after
+// "d88get: PATH: ", and the files it wrote, by path under out.
+struct GetRun {
+  int status = -1;
+  std::set<std::string> leftOut;
+  std::map<std::string, Bytes> written;
+};
+
+GetRun runD88get(const ScratchDir& dir, const std::string& path, const std::string& out) {
+  GetRun run;
+  const Ran got = runProgram<Getter>(dir, "d88get", {"-u", "-a", "-C", out, path});
+  run.status = got.status;
+  std::istringstream lines(got.err);
+  std::string line;
+  const std::string prefix = "d88get: " + path + ": ";
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    const std::string text = line.substr(prefix.size());
+    if (text.find(", not written") != std::string::npos ||
+        text.find(", not read") != std::string::npos) {
+      run.leftOut.insert(text);
+    }
+  }
+  if (!std::filesystem::exists(out)) return run;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), out).generic_string();
+    run.written[name] = readFile(entry.path().string());
+  }
+  return run;
+}
+
 TEST_F(PageSessionTest, TheZipLeavesOutWhatD88getLeavesOutInItsWords) {
   ScratchDir dir;
   const Disk disk = toolDisk({{"A", 2, 1, 2, 5},
@@ -705,32 +737,15 @@ TEST_F(PageSessionTest, TheZipLeavesOutWhatD88getLeavesOutInItsWords) {
                               {"A/2", 3, 1, 3, 2},  // C's, a name d88get does not write
                               {"U", 70, 1, 70, 1}},
                              kSmallDiskTracks);
-  const Disk second = toolDisk({{"TWO", 2, 1, 2, 2}}, 3);
-  Bytes looping = buildImage({disk});
-  Disk wrapping = second;
-  wrapping.diskSizeField = static_cast<uint32_t>(0x100000000 - looping.size());
-  const Bytes secondBytes = wrapping.build();
-  looping.insert(looping.end(), secondBytes.begin(), secondBytes.end());
+  const Bytes looping = loopingImage(disk, toolDisk({{"TWO", 2, 1, 2, 2}}, 3));
   const std::string path = dir.file("loop.d88");
   writeFile(path, looping);
 
   const auto page = session();
   const JsonValue data = parse(page->load(path, looping.data(), looping.size())).data;
-  const Ran got = runProgram<Getter>(dir, "d88get", {"-u", "-a", "-C", dir.file("out"), path});
+  const GetRun got = runD88get(dir, path, dir.file("out"));
   EXPECT_EQ(got.status, 1);
-  // d88get's lines of files not written and disks not read, after "d88get: PATH: ".
-  std::set<std::string> said;
-  std::istringstream lines(got.err);
-  std::string line;
-  const std::string prefix = "d88get: " + path + ": ";
-  while (std::getline(lines, line)) {
-    ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
-    const std::string text = line.substr(prefix.size());
-    if (text.find(", not written") != std::string::npos ||
-        text.find(", not read") != std::string::npos) {
-      said.insert(text);
-    }
-  }
+  const std::set<std::string>& said = got.leftOut;
   const JsonValue& left = data["zip"]["left_out"];
   std::set<std::string> told;
   for (const JsonValue& item : left.items) told.insert(item["text"].text);
@@ -758,10 +773,7 @@ TEST_F(PageSessionTest, TheZipLeavesOutWhatD88getLeavesOutInItsWords) {
   const std::vector<ZipFile> files = streamZip(*page, {}, &pieces);
   EXPECT_EQ(static_cast<long long>(files.size()), data["zip"]["files"].integer());
   std::set<std::string> written;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("out"))) {
-    if (!entry.is_regular_file()) continue;
-    written.insert(std::filesystem::relative(entry.path(), dir.file("out")).generic_string());
-  }
+  for (const auto& file : got.written) written.insert(file.first);
   std::set<std::string> zipped;
   for (const ZipFile& file : files) {
     zipped.insert(file.name);
@@ -769,36 +781,6 @@ TEST_F(PageSessionTest, TheZipLeavesOutWhatD88getLeavesOutInItsWords) {
     EXPECT_EQ(file.data, bytes) << file.name;
   }
   EXPECT_EQ(zipped, written);
-}
-
-// d88get -u -a's lines of the files it does not write and the disks it does not read, after
-// "d88get: PATH: ", and the files it wrote, by path under out.
-struct GetRun {
-  std::set<std::string> leftOut;
-  std::map<std::string, Bytes> written;
-};
-
-GetRun runD88get(const ScratchDir& dir, const std::string& path, const std::string& out) {
-  GetRun run;
-  const Ran got = runProgram<Getter>(dir, "d88get", {"-u", "-a", "-C", out, path});
-  std::istringstream lines(got.err);
-  std::string line;
-  const std::string prefix = "d88get: " + path + ": ";
-  while (std::getline(lines, line)) {
-    EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
-    const std::string text = line.substr(prefix.size());
-    if (text.find(", not written") != std::string::npos ||
-        text.find(", not read") != std::string::npos) {
-      run.leftOut.insert(text);
-    }
-  }
-  if (!std::filesystem::exists(out)) return run;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = std::filesystem::relative(entry.path(), out).generic_string();
-    run.written[name] = readFile(entry.path().string());
-  }
-  return run;
 }
 
 // The images made against the reader and the bomb rule: the page leaves out the files and disks

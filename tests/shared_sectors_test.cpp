@@ -259,12 +259,7 @@ TEST_F(SharedSectorsTest, DisksAreOneWhenEveryTrackStartsAtTheSamePlace) {
   // Disk 1's size wraps round to disk 0's start: the reader finds disks 0 and 1 by turns, 64
   // in all, each the same tracks as the disk two before.
   const Disk first = toolDisk({}, 4);
-  const Bytes firstBytes = first.build();
-  Disk second = toolDisk({}, 3);
-  second.diskSizeField = static_cast<uint32_t>(0x100000000 - firstBytes.size());
-  Bytes looping = firstBytes;
-  const Bytes secondBytes = second.build();
-  looping.insert(looping.end(), secondBytes.begin(), secondBytes.end());
+  const Bytes looping = loopingImage(first, toolDisk({}, 3));
   std::vector<int32_t> expected = {-1, -1};
   for (int32_t disk = 2; disk < 64; ++disk) expected.push_back(disk % 2);
   EXPECT_EQ(seenDisks(looping), expected);
@@ -273,9 +268,7 @@ TEST_F(SharedSectorsTest, DisksAreOneWhenEveryTrackStartsAtTheSamePlace) {
             (std::vector<int32_t>{-1, -1, -1}));
   Disk bare;
   bare.name = "BARE";
-  Disk bareLoop = bare;
-  bareLoop.diskSizeField = static_cast<uint32_t>(0x100000000 - kDiskHeaderSize);
-  EXPECT_EQ(seenDisks(buildImage({bare, bareLoop})), std::vector<int32_t>(64, -1));
+  EXPECT_EQ(seenDisks(loopingImage(bare, bare)), std::vector<int32_t>(64, -1));
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ Bytes buildImage(const std::vector<Disk>& disks) {
   return out;
 }
 
+Bytes loopingImage(const Disk& first, Disk second) {
+  constexpr uint64_t kSizeWraps = uint64_t{1} << 32;  // the size field's range
+  Bytes out = first.build();
+  second.diskSizeField = static_cast<uint32_t>(kSizeWraps - out.size());
+  const Bytes bytes = second.build();
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

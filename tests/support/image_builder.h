@@ -77,6 +77,10 @@ Bytes encodeRecords(const std::vector<SectorRecord>& records);
 // Returns the disks one after another.
 Bytes buildImage(const std::vector<Disk>& disks);
 
+// Returns first, then second with a disk size that wraps round to the image's start (its
+// diskSizeField replaced), so that a reader finds the two by turns: 64 disks in all.
+Bytes loopingImage(const Disk& first, Disk second);
+
 // Writes bytes to path, replacing any file there; aborts the test run if that fails.
 void writeFile(const std::string& path, const Bytes& bytes);
 // Returns the whole content of path; empty if it cannot be read.
