@@ -1,7 +1,6 @@
 #include "image/walk_index.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -21,12 +20,24 @@ constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
 constexpr uint32_t kNoWalk = UINT32_MAX;
 constexpr uint32_t kNoGroup = UINT32_MAX;
 // A group of more than kFilterFrom walks keeps a bit for each position difference modulo
-// kFilterBits that one of its walks has, so that most records' counts are turned away without
-// a lookup: a walk ends by its count only at a position below 65,535, so the differences that
-// can end one are fewer than kFilterBits apart.
+// kFilterBits of its walks that a count can still end, so that most records' counts are turned
+// away without a lookup. A count ends a walk only at a position up to kLastCountPosition, and
+// those positions are fewer than kFilterBits: the bit of a walk that can still end is its
+// own, and it is cleared when the walk goes past them or ends.
 constexpr std::size_t kFilterFrom = 32;
 constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+constexpr int64_t kLastCountPosition = UINT16_MAX - 1;
+static_assert(kLastCountPosition < static_cast<int64_t>(kFilterBits), "one walk a bit");
 constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
+// A record's successor is at most this many bytes on: its header and the most data it says.
+constexpr uint64_t kFarthestStep = kSectorHeaderSize + UINT16_MAX;
+// The ring of the horizons to come: a successor lies in one of the next kRingBuckets - 1.
+constexpr unsigned kRingBuckets = 128;
+constexpr unsigned kRingWords = kRingBuckets / kBitsPerWord;
+static_assert(kRingBuckets % kBitsPerWord == 0, "the ring's bits fill their words");
+static_assert((WalkIndex::kHorizonBytes - 1 + kFarthestStep) / WalkIndex::kHorizonBytes <
+                  kRingBuckets,
+              "the ring holds every horizon a successor can lie in");
 
 unsigned filterBit(int64_t delta) {
   return static_cast<unsigned>(static_cast<uint64_t>(delta) & (kFilterBits - 1));
@@ -68,8 +79,10 @@ struct WalkIndex::Group {
     uint64_t seeking[kRWords] = {};  // the R that one of them may not have found
   };
   int64_t base = 0;
-  uint32_t going = 0;                             // walks not ended
-  std::vector<uint32_t> walks;                    // some perhaps ended
+  uint64_t waitingAt = 0;           // in the ring: the offset of the record it reads next
+  uint32_t nextWaiting = kNoGroup;  // in the ring: the next group of its bucket
+  uint32_t going = 0;               // walks not ended
+  std::vector<uint32_t> walks;      // some perhaps ended
   std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
   int64_t leastDelta = INT64_MAX;                 // of those in atDelta, or fewer
   int64_t mostDelta = INT64_MIN;
@@ -78,8 +91,8 @@ struct WalkIndex::Group {
   uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
 };
 
-// The pass: groups waiting for the record at an offset, the lowest first, and the starts to
-// come.
+// The pass, horizon by horizon: the groups waiting for a record in each of the horizons to come,
+// and the starts not reached yet.
 struct WalkIndex::Builder {
   ByteSource* source = nullptr;
   uint8_t n = 0;
@@ -87,27 +100,52 @@ struct WalkIndex::Builder {
   std::vector<Walk> walks;
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
-  std::vector<Waiting> heap;
-  // The groups of the starts the pass has not reached, in offset order: kept out of the heap,
-  // which holds only the groups under way.
+  // The groups of the starts, in offset order, one a start offset.
   std::vector<Waiting> starts;
   std::size_t nextStart = 0;
-  // The image's bytes from blockStart on, read a block at a time: the pass goes up the image.
+  // The ring: bucket h % kRingBuckets lists (through Group::nextWaiting) the groups waiting for
+  // a record in horizon h, every one of them within kRingBuckets horizons of the current one.
+  uint32_t ring[kRingBuckets];
+  uint64_t busy[kRingWords] = {};  // a bit for each bucket that lists a group
+  std::size_t waiting = 0;         // groups in the ring
+  std::vector<Waiting> current;    // the groups of the horizon under way, by offset
+  uint64_t pending[kHorizonBytes / kBitsPerWord] = {};  // their offsets not yet run from
+  uint64_t horizonStart = 0;
+  // The image's bytes from blockStart on, read a block at a time from a horizon's start, which
+  // holds every header of that horizon: the pass goes up the image.
   std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockSize]};
   uint64_t blockStart = 0;
   std::size_t blockLength = 0;
+  bool blockEndsImage = false;  // the source had no more bytes to give
   uint64_t recordsRead = 0;
   uint64_t walkSteps = 0;
 
-  void push(uint64_t offset, uint32_t group) {
-    heap.emplace_back(offset, group);
-    std::push_heap(heap.begin(), heap.end(), std::greater<Waiting>());
+  Builder() { std::fill(std::begin(ring), std::end(ring), kNoGroup); }
+
+  // Puts group g in the bucket of the horizon of the record at `offset`.
+  void wait(uint32_t g, uint64_t offset) {
+    const unsigned bucket = static_cast<unsigned>(offset / kHorizonBytes % kRingBuckets);
+    groups[g].waitingAt = offset;
+    groups[g].nextWaiting = ring[bucket];
+    ring[bucket] = g;
+    setBit(busy, bucket);
+    ++waiting;
   }
-  Waiting pop() {
-    std::pop_heap(heap.begin(), heap.end(), std::greater<Waiting>());
-    const Waiting top = heap.back();
-    heap.pop_back();
-    return top;
+
+  // The number of horizons from `from` on to the first whose bucket lists a group: 0 to
+  // kRingBuckets - 1. Requires waiting > 0.
+  uint64_t toBusy(uint64_t from) const {
+    const unsigned first = static_cast<unsigned>(from % kRingBuckets);
+    for (unsigned i = 0; i <= kRingWords; ++i) {
+      const unsigned word = (first / kBitsPerWord + i) % kRingWords;
+      uint64_t bits = busy[word];
+      if (i == 0) bits &= ~uint64_t{0} << (first % kBitsPerWord);
+      if (bits != 0) {
+        const unsigned bucket = word * kBitsPerWord + static_cast<unsigned>(__builtin_ctzll(bits));
+        return (bucket + kRingBuckets - first) % kRingBuckets;
+      }
+    }
+    return 0;
   }
 
   void addWalk(Group* group, uint32_t w) {
@@ -119,10 +157,13 @@ struct WalkIndex::Builder {
     group->mostDelta = std::max(group->mostDelta, walk.delta);
     if (!group->deltaBits && group->atDelta.size() > kFilterFrom) {
       group->deltaBits.reset(new uint64_t[kFilterBits / kBitsPerWord]());
-      for (const auto& entry : group->atDelta)
-        setBit(group->deltaBits.get(), filterBit(entry.first));
+      for (const auto& entry : group->atDelta) {
+        if (group->base + entry.first <= kLastCountPosition)
+          setBit(group->deltaBits.get(), filterBit(entry.first));
+      }
+    } else if (group->deltaBits && group->base + walk.delta <= kLastCountPosition) {
+      setBit(group->deltaBits.get(), filterBit(walk.delta));
     }
-    if (group->deltaBits) setBit(group->deltaBits.get(), filterBit(walk.delta));
     group->walks.push_back(w);
     ++group->going;
   }
@@ -174,39 +215,32 @@ struct WalkIndex::Builder {
     clearBit(seekers.seeking, r);
   }
 
-  // Reads the record at `offset` for the group's walks. Returns false when they have all ended.
-  bool step(uint32_t g, uint64_t offset, uint64_t* next) {
-    Group& group = groups[g];
-    if (offset < blockStart || offset - blockStart + kSectorHeaderSize > blockLength) {
-      blockStart = offset;
-      blockLength = source->readAt(offset, block.get(), kBlockSize);
-    }
-    // readSector's walk ends where a header is cut short, and before a record of count 0.
-    if (blockLength < kSectorHeaderSize) return false;
-    const uint8_t* header = block.get() + static_cast<std::size_t>(offset - blockStart);
-    ++recordsRead;
-    const uint16_t count = decodeLe16(header + kSectorCountOffset);
-    if (count == 0) return false;
-    if (header[kSizeCodeOffset] == n) {
-      find(&group, trackIndexOf(header[kCylinderOffset], header[kHeadOffset]),
-           header[kRecordOffset], offset);
-    }
-    // It ends after the record at position count - 1.
-    const int64_t delta = static_cast<int64_t>(count) - 1 - group.base;
-    const bool may = delta >= group.leastDelta && delta <= group.mostDelta &&
-                     (!group.deltaBits || hasBit(group.deltaBits.get(), filterBit(delta)));
-    const auto ending = may ? group.atDelta.find(delta) : group.atDelta.end();
-    if (ending != group.atDelta.end()) {
+  // Ends the walks of the group at `delta`, if any. Returns false when none of its walks goes
+  // on.
+  bool endWalks(Group* group, int64_t delta) {
+    const auto ending = group->atDelta.find(delta);
+    if (ending != group->atDelta.end()) {
       for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
         walks[w].going = false;
-        --group.going;
+        --group->going;
       }
-      group.atDelta.erase(ending);
+      group->atDelta.erase(ending);
+      if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
     }
-    if (group.going == 0) return false;
-    ++group.base;
-    *next = offset + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
-    return true;
+    return group->going != 0;
+  }
+
+  // Makes the block hold every header of the horizon from horizonStart on, or as many of them
+  // as the image holds.
+  void readHorizon() {
+    const uint64_t blockEnd = blockStart + blockLength;
+    if (blockStart <= horizonStart &&
+        (horizonStart + kHorizonBytes + kSectorHeaderSize <= blockEnd || blockEndsImage)) {
+      return;
+    }
+    blockStart = horizonStart;
+    blockLength = source->readAt(blockStart, block.get(), kBlockSize);
+    blockEndsImage = blockLength < kBlockSize;
   }
 
   void end(uint32_t g) {
@@ -214,47 +248,125 @@ struct WalkIndex::Builder {
     groups[g] = Group();
   }
 
-  // Whether a group waits for a record at or before `offset`, or a start lies there.
-  bool waitsBy(uint64_t offset) const {
-    return (!heap.empty() && heap.front().first <= offset) ||
-           (nextStart < starts.size() && starts[nextStart].first <= offset);
+  // Runs the group of current[i] from its record on while its records lie below `end`, taking
+  // in the groups waiting for a record it reaches, then puts it in the bucket of its next
+  // record, or ends it with its walks.
+  void runOn(std::size_t i, uint64_t end) {
+    uint32_t g = current[i].second;
+    Group* group = &groups[g];
+    // The group's own values, kept here while it runs.
+    int64_t base = group->base;
+    int64_t leastDelta = group->leastDelta;
+    int64_t mostDelta = group->mostDelta;
+    uint64_t* bits = group->deltaBits.get();
+    // And the pass's, which the stores to the group's bits might otherwise be taken to change;
+    // the record is found by its place in the block, its offset less the block's.
+    const uint8_t* const bytes = block.get();
+    const uint64_t from = blockStart;
+    const std::size_t length = blockLength;
+    const std::size_t horizonAt = static_cast<std::size_t>(horizonStart - from);
+    const std::size_t endAt = static_cast<std::size_t>(end - from);
+    const uint8_t sizeCode = n;
+    std::size_t at = static_cast<std::size_t>(current[i].first - from);
+    uint64_t records = 0;
+    bool goes = false;
+    for (;;) {
+      // readSector's walk ends where a header is cut short, and before a record of count 0.
+      if (at + kSectorHeaderSize > length) break;
+      const uint8_t* header = bytes + at;
+      ++records;
+      const uint16_t count = decodeLe16(header + kSectorCountOffset);
+      if (count == 0) break;
+      if (header[kSizeCodeOffset] == sizeCode) {
+        find(group, trackIndexOf(header[kCylinderOffset], header[kHeadOffset]),
+             header[kRecordOffset], from + at);
+      }
+      // A walk ends after the record at position count - 1.
+      const int64_t delta = static_cast<int64_t>(count) - 1 - base;
+      if (delta >= leastDelta && delta <= mostDelta &&
+          (bits == nullptr || hasBit(bits, filterBit(delta))) && !endWalks(group, delta)) {
+        break;
+      }
+      // The walk at position kLastCountPosition goes past it.
+      if (bits != nullptr) clearBit(bits, filterBit(kLastCountPosition - base));
+      ++base;
+      const std::size_t next = at + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+      if (next >= endAt) {
+        group->base = base;
+        wait(g, from + next);
+        goes = true;
+        break;
+      }
+      const unsigned place = static_cast<unsigned>(next - horizonAt);
+      if (hasBit(pending, place)) {
+        const auto there = std::lower_bound(current.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            current.end(), Waiting(from + next, 0));
+        group->base = base;
+        g = merge(g, there->second);
+        there->second = kNoGroup;
+        clearBit(pending, place);
+        group = &groups[g];
+        base = group->base;
+        leastDelta = group->leastDelta;
+        mostDelta = group->mostDelta;
+        bits = group->deltaBits.get();
+      }
+      at = next;
+    }
+    recordsRead += records;
+    if (!goes) this->end(g);
   }
 
+  // Horizon by horizon, each from the groups waiting in it and the starts in it, lowest first:
+  // the groups waiting for the same record are merged, then each runs on by itself to the
+  // horizon's end, taking in those that wait for a record it reaches. Two that meet at another
+  // record walk the same records to the horizon's end and are merged at the next.
   void run() {
+    uint64_t horizon = 0;
     for (;;) {
       const bool started = nextStart < starts.size();
-      if (heap.empty() && !started) return;
-      const uint64_t at = !started       ? heap.front().first
-                          : heap.empty() ? starts[nextStart].first
-                                         : std::min(heap.front().first, starts[nextStart].first);
-      uint32_t g = kNoGroup;
-      while (!heap.empty() && heap.front().first == at) {
-        const uint32_t other = pop().second;
-        g = g == kNoGroup ? other : merge(g, other);
+      if (waiting == 0 && !started) return;
+      const uint64_t startHorizon = started ? starts[nextStart].first / kHorizonBytes : UINT64_MAX;
+      horizon = waiting == 0 ? startHorizon : std::min(startHorizon, horizon + toBusy(horizon));
+      horizonStart = horizon * kHorizonBytes;
+      const unsigned bucket = static_cast<unsigned>(horizon % kRingBuckets);
+      for (uint32_t g = ring[bucket]; g != kNoGroup; g = groups[g].nextWaiting) {
+        current.emplace_back(groups[g].waitingAt, g);
+        --waiting;
       }
-      while (nextStart < starts.size() && starts[nextStart].first == at) {
-        const uint32_t other = starts[nextStart++].second;
-        g = g == kNoGroup ? other : merge(g, other);
+      ring[bucket] = kNoGroup;
+      clearBit(busy, bucket);
+      while (nextStart < starts.size() && starts[nextStart].first / kHorizonBytes <= horizon) {
+        current.push_back(starts[nextStart++]);
       }
-      // A group goes on by itself while no other waits for a record before its next.
-      uint64_t offset = at;
-      uint64_t next = 0;
-      while (step(g, offset, &next)) {
-        if (waitsBy(next)) {
-          push(next, g);
-          g = kNoGroup;
-          break;
+      if (current.size() > 1) std::sort(current.begin(), current.end());
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < current.size(); ++i) {
+        if (kept > 0 && current[kept - 1].first == current[i].first) {
+          current[kept - 1].second = merge(current[kept - 1].second, current[i].second);
+        } else {
+          current[kept++] = current[i];
+          setBit(pending, static_cast<unsigned>(current[i].first - horizonStart));
         }
-        offset = next;
       }
-      if (g != kNoGroup) end(g);
+      current.resize(kept);
+      const uint64_t end = horizonStart + kHorizonBytes;
+      readHorizon();
+      for (std::size_t i = 0; i < current.size(); ++i) {
+        if (current[i].second == kNoGroup) continue;  // taken in by a lower group
+        clearBit(pending, static_cast<unsigned>(current[i].first - horizonStart));
+        runOn(i, end);
+      }
+      current.clear();
+      ++horizon;
     }
   }
 
   std::size_t bytes() const {
     std::size_t total = kBlockSize + walks.capacity() * sizeof(Walk) +
                         groups.capacity() * sizeof(Group) +
-                        (heap.capacity() + starts.capacity()) * sizeof(Waiting);
+                        (current.capacity() + starts.capacity()) * sizeof(Waiting) + sizeof(ring) +
+                        sizeof(busy) + sizeof(pending);
     for (const Group& group : groups) {
       total += (group.deltaBits ? kFilterBits / 8 : 0) + group.walks.capacity() * sizeof(uint32_t) +
                (group.atDelta.size() + group.seekers.size()) * kNodeBytes +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/byte_source.h"
+#include "image/d88_format.h"
 
 namespace d88extract {
 
@@ -25,8 +26,14 @@ class WalkIndex {
  public:
   // The most bytes kept for one track start, and for the pass of one.
   static constexpr std::size_t kBytesPerTrack = 3 * 1024;
-  // The pass reads the image in blocks of this many bytes.
+  // The pass reads the image in blocks of this many bytes, each from a horizon's start.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The pass goes up the image a horizon of this many bytes at a time (a block holds several).
+  static constexpr std::size_t kHorizonBytes = 1024;
+  // It reads each record its walks reach once, and at most this many more for each start
+  // offset but the first: where two groups of walks meet inside a horizon, at a record that
+  // neither waited for, both read the records from there to the horizon's end.
+  static constexpr uint64_t kRereadRecordsPerStart = kHorizonBytes / kSectorHeaderSize;
 
   // A walk to answer for: its first record's offset and its track's cylinder and head.
   struct Start {

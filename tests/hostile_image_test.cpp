@@ -13,6 +13,7 @@
 #include "image/d88_image.h"
 #include "image/d88_image_probe.h"
 #include "image/memory_source.h"
+#include "image/walk_index.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/in_process_test.h"
@@ -289,10 +290,13 @@ TEST_F(HostileImageTest, ALongWalkIsReadToWhereItEndsAndNoFurther) {
 // Headers that the end of the index's first block cuts, by every number of bytes from 0 to 15:
 // each is read whole, its successor found from its own data size, as the reference reads them.
 TEST_F(HostileImageTest, HeadersAcrossTheEndOfABlockReadAsTheReference) {
-  // Track 0's walk starts the block: its first records, all of 16 bytes but the last, which
-  // holds `past` bytes of data, put the header after them 16 - past bytes before the block's
-  // end.
-  constexpr std::size_t kWhole = D88Image::kIndexBlockBytes / kSectorHeaderSize - 1;
+  // The block starts at the start of track 0's horizon; the walk's first records, all of 16
+  // bytes but the last, which holds `past` bytes of data, put the header after them 16 - past
+  // bytes before the block's end.
+  constexpr std::size_t kBlockStart =
+      kDiskHeaderSize / WalkIndex::kHorizonBytes * WalkIndex::kHorizonBytes;
+  constexpr std::size_t kWhole =
+      (kBlockStart + D88Image::kIndexBlockBytes - kDiskHeaderSize) / kSectorHeaderSize - 1;
   constexpr int kSectors = 3;
   for (std::size_t past = 0; past < kSectorHeaderSize; ++past) {
     SCOPED_TRACE(past);
@@ -388,11 +392,13 @@ TEST_F(HostileImageTest, IndexCostsInProportionToRecordsAndTracks) {
     image.readSector(1, 0, 1, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
     ASSERT_TRUE(image.selectDisk(image.getDiskCount() - 1));
     image.readSector(2, 1, 0, 1, kSizeCode, sector, static_cast<int32_t>(kSectorSize));
-    EXPECT_LE(D88ImageProbe::recordsRead(image), 3 * (c.bytes.size() / 4) + 3);
-    // Each record the walks reach read once (four chains over the same bytes: four records
-    // each 16 bytes).
-    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), reachableRecords(c.bytes));
-    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), c.bytes.size() / 4);
+    // Each record the walks reach read once a pass, and those after a meeting of two groups
+    // inside a horizon again, at most kRereadRecordsPerStart for each start (four chains over
+    // the same bytes: four records each 16 bytes).
+    const uint64_t rereads = WalkIndex::kRereadRecordsPerStart * static_cast<uint64_t>(c.tracks);
+    EXPECT_LE(D88ImageProbe::recordsRead(image), 3 * (c.bytes.size() / 4 + rereads) + 3);
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), reachableRecords(c.bytes) + rereads);
+    EXPECT_LE(D88ImageProbe::indexRecordsRead(image), c.bytes.size() / 4 + rereads);
     EXPECT_GE(D88ImageProbe::indexRecordsRead(image), uint64_t{3000});  // the walks are long
     // Here walks join a group one start at a time, each moved once into the larger group,
     // and a record of a sector number is looked at for the walks of its cylinder and head only

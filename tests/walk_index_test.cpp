@@ -1,0 +1,200 @@
+// WalkIndex alone, on records laid out by hand around its horizons: walks that reach another
+// walk's start at and inside a horizon, walks that meet at another record, ending there or going
+// on, headers across a horizon's end, successors many horizons on and round its ring, starts
+// reached late. Every answer is the walk's, record by record, and the records read are exactly
+// those the pass reads: each once, and those that two walks met inside a horizon read again up
+// to its end.
+
+#include "image/walk_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/d88_format.h"
+#include "image/memory_source.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/in_process_test.h"
+
+namespace d88extract::test {
+namespace {
+
+using WalkIndexTest = InProcessTest;
+
+constexpr uint8_t kN = 3;
+constexpr uint16_t kNoEnd = 0xFFFF;
+constexpr std::size_t kHorizon = WalkIndex::kHorizonBytes;
+constexpr uint32_t kFarthestData = 0xFFFF;
+
+uint16_t le16At(const Bytes& bytes, std::size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+struct Layout {
+  Bytes bytes;
+  std::vector<WalkIndex::Start> starts;
+
+  // A record at `at` of ID (c, h, r, kN), its count and data size; the bytes grow to hold its
+  // header.
+  void put(std::size_t at, uint8_t c, uint8_t h, uint8_t r, uint16_t count, uint16_t dataSize) {
+    if (bytes.size() < at + kSectorHeaderSize) bytes.resize(at + kSectorHeaderSize, 0);
+    bytes[at] = c;
+    bytes[at + 1] = h;
+    bytes[at + 2] = r;
+    bytes[at + 3] = kN;
+    bytes[at + kSectorCountOffset] = static_cast<uint8_t>(count);
+    bytes[at + kSectorCountOffset + 1] = static_cast<uint8_t>(count >> 8);
+    bytes[at + kDataSizeOffset] = static_cast<uint8_t>(dataSize);
+    bytes[at + kDataSizeOffset + 1] = static_cast<uint8_t>(dataSize >> 8);
+  }
+  // Records of no track's ID, one every `step` bytes from `from` up to `to`, `step` - 16 bytes
+  // of data each.
+  void chain(std::size_t from, std::size_t to, std::size_t step) {
+    for (std::size_t at = from; at < to; at += step) {
+      put(at, 0xEE, 0xEE, 0xEE, kNoEnd, static_cast<uint16_t>(step - kSectorHeaderSize));
+    }
+  }
+};
+
+// The header offset of the record readSector's walk from `start` reads for (c, h, r, kN), or
+// -1 when it finds none: a count of 0 ends it before the record, the record at position i
+// whose count is i + 1 after, and the end of the bytes where a header is cut short.
+int64_t walkTo(const Bytes& bytes, uint64_t start, uint8_t c, uint8_t h, uint8_t r) {
+  uint64_t at = start;
+  for (int64_t i = 0;; ++i) {
+    if (at + kSectorHeaderSize > bytes.size()) return -1;
+    const int64_t count = le16At(bytes, at + kSectorCountOffset);
+    if (count == 0) return -1;
+    if (bytes[at] == c && bytes[at + 1] == h && bytes[at + 2] == r && bytes[at + 3] == kN) {
+      return static_cast<int64_t>(at);
+    }
+    if (i == count - 1) return -1;
+    at += kSectorHeaderSize + le16At(bytes, at + kDataSizeOffset);
+  }
+}
+
+struct Case {
+  std::string name;
+  Layout layout;
+  uint64_t recordsRead;
+};
+
+// Names the records at these offsets track (0, 0)'s sectors 1 to 3 and track (0, 1)'s sector 1,
+// their counts and data sizes kept.
+void putSectors(Layout* layout, std::size_t first, std::size_t second, std::size_t third,
+                std::size_t other) {
+  const std::size_t places[] = {first, second, third, other};
+  for (std::size_t i = 0; i < 4; ++i) {
+    uint8_t* id = layout->bytes.data() + places[i];
+    id[0] = 0;
+    id[1] = i == 3 ? 1 : 0;
+    id[2] = static_cast<uint8_t>(i == 3 ? 1 : i + 1);
+    id[3] = kN;
+  }
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  {
+    // A walk from 0 reaches the start at the next horizon's first byte: one group from there.
+    Case c{"a walk reaching a start at a horizon's start", {}, 256};
+    c.layout.chain(0, 256 * kSectorHeaderSize, kSectorHeaderSize);
+    putSectors(&c.layout, 80, 2000, 4080, 3008);
+    c.layout.starts = {{0, 0, 0}, {kHorizon, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // The walk from 0 reaches the start at 512 inside the horizon and takes its walk in.
+    Case c{"a walk reaching a start inside a horizon", {}, 256};
+    c.layout.chain(0, 256 * kSectorHeaderSize, kSectorHeaderSize);
+    putSectors(&c.layout, 496, 528, 4080, 512);
+    c.layout.starts = {{0, 0, 0}, {512, 0, 1}, {512, 0, 0}};
+    all.push_back(c);
+  }
+  {
+    // The walk from 8 meets the walk from 0 at 32, which that one read already: both read the
+    // records from 32 to the horizon's end (62), then go on as one (192 + 1 + 62).
+    Case c{"walks meeting inside a horizon, merged at the next", {}, 255};
+    c.layout.chain(0, 192 * kSectorHeaderSize, kSectorHeaderSize);
+    c.layout.put(8, 0xEE, 0xEE, 0xEE, kNoEnd, 8);  // over the first record's last bytes
+    putSectors(&c.layout, 1008, 1024, 2000, 3056);
+    c.layout.starts = {{0, 0, 0}, {8, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // As above, the walks ending in the horizon by their counts: the one from 0 at 512
+    // (position 32), the one from 8 at 528 (position 32; at 512 it is at 31). 33 records each.
+    Case c{"walks meeting inside a horizon and ending there", {}, 66};
+    c.layout.chain(0, 192 * kSectorHeaderSize, kSectorHeaderSize);
+    c.layout.put(8, 0xEE, 0xEE, 0xEE, kNoEnd, 8);
+    c.layout.put(512, 0xEE, 0xEE, 0xEE, 33, 0);
+    c.layout.put(528, 0xEE, 0xEE, 0xEE, 33, 0);
+    putSectors(&c.layout, 496, 512, 544, 528);
+    c.layout.starts = {{0, 0, 0}, {8, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // Records of 16 bytes from 8: the one at 1,016 has its header across the horizon's end and
+    // leads to the start at 1,032, which the walk reaches in the next horizon.
+    Case c{"a header across a horizon's end", {}, 190};
+    c.layout.chain(8, 8 + 190 * kSectorHeaderSize, kSectorHeaderSize);
+    putSectors(&c.layout, 1016, 1032, 2008, 1048);
+    c.layout.starts = {{8, 0, 0}, {1032, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // A chain of the most data a record holds from 8, each successor 64 horizons on (40
+    // records, the ring gone round many times), beside one of a record a horizon from 512
+    // (1,040 bytes; 2,521 records), and starts on either reached late: one 20 records into the
+    // long chain, one 2,000 records into the other. Each record is read once. (The 17th long
+    // record lies 8 bytes before a short one, their fields apart.)
+    constexpr std::size_t kFar = kSectorHeaderSize + kFarthestData;
+    constexpr std::size_t kNear = kSectorHeaderSize + kHorizon;
+    constexpr std::size_t kNearFrom = 512;
+    Case c{"successors many horizons on, round the ring", {}, 40 + 2521};
+    const std::size_t end = 8 + 40 * kFar;
+    c.layout.chain(kNearFrom, end, kNear);
+    for (std::size_t at = 8; at < end; at += kFar) {
+      c.layout.put(at, 0xEE, 0xEE, 0xEE, kNoEnd, static_cast<uint16_t>(kFarthestData));
+    }
+    putSectors(&c.layout, 8 + 39 * kFar, 8 + 21 * kFar, kNearFrom + 2520 * kNear,
+               kNearFrom + 2519 * kNear);
+    c.layout.starts = {
+        {8, 0, 0}, {kNearFrom, 0, 1}, {8 + 20 * kFar, 0, 1}, {kNearFrom + 2000 * kNear, 0, 0}};
+    all.push_back(c);
+  }
+  return all;
+}
+
+TEST_F(WalkIndexTest, AnswersEveryWalkAroundTheHorizonsAndReadsWhatItShould) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes& bytes = c.layout.bytes;
+    MemoryByteSource source(bytes);
+    WalkIndex index;
+    index.build(&source, c.layout.starts, kN);
+    int found = 0;
+    for (const WalkIndex::Start& start : c.layout.starts) {
+      for (int r = 0; r < 256; ++r) {
+        const int64_t want = walkTo(bytes, start.offset, start.c, start.h, static_cast<uint8_t>(r));
+        uint64_t offset = 0;
+        const WalkIndex::Answer answer =
+            index.find(start.offset, start.c, start.h, static_cast<uint8_t>(r), &offset);
+        if (want < 0) {
+          EXPECT_EQ(answer, WalkIndex::Answer::kAbsent) << start.offset << " R " << r;
+        } else {
+          ++found;
+          ASSERT_EQ(answer, WalkIndex::Answer::kFound) << start.offset << " R " << r;
+          EXPECT_EQ(offset, static_cast<uint64_t>(want)) << start.offset << " R " << r;
+        }
+      }
+    }
+    EXPECT_GE(found, 2);  // the walks find sectors, not only none
+    EXPECT_EQ(index.getRecordsRead(), c.recordsRead);
+  }
+}
+
+}  // namespace
+}  // namespace d88extract::test
