@@ -22,8 +22,9 @@ constexpr uint32_t kNoGroup = UINT32_MAX;
 // A group of more than kFilterFrom walks keeps a bit for each position difference modulo
 // kFilterBits of its walks that a count can still end, so that most records' counts are turned
 // away without a lookup. A count ends a walk only at a position up to kLastCountPosition, and
-// those positions are fewer than kFilterBits: the bit of a walk that can still end is its
-// own, and it is cleared when the walk goes past them or ends.
+// those positions are fewer than kFilterBits: a bit is set for a walk below it, and cleared when
+// the walk ends, or, once the walk has gone past, at the first record whose count finds no walk
+// at that difference (each walk's bit turns at most one record in vain to a lookup).
 constexpr std::size_t kFilterFrom = 32;
 constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 constexpr int64_t kLastCountPosition = UINT16_MAX - 1;
@@ -192,7 +193,7 @@ struct WalkIndex::Builder {
   }
 
   // The walks of the group that have not found R find it at `offset`.
-  void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
+  [[gnu::noinline]] void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
     if (trackIndex < 0 || !hasBit(group->hasSeekers, static_cast<unsigned>(trackIndex))) return;
     Group::Seekers& seekers = group->seekers[static_cast<uint8_t>(trackIndex)];
     if (!hasBit(seekers.seeking, r)) return;
@@ -216,17 +217,17 @@ struct WalkIndex::Builder {
   }
 
   // Ends the walks of the group at `delta`, if any. Returns false when none of its walks goes
-  // on.
-  bool endWalks(Group* group, int64_t delta) {
+  // on. Where none is at delta, its bit was that of a walk gone past the positions a count
+  // ends, and no walk that a count can end has it.
+  [[gnu::noinline]] bool endWalks(Group* group, int64_t delta) {
     const auto ending = group->atDelta.find(delta);
-    if (ending != group->atDelta.end()) {
-      for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
-        walks[w].going = false;
-        --group->going;
-      }
-      group->atDelta.erase(ending);
-      if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
+    if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
+    if (ending == group->atDelta.end()) return true;
+    for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
+      walks[w].going = false;
+      --group->going;
     }
+    group->atDelta.erase(ending);
     return group->going != 0;
   }
 
@@ -283,12 +284,11 @@ struct WalkIndex::Builder {
       }
       // A walk ends after the record at position count - 1.
       const int64_t delta = static_cast<int64_t>(count) - 1 - base;
-      if (delta >= leastDelta && delta <= mostDelta &&
-          (bits == nullptr || hasBit(bits, filterBit(delta))) && !endWalks(group, delta)) {
+      const bool mayEnd = bits != nullptr ? hasBit(bits, filterBit(delta))
+                                          : delta >= leastDelta && delta <= mostDelta;
+      if (mayEnd && !endWalks(group, delta)) {
         break;
       }
-      // The walk at position kLastCountPosition goes past it.
-      if (bits != nullptr) clearBit(bits, filterBit(kLastCountPosition - base));
       ++base;
       const std::size_t next = at + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
       if (next >= endAt) {
