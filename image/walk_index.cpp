@@ -413,6 +413,12 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
     byOffset.emplace_back(start.offset, w);
   }
   std::sort(byOffset.begin(), byOffset.end());
+  std::size_t offsets = 0;
+  for (std::size_t i = 0; i < byOffset.size(); ++i) {
+    if (i == 0 || byOffset[i].first != byOffset[i - 1].first) ++offsets;
+  }
+  builder.groups.reserve(offsets);
+  builder.starts.reserve(offsets);
   Group::Seekers one;
   std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
