@@ -398,13 +398,15 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   builder.tracks = &tracks;
   // One walk for each start and (C, H); a group for each start offset.
   std::vector<std::pair<uint64_t, uint32_t>> byOffset;
+  byOffset.reserve(starts.size());
+  builder.walks.reserve(starts.size());
+  tracks.reserve(starts.size());
+  trackOf.reserve(starts.size());
   for (const Start& start : starts) {
-    const uint64_t key = trackKey(start.offset, start.c, start.h);
-    if (trackOf.count(key) != 0) continue;
     const int trackIndex = trackIndexOf(start.c, start.h);
     if (trackIndex < 0) continue;
     const uint32_t w = static_cast<uint32_t>(builder.walks.size());
-    trackOf.emplace(key, w);
+    if (!trackOf.emplace(trackKey(start.offset, start.c, start.h), w).second) continue;
     tracks.emplace_back();
     Walk walk;
     walk.track = w;
