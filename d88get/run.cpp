@@ -228,6 +228,7 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
     } else {
       // A folder is made for the first file written into it, not before.
       if (!openDiskFolder(disk)) return;
+      sink.flushMessages();  // before what may take a while
       const PlaceResult placed =
           placeExtractedFile(reader, streams, *folder, name, data + extent.skip,
                              static_cast<std::size_t>(length), !options.noClobber);
@@ -293,6 +294,7 @@ bool Getter::getDisk(int32_t disk) {
   // file is let go of as it is.
   if (options.allDisks && wroteIntoDisk) diskFolder.close();
   if (options.allDisks) diskFolder.closeRemovingIfEmpty();
+  sink.flushMessages();
   return !bytesLost && !stopped;
 }
 

@@ -4,7 +4,9 @@
 #include <cerrno>
 
 #include "core/name_text.h"
+#include "host/file_identity.h"
 #include "host/standard_streams.h"
+#include "host/terminal.h"
 
 namespace d88extract {
 
@@ -16,6 +18,19 @@ void Diagnostics::start(std::FILE* outStream, std::FILE* errStream, bool errTake
   outputError = 0;
   lossTold = false;
   errorLost = false;
+  FileIdentity outFile;
+  FileIdentity errFile;
+  const bool sameFile = out != nullptr && err != nullptr && identifyStream(out, &outFile) &&
+                        identifyStream(err, &errFile) && outFile == errFile;
+  gathers = err != nullptr && !sameFile && !isTerminal(err);
+  gathered.clear();
+}
+
+void Diagnostics::flushMessages() {
+  if (gathered.empty()) return;
+  std::fwrite(gathered.data(), 1, gathered.size(), err);
+  if (std::ferror(err) != 0) errorLost = true;
+  gathered.clear();
 }
 
 bool Diagnostics::write(const void* bytes, std::size_t size) {
@@ -43,6 +58,12 @@ void Diagnostics::sayLine(const std::string& message) {
   line += ": ";
   line += message;
   line += '\n';
+  if (gathers) {
+    if (gathered.size() + line.size() > kMessageBlock) flushMessages();
+    gathered += line;
+    if (gathered.size() >= kMessageBlock) flushMessages();
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), err);
   if (std::ferror(err) != 0) errorLost = true;
 }
@@ -68,6 +89,7 @@ void Diagnostics::tell(const std::string& subject, int32_t disk, const std::stri
 }
 
 void Diagnostics::usageError(const std::string& error, const char* usage, int atLeast) {
+  flushMessages();
   std::fprintf(err, "%s: %s\n%sTry '%s --help' for more information.\n", program, error.c_str(),
                usage, program);
   if (std::ferror(err) != 0) errorLost = true;
@@ -80,6 +102,7 @@ int Diagnostics::raise(int atLeast) {
 }
 
 int Diagnostics::finish() {
+  flushMessages();
   noteOutput();
   std::string reason;
   if (!flushOutput(out, outputError, &reason) && !lossTold) {

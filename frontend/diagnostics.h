@@ -15,6 +15,11 @@ constexpr int32_t kNoDisk = -1;  // a message about no one disk: "disk N: " left
 
 class Diagnostics {
  public:
+  // Messages bound for a pipe or a file other than out's are gathered into writes of whole
+  // lines of at most this many bytes (a line longer goes by itself), each one write, as a pipe
+  // takes at once; on a terminal, or on out's own file, each message is written as it comes.
+  static constexpr std::size_t kMessageBlock = 4096;
+
   // program names the program in every message; lostOutputStatus is the status of a run whose
   // output was lost.
   Diagnostics(const char* program, int lostOutputStatus)
@@ -22,9 +27,12 @@ class Diagnostics {
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;
 
-  // Starts a run writing to out and err: status 0, nothing lost. utf8 tells whether err takes
-  // UTF-8, for showing paths and names.
+  // Starts a run writing to out and err: status 0, nothing lost, nothing gathered. utf8 tells
+  // whether err takes UTF-8, for showing paths and names.
   void start(std::FILE* out, std::FILE* err, bool utf8 = false);
+  // Writes the messages gathered so far on err (finish does too): for a program about to do
+  // what may take a while, such as writing a file.
+  void flushMessages();
   // Whether the run's messages show text for a terminal that takes UTF-8.
   bool showsUtf8() const { return utf8; }
 
@@ -78,6 +86,8 @@ class Diagnostics {
   bool lossTold = false;
   bool errorLost = false;  // a write to err failed
   bool utf8 = false;       // err takes UTF-8
+  bool gathers = false;    // messages are gathered into blocks
+  std::string gathered;    // whole lines not written yet
 };
 
 }  // namespace d88extract

@@ -1,5 +1,6 @@
 #include <langinfo.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -39,5 +40,7 @@ bool outputIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && isUtf8Name(codeset, std::strlen(codeset));
 }
+
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace d88extract

@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include "host/terminal.h"
@@ -5,5 +6,7 @@
 namespace d88extract {
 
 bool outputIsUtf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 }  // namespace d88extract

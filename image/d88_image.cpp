@@ -263,12 +263,16 @@ bool D88Image::askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t
 bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
                        SectorPlace* place) {
   if (!index) index.reset(new WalkIndex());
-  // First for the walk asked alone; once another walk needs it, for every track of the
-  // selected disk; once another disk's does, for every disk's, since walks from the tracks of
-  // many disks may meet. At most three passes, whatever the reads; one when reads will come
-  // from every disk.
+  // First for the walk asked alone (with every track of the selected disk, when the walk goes
+  // past any that a count ends: the others will want it too); once another walk needs it, for
+  // every track of the selected disk; once another disk's does, for every disk's, since walks from
+  // the tracks of many disks may meet. At most three passes, whatever the reads; one when reads
+  // will come from every disk.
   if (!index->isBuilt()) {
-    buildIndex(n, everyDisk ? IndexScope::kAllDisks : IndexScope::kOneWalk, start, c, h);
+    const IndexScope scope = everyDisk                            ? IndexScope::kAllDisks
+                             : walksPast(start, kLongWalkRecords) ? IndexScope::kSelectedDisk
+                                                                  : IndexScope::kOneWalk;
+    buildIndex(n, scope, start, c, h);
   }
   bool answered = false;
   bool found = askIndex(start, c, h, r, n, place, &answered);
@@ -294,6 +298,18 @@ bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t 
     if (i == count - 1) return false;
     offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
   }
+}
+
+bool D88Image::walksPast(uint32_t start, int64_t records) {
+  uint64_t offset = start;
+  uint8_t header[kSectorHeaderSize];
+  for (int64_t i = 0; i < records; ++i) {
+    if (!readHeader(offset, header)) return false;
+    const int64_t count = decodeLe16(header + kSectorCountOffset);
+    if (count == 0 || i == count - 1) return false;
+    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+  }
+  return true;
 }
 
 void D88Image::buildIndex(uint8_t n, IndexScope scope, uint32_t start, uint8_t c, uint8_t h) {

@@ -24,9 +24,10 @@ class WalkIndex;
 // while it is open. A sector read looks through the first kScannedRecords records of its
 // track's walk, once for each track, cylinder, head and size code, kept in a table. A walk that
 // goes on past them is answered by an index, made in one pass over the records its walks reach,
-// each header read once: first of that walk, then, when another walk needs it, of every track
-// of the selected disk, then of every track of every disk (or at once, when told that reads will
-// come from every disk); at most three passes, so time in
+// each header read once but for at most 64 records a track start (WalkIndex): first of that walk
+// (of every track of the selected disk when the walk goes past kLongWalkRecords), then, when
+// another walk needs it, of every track of the selected disk, then of every track of every disk (or
+// at once, when told that reads will come from every disk); at most three passes, so time in
 // proportion to the records, whatever their shape. The index keeps nothing for the
 // records passed, only at most kIndexBytesPerTrack bytes for each track start and
 // kIndexBlockBytes (kMaxIndexBytes for 64 disks, 30.8 MiB), and the tables at most
@@ -48,6 +49,9 @@ class D88Image {
   // N): a walk that ends within them answers for every sector number at once, a longer one is
   // answered by the index.
   static constexpr int64_t kScannedRecords = 64;
+  // A walk past this many records (past any that a count can end) is made into an index with
+  // every track of the selected disk at once, since the reads of the others will want it.
+  static constexpr int64_t kLongWalkRecords = 65536;
   // What the index and the tables keep at most (the index: while it is made, too).
   static constexpr std::size_t kIndexBytesPerTrack = 3 * 1024;
   static constexpr std::size_t kIndexBlockBytes = 64 * 1024;  // read through while it is made
@@ -215,6 +219,9 @@ class D88Image {
   enum class IndexScope { kOneWalk, kSelectedDisk, kAllDisks };
   // Makes the index, for size code n, of the walk from `start` for (c, h) and those of `scope`.
   void buildIndex(uint8_t n, IndexScope scope, uint32_t start, uint8_t c, uint8_t h);
+  // Whether readSector's walk from `start` goes on past `records` records, whatever it looks
+  // for: no count of 0, count, or end of the image ends it within them.
+  bool walksPast(uint32_t start, int64_t records);
   // Reads the sector header at offset; false when the image cuts it short.
   bool readHeader(uint64_t offset, uint8_t* header);
   static void placeOf(uint64_t offset, const uint8_t* header, SectorPlace* place);

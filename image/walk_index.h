@@ -17,11 +17,17 @@ namespace d88extract {
 // The first record of each sector number R that readSector's walk from a track start finds
 // among the records of the track's own cylinder and head (C = t / 2, H = t % 2) and one size
 // code N. A walk goes from record to record, each one's successor right after its data, so two
-// walks that meet go on together: one pass over the reached records in offset order, the walks
-// that meet at a record merged into one group, reads each header once, however many tracks and
-// disks lead into a chain. What it keeps is a few values for each track start and the records
-// found, none for the records passed: at most kBytesPerTrack bytes a track of the image's
-// disks, whatever their records.
+// walks that meet go on together. One pass goes up the image a horizon of kHorizonBytes at a
+// time: the groups of walks waiting for a record of the horizon (in a ring of buckets, one a
+// horizon, a successor lying at most 16 + 65,535 bytes on) and the starts in it, lowest first,
+// those at the same record merged, each run on by itself to the horizon's end, taking in the
+// groups waiting for a record it reaches. Groups that meet at another record both read the
+// records from there to the horizon's end and are merged at the next: the pass reads each
+// record once and at most kRereadRecordsPerStart more for each start offset but the first (a
+// group merged or ended for each meeting; 64 records for each of 64 x 164 starts, 671,744 at
+// most), however many tracks and disks lead into a chain. What it keeps is a few values for
+// each track start and the records found, none for the records passed: at most kBytesPerTrack
+// bytes a track of the image's disks, whatever their records.
 class WalkIndex {
  public:
   // The most bytes kept for one track start, and for the pass of one.

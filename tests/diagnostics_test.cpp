@@ -88,10 +88,47 @@ TEST_F(DiagnosticsTest, AMessageFollowsWhatOutputHoldsSoFar) {
   EXPECT_TRUE(sink.write("rows\n"));
   sink.tell("a.d88", "said", 0);
   EXPECT_TRUE(sink.write("more\n"));
+  sink.tell("a.d88", "said again", 0);
   EXPECT_EQ(sink.finish(), 0);
   std::fclose(out);
   std::fclose(err);
-  EXPECT_EQ(contents("both"), "rows\nprog: a.d88: said\nmore\n");
+  EXPECT_EQ(contents("both"), "rows\nprog: a.d88: said\nmore\nprog: a.d88: said again\n");
+}
+
+// Messages for a file apart from standard output's go in blocks of whole lines, a block one
+// write of at most kMessageBlock bytes: nothing is written until a block is full, or the next
+// line would not fit, or the run flushes or finishes; a line longer than a block goes alone.
+TEST_F(DiagnosticsTest, MessagesToAnotherFileGoInBlocksOfWholeLines) {
+  std::FILE* out = open("out");
+  std::FILE* err = open("err", false);
+  Diagnostics sink("prog", kLost);
+  sink.start(out, err);
+  const std::string prefix = "prog: a.d88: ";
+  constexpr std::size_t kLine = 128;  // 32 to a block
+  const std::string text(kLine - prefix.size() - 1, 'x');
+  const std::size_t perBlock = Diagnostics::kMessageBlock / kLine;
+  std::string said;
+  const auto tell = [&](const std::string& words) {
+    sink.tell("a.d88", words, 0);
+    said += prefix + words + "\n";
+  };
+  for (std::size_t i = 0; i + 1 < perBlock; ++i) tell(text);
+  EXPECT_EQ(contents("err"), "");
+  tell(text);  // the block is full
+  EXPECT_EQ(contents("err"), said);
+  for (std::size_t i = 0; i + 1 < perBlock; ++i) tell(text);
+  const std::string before = said;
+  tell(std::string(2 * kLine, 'y'));  // does not fit: the lines before go first
+  EXPECT_EQ(contents("err"), before);
+  sink.flushMessages();
+  EXPECT_EQ(contents("err"), said);
+  tell(std::string(Diagnostics::kMessageBlock, 'z'));
+  EXPECT_EQ(contents("err"), said);
+  tell(text);
+  EXPECT_EQ(sink.finish(), 0);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(contents("err"), said);
 }
 
 TEST_F(DiagnosticsTest, UsageErrorNamesTheProgram) {

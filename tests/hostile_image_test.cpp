@@ -181,8 +181,52 @@ TEST_F(HostileImageTest, ChainsLongerThanAnyCountReadAsTheReference) {
     }
     EXPECT_TRUE(D88ImageProbe::indexMade(image));
     EXPECT_LE(D88ImageProbe::indexRecordsRead(image), hostile.bytes.size() / kSectorHeaderSize);
-    EXPECT_LE(log->headerReadsInAll(), 2 * readsBesideTheIndex(hostile, 16));
+    // Beside the index: the reads around it, and one look down the first long walk.
+    EXPECT_LE(log->headerReadsInAll(),
+              2 * readsBesideTheIndex(hostile, 16) + D88Image::kLongWalkRecords);
   }
+}
+
+// One disk read as d88extract reads it, whose tracks all lead into a chain longer than any
+// count ends: the first long walk has the index made for every track of the disk at once, so
+// each header is read once, beside one look down that walk and the reads around the index.
+TEST_F(HostileImageTest, ADiskOfLongWalksIsIndexedInOnePass) {
+  constexpr int kFiller = 3 * D88Image::kLongWalkRecords;
+  for (const HostileImage& hostile :
+       {sharedStartChain(kFiller), staggeredStartChain(kFiller), disksSharingAChain(3, kFiller)}) {
+    D88Image image;
+    ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(hostile.bytes)));
+    ASSERT_TRUE(image.selectDisk(0));
+    ReferenceReader reference(hostile.bytes.data(), hostile.bytes.size());
+    reference.select(0);
+    readLikeTheTools(image, reference, hostile, "disk 0", 16);
+    EXPECT_LE(D88ImageProbe::recordsRead(image), reachableRecords(hostile.bytes) +
+                                                     D88Image::kLongWalkRecords +
+                                                     readsBesideTheIndex(hostile, 16));
+  }
+}
+
+// The directory of one disk read as d88extract reads it from four chains over the same bytes:
+// the walk asked is long but ends by a count, so it is indexed alone, and no other walk of the
+// disk, though theirs are long too, is read.
+TEST_F(HostileImageTest, ALongWalkThatACountEndsIsIndexedAlone) {
+  HostileImage hostile;
+  ASSERT_TRUE(hostileShape("overlap", std::size_t{1} << 20, &hostile));
+  D88Image image;
+  ASSERT_TRUE(image.open(std::make_unique<MemoryByteSource>(hostile.bytes)));
+  ASSERT_TRUE(image.selectDisk(0));
+  ReferenceReader reference(hostile.bytes.data(), hostile.bytes.size());
+  reference.select(0);
+  Bytes directory(kDirectorySize, 0);
+  std::vector<uint8_t> want;
+  ASSERT_EQ(image.readSectors(kDirectoryTrack, 0, 1, 1, kSizeCode, directory.data(),
+                              static_cast<int32_t>(kDirectorySize)),
+            reference.readSectors(kDirectoryTrack, 0, 1, 1, kSizeCode,
+                                  static_cast<int32_t>(kDirectorySize), &want));
+  ASSERT_TRUE(D88ImageProbe::indexMade(image));
+  // The look down the walk, then the index of it alone: twice a walk that a count ends.
+  EXPECT_LE(D88ImageProbe::recordsRead(image), uint64_t{2} * D88Image::kLongWalkRecords);
+  EXPECT_GT(reachableRecords(hostile.bytes), uint64_t{4} * D88Image::kLongWalkRecords);
 }
 
 TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {

@@ -145,24 +145,35 @@ std::vector<Case> cases() {
     all.push_back(c);
   }
   {
-    // A chain of the most data a record holds from 8, each successor 64 horizons on (40
-    // records, the ring gone round many times), beside one of a record a horizon from 512
-    // (1,040 bytes; 2,521 records), and starts on either reached late: one 20 records into the
-    // long chain, one 2,000 records into the other. Each record is read once. (The 17th long
-    // record lies 8 bytes before a short one, their fields apart.)
-    constexpr std::size_t kFar = kSectorHeaderSize + kFarthestData;
+    // A chain of records 65 horizons apart (a header 15 bytes before a horizon's end, the
+    // most data but 6 bytes), each followed in the same horizon by one that leads to the next
+    // such header: 60 records, the ring gone round many times. Beside it a chain of a record a
+    // horizon from 32 (1,040 bytes), and starts on either reached late. Every record is read
+    // once. (The two chains' records lie 16 bytes apart or more.)
+    constexpr std::size_t kLongRecords = 60;
+    constexpr std::size_t kFarFrom = kHorizon - kSectorHeaderSize + 8;
+    constexpr uint16_t kFarData = 0xFFFF - 6;
     constexpr std::size_t kNear = kSectorHeaderSize + kHorizon;
-    constexpr std::size_t kNearFrom = 512;
-    Case c{"successors many horizons on, round the ring", {}, 40 + 2521};
-    const std::size_t end = 8 + 40 * kFar;
-    c.layout.chain(kNearFrom, end, kNear);
-    for (std::size_t at = 8; at < end; at += kFar) {
-      c.layout.put(at, 0xEE, 0xEE, 0xEE, kNoEnd, static_cast<uint16_t>(kFarthestData));
+    constexpr std::size_t kNearFrom = 32;
+    std::vector<std::size_t> far;
+    Layout layout;
+    for (std::size_t at = kFarFrom; far.size() < kLongRecords;) {
+      far.push_back(at);
+      const bool leap = at % kHorizon == kFarFrom;
+      const std::size_t next =
+          leap ? at + kSectorHeaderSize + kFarData
+               : at - at % kHorizon + kFarFrom + (at % kHorizon > kFarFrom ? kHorizon : 0);
+      layout.put(at, 0xEE, 0xEE, 0xEE, kNoEnd,
+                 static_cast<uint16_t>(next - at - kSectorHeaderSize));
+      at = next;
     }
-    putSectors(&c.layout, 8 + 39 * kFar, 8 + 21 * kFar, kNearFrom + 2520 * kNear,
-               kNearFrom + 2519 * kNear);
-    c.layout.starts = {
-        {8, 0, 0}, {kNearFrom, 0, 1}, {8 + 20 * kFar, 0, 1}, {kNearFrom + 2000 * kNear, 0, 0}};
+    const std::size_t end = far.back() + kSectorHeaderSize;
+    std::vector<std::size_t> near;
+    for (std::size_t at = kNearFrom; at < end; at += kNear) near.push_back(at);
+    layout.chain(kNearFrom, end, kNear);
+    Case c{"successors many horizons on, round the ring", layout, kLongRecords + near.size()};
+    putSectors(&c.layout, far[59], far[31], near.back(), near[near.size() - 2]);
+    c.layout.starts = {{far[0], 0, 0}, {kNearFrom, 0, 1}, {far[30], 0, 1}, {near[1500], 0, 0}};
     all.push_back(c);
   }
   {
