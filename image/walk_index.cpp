@@ -302,8 +302,11 @@ struct WalkIndex::Builder {
       w = next;
     }
     std::size_t i = 0;
-    for (unsigned t = 0; t < kTrackIndexes; ++t) {
-      if (hasBit(gone.hasSeekers, t)) addSeekers(&kept, static_cast<uint8_t>(t), gone.seekers[i++]);
+    for (unsigned word = 0; word < Group::kSeekerWords; ++word) {
+      for (uint64_t bits = gone.hasSeekers[word]; bits != 0; bits &= bits - 1) {
+        const unsigned t = word * kBitsPerWord + static_cast<unsigned>(__builtin_ctzll(bits));
+        addSeekers(&kept, static_cast<uint8_t>(t), gone.seekers[i++]);
+      }
     }
     gone = Group();
     return a;
