@@ -64,32 +64,127 @@ int trackIndexOf(uint8_t c, uint8_t h) {
 }  // namespace
 
 // One start's walk while the pass goes: its position in the walk is delta + its group's base.
+// Its group's lists run through it, so that a group of one walk allocates nothing for them.
 struct WalkIndex::Walk {
   int64_t delta = 0;
   uint32_t track = 0;              // its entry in tracks
   uint32_t nextAtDelta = kNoWalk;  // the next walk of its group at the same delta
+  uint32_t nextInGroup = kNoWalk;  // the next walk of its group
+  uint32_t nextSeeker = kNoWalk;   // the next walk of its group and (C, H)
   uint8_t trackIndex = 0;          // of its (C, H)
   bool going = true;               // readSector's walk has not ended
 };
 
+namespace {
+
+// The first walk of each delta of a group: up to kInPlace deltas held in place, more in a hash
+// map, as most groups are of one walk or a few.
+class DeltaTable {
+ public:
+  static constexpr int kInPlace = 4;
+
+  // The first walk at delta, or kNoWalk.
+  uint32_t find(int64_t delta) const {
+    if (more) {
+      const auto at = more->find(delta);
+      return at == more->end() ? kNoWalk : at->second;
+    }
+    for (int i = 0; i < used; ++i) {
+      if (deltas[i] == delta) return firsts[i];
+    }
+    return kNoWalk;
+  }
+  // Makes w the first walk at delta.
+  void set(int64_t delta, uint32_t w) {
+    if (!more) {
+      for (int i = 0; i < used; ++i) {
+        if (deltas[i] == delta) {
+          firsts[i] = w;
+          return;
+        }
+      }
+      if (used < kInPlace) {
+        deltas[used] = delta;
+        firsts[used++] = w;
+        return;
+      }
+      more.reset(new std::unordered_map<int64_t, uint32_t>());
+      for (int i = 0; i < used; ++i) more->emplace(deltas[i], firsts[i]);
+      used = 0;
+    }
+    (*more)[delta] = w;
+  }
+  void erase(int64_t delta) {
+    if (more) {
+      more->erase(delta);
+      return;
+    }
+    for (int i = 0; i < used; ++i) {
+      if (deltas[i] == delta) {
+        deltas[i] = deltas[used - 1];
+        firsts[i] = firsts[--used];
+        return;
+      }
+    }
+  }
+  std::size_t size() const { return more ? more->size() : static_cast<std::size_t>(used); }
+  // Calls visit(delta) for each delta held.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    if (more) {
+      for (const auto& entry : *more) visit(entry.first);
+      return;
+    }
+    for (int i = 0; i < used; ++i) visit(deltas[i]);
+  }
+  // The bytes it takes beside its own.
+  std::size_t heapBytes() const {
+    return more ? more->size() * kNodeBytes + more->bucket_count() * sizeof(void*) : 0;
+  }
+
+ private:
+  int64_t deltas[kInPlace] = {};
+  uint32_t firsts[kInPlace] = {};
+  int used = 0;
+  std::unique_ptr<std::unordered_map<int64_t, uint32_t>> more;
+};
+
+}  // namespace
+
 // Walks that have met: from here on they read the same records. The group's base is the
 // position, in a walk whose delta is 0, of the record it reads next.
 struct WalkIndex::Group {
+  // The walks of one (C, H), listed through Walk::nextSeeker, some perhaps ended.
   struct Seekers {
-    std::vector<uint32_t> walks;     // of this (C, H); some perhaps ended
+    uint32_t first = kNoWalk;
+    uint32_t last = kNoWalk;
     uint64_t seeking[kRWords] = {};  // the R that one of them may not have found
   };
+  static constexpr unsigned kSeekerWords = (kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord;
   int64_t base = 0;
   uint64_t waitingAt = 0;           // in the ring: the offset of the record it reads next
   uint32_t nextWaiting = kNoGroup;  // in the ring: the next group of its bucket
   uint32_t going = 0;               // walks not ended
-  std::vector<uint32_t> walks;      // some perhaps ended
-  std::unordered_map<int64_t, uint32_t> atDelta;  // the first walk of each delta
-  int64_t leastDelta = INT64_MAX;                 // of those in atDelta, or fewer
+  uint32_t walkCount = 0;           // listed, some perhaps ended
+  uint32_t firstWalk = kNoWalk;     // the list, through Walk::nextInGroup
+  uint32_t lastWalk = kNoWalk;
+  DeltaTable atDelta;
+  int64_t leastDelta = INT64_MAX;  // of those in atDelta, or fewer
   int64_t mostDelta = INT64_MIN;
-  std::unique_ptr<uint64_t[]> deltaBits;         // kFilterBits, or none
-  std::unordered_map<uint8_t, Seekers> seekers;  // by track index of (C, H)
-  uint64_t hasSeekers[(kTrackIndexes + kBitsPerWord - 1) / kBitsPerWord] = {};
+  std::unique_ptr<uint64_t[]> deltaBits;  // kFilterBits, or none
+  // The seekers of each track index of (C, H) whose bit hasSeekers holds, in track index order.
+  std::vector<Seekers> seekers;
+  uint64_t hasSeekers[kSeekerWords] = {};
+
+  // Where the seekers of track index t lie in seekers, or would.
+  std::size_t seekersAt(unsigned t) const {
+    std::size_t rank = 0;
+    for (unsigned i = 0; i < t / kBitsPerWord; ++i)
+      rank += static_cast<std::size_t>(__builtin_popcountll(hasSeekers[i]));
+    const uint64_t below = (uint64_t{1} << (t % kBitsPerWord)) - 1;
+    return rank +
+           static_cast<std::size_t>(__builtin_popcountll(hasSeekers[t / kBitsPerWord] & below));
+  }
 };
 
 // The pass, horizon by horizon: the groups waiting for a record in each of the horizons to come,
@@ -151,43 +246,69 @@ struct WalkIndex::Builder {
 
   void addWalk(Group* group, uint32_t w) {
     Walk& walk = walks[w];
-    const auto at = group->atDelta.find(walk.delta);
-    walk.nextAtDelta = at == group->atDelta.end() ? kNoWalk : at->second;
-    group->atDelta[walk.delta] = w;
+    walk.nextAtDelta = group->atDelta.find(walk.delta);
+    group->atDelta.set(walk.delta, w);
     group->leastDelta = std::min(group->leastDelta, walk.delta);
     group->mostDelta = std::max(group->mostDelta, walk.delta);
     if (!group->deltaBits && group->atDelta.size() > kFilterFrom) {
       group->deltaBits.reset(new uint64_t[kFilterBits / kBitsPerWord]());
-      for (const auto& entry : group->atDelta) {
-        if (group->base + entry.first <= kLastCountPosition)
-          setBit(group->deltaBits.get(), filterBit(entry.first));
-      }
+      group->atDelta.forEach([group](int64_t delta) {
+        if (group->base + delta <= kLastCountPosition)
+          setBit(group->deltaBits.get(), filterBit(delta));
+      });
     } else if (group->deltaBits && group->base + walk.delta <= kLastCountPosition) {
       setBit(group->deltaBits.get(), filterBit(walk.delta));
     }
-    group->walks.push_back(w);
+    walk.nextInGroup = kNoWalk;
+    if (group->lastWalk == kNoWalk) {
+      group->firstWalk = w;
+    } else {
+      walks[group->lastWalk].nextInGroup = w;
+    }
+    group->lastWalk = w;
+    ++group->walkCount;
     ++group->going;
   }
+  // Adds the seekers `from` (their list of walks, their R) to the group's of trackIndex.
   void addSeekers(Group* group, uint8_t trackIndex, const Group::Seekers& from) {
-    Group::Seekers& to = group->seekers[trackIndex];
-    to.walks.insert(to.walks.end(), from.walks.begin(), from.walks.end());
+    const std::size_t at = group->seekersAt(trackIndex);
+    if (!hasBit(group->hasSeekers, trackIndex)) {
+      setBit(group->hasSeekers, trackIndex);
+      group->seekers.insert(group->seekers.begin() + static_cast<std::ptrdiff_t>(at), from);
+      return;
+    }
+    Group::Seekers& to = group->seekers[at];
+    if (to.last == kNoWalk) {
+      to.first = from.first;
+    } else {
+      walks[to.last].nextSeeker = from.first;
+    }
+    if (from.last != kNoWalk) to.last = from.last;
     for (int i = 0; i < kRWords; ++i) to.seeking[i] |= from.seeking[i];
-    setBit(group->hasSeekers, trackIndex);
   }
 
   // Moves the walks of the smaller group into the larger; returns the one kept.
   uint32_t merge(uint32_t a, uint32_t b) {
-    if (groups[a].walks.size() < groups[b].walks.size()) std::swap(a, b);
+    if (groups[a].walkCount < groups[b].walkCount) std::swap(a, b);
     Group& kept = groups[a];
     Group& gone = groups[b];
-    for (const uint32_t w : gone.walks) {
+    for (uint32_t w = gone.firstWalk; w != kNoWalk;) {
       ++walkSteps;
       Walk& walk = walks[w];
-      if (!walk.going) continue;
-      walk.delta += gone.base - kept.base;
-      addWalk(&kept, w);
+      const uint32_t next = walk.nextInGroup;
+      if (walk.going) {
+        walk.delta += gone.base - kept.base;
+        addWalk(&kept, w);
+      }
+      w = next;
     }
-    for (const auto& entry : gone.seekers) addSeekers(&kept, entry.first, entry.second);
+    std::size_t i = 0;
+    for (unsigned word = 0; word < Group::kSeekerWords; ++word) {
+      for (uint64_t bits = gone.hasSeekers[word]; bits != 0; bits &= bits - 1) {
+        const unsigned t = word * kBitsPerWord + static_cast<unsigned>(__builtin_ctzll(bits));
+        addSeekers(&kept, static_cast<uint8_t>(t), gone.seekers[i++]);
+      }
+    }
     gone = Group();
     return a;
   }
@@ -195,15 +316,22 @@ struct WalkIndex::Builder {
   // The walks of the group that have not found R find it at `offset`.
   [[gnu::noinline]] void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
     if (trackIndex < 0 || !hasBit(group->hasSeekers, static_cast<unsigned>(trackIndex))) return;
-    Group::Seekers& seekers = group->seekers[static_cast<uint8_t>(trackIndex)];
+    Group::Seekers& seekers = group->seekers[group->seekersAt(static_cast<unsigned>(trackIndex))];
     if (!hasBit(seekers.seeking, r)) return;
-    std::vector<uint32_t>& list = seekers.walks;
-    for (std::size_t i = 0; i < list.size();) {
+    // The walks that have ended leave the list on the way.
+    uint32_t before = kNoWalk;
+    for (uint32_t w = seekers.first; w != kNoWalk;) {
       ++walkSteps;
-      const Walk& walk = walks[list[i]];
+      const Walk& walk = walks[w];
+      const uint32_t next = walk.nextSeeker;
       if (!walk.going) {
-        list[i] = list.back();
-        list.pop_back();
+        if (before == kNoWalk) {
+          seekers.first = next;
+        } else {
+          walks[before].nextSeeker = next;
+        }
+        if (seekers.last == w) seekers.last = before;
+        w = next;
         continue;
       }
       Track& track = (*tracks)[walk.track];
@@ -211,7 +339,8 @@ struct WalkIndex::Builder {
         setBit(track.found, r);
         track.places.push_back(static_cast<uint64_t>(r) << kPlaceShift | offset);
       }
-      ++i;
+      before = w;
+      w = next;
     }
     clearBit(seekers.seeking, r);
   }
@@ -220,14 +349,14 @@ struct WalkIndex::Builder {
   // on. Where none is at delta, its bit was that of a walk gone past the positions a count
   // ends, and no walk that a count can end has it.
   [[gnu::noinline]] bool endWalks(Group* group, int64_t delta) {
-    const auto ending = group->atDelta.find(delta);
     if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
-    if (ending == group->atDelta.end()) return true;
-    for (uint32_t w = ending->second; w != kNoWalk; w = walks[w].nextAtDelta) {
+    const uint32_t ending = group->atDelta.find(delta);
+    if (ending == kNoWalk) return true;
+    for (uint32_t w = ending; w != kNoWalk; w = walks[w].nextAtDelta) {
       walks[w].going = false;
       --group->going;
     }
-    group->atDelta.erase(ending);
+    group->atDelta.erase(delta);
     return group->going != 0;
   }
 
@@ -245,7 +374,9 @@ struct WalkIndex::Builder {
   }
 
   void end(uint32_t g) {
-    for (const uint32_t w : groups[g].walks) walks[w].going = false;
+    for (uint32_t w = groups[g].firstWalk; w != kNoWalk; w = walks[w].nextInGroup) {
+      walks[w].going = false;
+    }
     groups[g] = Group();
   }
 
@@ -368,12 +499,8 @@ struct WalkIndex::Builder {
                         (current.capacity() + starts.capacity()) * sizeof(Waiting) + sizeof(ring) +
                         sizeof(busy) + sizeof(pending);
     for (const Group& group : groups) {
-      total += (group.deltaBits ? kFilterBits / 8 : 0) + group.walks.capacity() * sizeof(uint32_t) +
-               (group.atDelta.size() + group.seekers.size()) * kNodeBytes +
-               (group.atDelta.bucket_count() + group.seekers.bucket_count()) * sizeof(void*);
-      for (const auto& entry : group.seekers) {
-        total += sizeof(Group::Seekers) + entry.second.walks.capacity() * sizeof(uint32_t);
-      }
+      total += (group.deltaBits ? kFilterBits / 8 : 0) + group.atDelta.heapBytes() +
+               group.seekers.capacity() * sizeof(Group::Seekers);
     }
     return total;
   }
@@ -432,7 +559,7 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
     Group* group = &builder.groups.back();
     const uint32_t w = byOffset[i].second;
     builder.addWalk(group, w);
-    one.walks.assign(1, w);
+    one.first = one.last = w;
     builder.addSeekers(group, builder.walks[w].trackIndex, one);
   }
   peakBuildBytes = builder.bytes() + getMemoryBytes();

@@ -176,6 +176,32 @@ std::vector<Case> cases() {
     c.layout.starts = {{far[0], 0, 0}, {kNearFrom, 0, 1}, {far[30], 0, 1}, {near[1500], 0, 0}};
     all.push_back(c);
   }
+  {
+    // The walks from 0 and 16 of one (C, H), one group from 16: the one from 16 ends at 160
+    // (its position 9, count 10), leaves the (C, H)'s walks when the one from 0 finds sector 1
+    // at 320, and the walk from 480 then joins them: it finds sector 2 at 640 as the one from 0
+    // does.
+    Case c{"a walk joining a (C, H) whose last walk ended", {}, 64};
+    c.layout.chain(0, 64 * kSectorHeaderSize, kSectorHeaderSize);
+    c.layout.put(160, 0xEE, 0xEE, 0xEE, 10, 0);
+    c.layout.put(320, 0, 0, 1, kNoEnd, 0);
+    c.layout.put(640, 0, 0, 2, kNoEnd, 0);
+    c.layout.starts = {{0, 0, 0}, {16, 0, 0}, {480, 0, 0}};
+    all.push_back(c);
+  }
+  {
+    // One group of the walks from 0 and 16: the first ends at 160 (its position 10, count 11),
+    // the second at 320 (its position 19, count 20), before sector 1 of its (C, H) at 480.
+    Case c{"walks of a group ending by their counts, the first first", {}, 21};
+    c.layout.chain(0, 64 * kSectorHeaderSize, kSectorHeaderSize);
+    c.layout.put(80, 0, 0, 1, kNoEnd, 0);
+    c.layout.put(96, 0, 1, 2, kNoEnd, 0);
+    c.layout.put(160, 0xEE, 0xEE, 0xEE, 11, 0);
+    c.layout.put(320, 0xEE, 0xEE, 0xEE, 20, 0);
+    c.layout.put(480, 0, 1, 1, kNoEnd, 0);
+    c.layout.starts = {{0, 0, 0}, {16, 0, 1}};
+    all.push_back(c);
+  }
   return all;
 }
 
