@@ -22,8 +22,9 @@ constexpr uint32_t kNoGroup = UINT32_MAX;
 // A group of more than kFilterFrom walks keeps a bit for each position difference modulo
 // kFilterBits of its walks that a count can still end, so that most records' counts are turned
 // away without a lookup. A count ends a walk only at a position up to kLastCountPosition, and
-// those positions are fewer than kFilterBits: the bit of a walk that can still end is its
-// own, and it is cleared when the walk goes past them or ends.
+// those positions are fewer than kFilterBits: a bit is set for a walk below it, and cleared when
+// the walk ends, or, once the walk has gone past, at the first record whose count finds no walk
+// at that difference (each walk's bit turns at most one record in vain to a lookup).
 constexpr std::size_t kFilterFrom = 32;
 constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 constexpr int64_t kLastCountPosition = UINT16_MAX - 1;
@@ -313,7 +314,7 @@ struct WalkIndex::Builder {
   }
 
   // The walks of the group that have not found R find it at `offset`.
-  void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
+  [[gnu::noinline]] void find(Group* group, int trackIndex, uint8_t r, uint64_t offset) {
     if (trackIndex < 0 || !hasBit(group->hasSeekers, static_cast<unsigned>(trackIndex))) return;
     Group::Seekers& seekers = group->seekers[group->seekersAt(static_cast<unsigned>(trackIndex))];
     if (!hasBit(seekers.seeking, r)) return;
@@ -345,17 +346,17 @@ struct WalkIndex::Builder {
   }
 
   // Ends the walks of the group at `delta`, if any. Returns false when none of its walks goes
-  // on.
-  bool endWalks(Group* group, int64_t delta) {
+  // on. Where none is at delta, its bit was that of a walk gone past the positions a count
+  // ends, and no walk that a count can end has it.
+  [[gnu::noinline]] bool endWalks(Group* group, int64_t delta) {
+    if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
     const uint32_t ending = group->atDelta.find(delta);
-    if (ending != kNoWalk) {
-      for (uint32_t w = ending; w != kNoWalk; w = walks[w].nextAtDelta) {
-        walks[w].going = false;
-        --group->going;
-      }
-      group->atDelta.erase(delta);
-      if (group->deltaBits) clearBit(group->deltaBits.get(), filterBit(delta));
+    if (ending == kNoWalk) return true;
+    for (uint32_t w = ending; w != kNoWalk; w = walks[w].nextAtDelta) {
+      walks[w].going = false;
+      --group->going;
     }
+    group->atDelta.erase(delta);
     return group->going != 0;
   }
 
@@ -414,12 +415,11 @@ struct WalkIndex::Builder {
       }
       // A walk ends after the record at position count - 1.
       const int64_t delta = static_cast<int64_t>(count) - 1 - base;
-      if (delta >= leastDelta && delta <= mostDelta &&
-          (bits == nullptr || hasBit(bits, filterBit(delta))) && !endWalks(group, delta)) {
+      const bool mayEnd = bits != nullptr ? hasBit(bits, filterBit(delta))
+                                          : delta >= leastDelta && delta <= mostDelta;
+      if (mayEnd && !endWalks(group, delta)) {
         break;
       }
-      // The walk at position kLastCountPosition goes past it.
-      if (bits != nullptr) clearBit(bits, filterBit(kLastCountPosition - base));
       ++base;
       const std::size_t next = at + kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
       if (next >= endAt) {
@@ -525,13 +525,15 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   builder.tracks = &tracks;
   // One walk for each start and (C, H); a group for each start offset.
   std::vector<std::pair<uint64_t, uint32_t>> byOffset;
+  byOffset.reserve(starts.size());
+  builder.walks.reserve(starts.size());
+  tracks.reserve(starts.size());
+  trackOf.reserve(starts.size());
   for (const Start& start : starts) {
-    const uint64_t key = trackKey(start.offset, start.c, start.h);
-    if (trackOf.count(key) != 0) continue;
     const int trackIndex = trackIndexOf(start.c, start.h);
     if (trackIndex < 0) continue;
     const uint32_t w = static_cast<uint32_t>(builder.walks.size());
-    trackOf.emplace(key, w);
+    if (!trackOf.emplace(trackKey(start.offset, start.c, start.h), w).second) continue;
     tracks.emplace_back();
     Walk walk;
     walk.track = w;
@@ -540,7 +542,12 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
     byOffset.emplace_back(start.offset, w);
   }
   std::sort(byOffset.begin(), byOffset.end());
-  builder.groups.reserve(byOffset.size());
+  std::size_t offsets = 0;
+  for (std::size_t i = 0; i < byOffset.size(); ++i) {
+    if (i == 0 || byOffset[i].first != byOffset[i - 1].first) ++offsets;
+  }
+  builder.groups.reserve(offsets);
+  builder.starts.reserve(offsets);
   Group::Seekers one;
   std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
