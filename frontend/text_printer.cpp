@@ -15,8 +15,20 @@ namespace {
 // d88extract pads names to the width of the name field; wider shown names widen the column.
 constexpr std::size_t kMinNameWidth = kNameFieldSize;
 
-std::size_t decimalWidth(int64_t value) {
-  return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%lld", static_cast<long long>(value)));
+std::size_t decimalWidth(int64_t value) { return std::to_string(value).size(); }
+
+// Appends text right-aligned in `width` columns, as "%*s" would.
+void appendRight(std::string* out, const std::string& text, std::size_t width) {
+  if (text.size() < width) out->append(width - text.size(), ' ');
+  *out += text;
+}
+
+// Appends a byte as two lowercase hexadecimal digits, as "%02x" would.
+void appendHexByte(std::string* out, uint8_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  constexpr unsigned kNibble = 4;
+  *out += kDigits[value >> kNibble];
+  *out += kDigits[value & ((1u << kNibble) - 1)];
 }
 
 std::size_t hexWidth(uint32_t value) {
@@ -105,13 +117,26 @@ void appendFiles(std::string* out, const DiskCheck& check, bool utf8) {
   for (std::size_t i = 0; i < check.entries.size(); ++i) {
     const CheckedEntry& checked = check.entries[i];
     const DirectoryEntry& entry = checked.entry;
-    appendFormat(out, "  %s%*s  %02x %02x  %02x %02x  %*d  %*d  %s\n", names[i].text.c_str(),
-                 static_cast<int>(nameWidth - names[i].width), "",
-                 static_cast<unsigned>(entry.startTrack), static_cast<unsigned>(entry.startSector),
-                 static_cast<unsigned>(entry.endTrack), static_cast<unsigned>(entry.endSector),
-                 static_cast<int>(sizeWidth), static_cast<int>(checked.size),
-                 static_cast<int>(readableWidth), static_cast<int>(checked.readable),
-                 statusText(checked, utf8).c_str());
+    // The row is put together by hand: a listing of 64 disks of 319 entries each is mostly
+    // rows.
+    *out += "  ";
+    *out += names[i].text.c_str();
+    out->append(nameWidth - names[i].width, ' ');
+    *out += "  ";
+    appendHexByte(out, entry.startTrack);
+    *out += ' ';
+    appendHexByte(out, entry.startSector);
+    *out += "  ";
+    appendHexByte(out, entry.endTrack);
+    *out += ' ';
+    appendHexByte(out, entry.endSector);
+    *out += "  ";
+    appendRight(out, std::to_string(checked.size), sizeWidth);
+    *out += "  ";
+    appendRight(out, std::to_string(checked.readable), readableWidth);
+    *out += "  ";
+    *out += statusText(checked, utf8).c_str();
+    *out += '\n';
   }
   *out += fileSummaryText(summarizeFiles(check));
   *out += '\n';

@@ -26,7 +26,6 @@ using WalkIndexTest = InProcessTest;
 constexpr uint8_t kN = 3;
 constexpr uint16_t kNoEnd = 0xFFFF;
 constexpr std::size_t kHorizon = WalkIndex::kHorizonBytes;
-constexpr uint32_t kFarthestData = 0xFFFF;
 
 uint16_t le16At(const Bytes& bytes, std::size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
