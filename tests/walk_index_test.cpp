@@ -1,9 +1,10 @@
 // WalkIndex alone, on records laid out by hand around its horizons: walks that reach another
 // walk's start at and inside a horizon, walks that meet at another record, ending there or going
 // on, headers across a horizon's end, successors many horizons on and round its ring, starts
-// reached late. Every answer is the walk's, record by record, and the records read are exactly
-// those the pass reads: each once, and those that two walks met inside a horizon read again up
-// to its end.
+// reached late; and a group's filter of differences, its walks ending side by side and one
+// taken in at the last position a count ends. Every answer is the walk's, record by record, and the
+// records read are exactly those the pass reads: each once, and those that two walks met inside a
+// horizon read again up to its end.
 
 #include "image/walk_index.h"
 
@@ -199,6 +200,52 @@ std::vector<Case> cases() {
     c.layout.put(320, 0xEE, 0xEE, 0xEE, 20, 0);
     c.layout.put(480, 0, 1, 1, kNoEnd, 0);
     c.layout.starts = {{0, 0, 0}, {16, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // 40 walks from the first 40 records of a chain, one group from the first record on, held
+    // by its filter of differences, ended by their counts one at a time from the middle out
+    // (walk 20, then 19, 21, 18, 22 and so on), each beside a walk that goes on: the one ended
+    // i-th ends at record 100 + 2i (walk k there at position 100 + 2i - k). None reaches the
+    // sector at 200.
+    constexpr std::size_t kWalks = 40;
+    constexpr std::size_t kMiddle = kWalks / 2;
+    Case c{"a group's filter: walks side by side ended by their counts", {}, 100 + 2 * kWalks - 1};
+    c.layout.chain(0, 256 * kSectorHeaderSize, kSectorHeaderSize);
+    std::vector<std::size_t> order{kMiddle};
+    for (std::size_t d = 1; d <= kMiddle; ++d) {
+      order.push_back(kMiddle - d);
+      if (kMiddle + d < kWalks) order.push_back(kMiddle + d);
+    }
+    for (std::size_t i = 0; i < kWalks; ++i) {
+      const std::size_t at = 100 + 2 * i;
+      c.layout.put(at * kSectorHeaderSize, 0xEE, 0xEE, 0xEE,
+                   static_cast<uint16_t>(at - order[i] + 1), 0);
+      c.layout.starts.push_back({i * kSectorHeaderSize, 0, 0});
+    }
+    putSectors(&c.layout, 50 * kSectorHeaderSize, 99 * kSectorHeaderSize, 200 * kSectorHeaderSize,
+               201 * kSectorHeaderSize);
+    all.push_back(c);
+  }
+  {
+    // A walk of 65,534 records of its own leads into that chain's 100th record, where its
+    // position is 65,534, the last a count ends, and the group of the 40 walks from the chain's
+    // first records takes it in: the record's count, 65,535 as every record's, ends it there,
+    // before the sector at 150 (and no other walk, whose positions are 200 or less).
+    constexpr std::size_t kLead = 65534;
+    constexpr std::size_t kChain = kLead * kSectorHeaderSize;
+    Case c{
+        "a walk at the last position a count ends, taken into a filtered group", {}, kLead + 200};
+    c.layout.chain(0, kChain, kSectorHeaderSize);
+    c.layout.put(kChain - kSectorHeaderSize, 0xEE, 0xEE, 0xEE, kNoEnd,
+                 static_cast<uint16_t>(100 * kSectorHeaderSize));
+    c.layout.chain(kChain, kChain + 200 * kSectorHeaderSize, kSectorHeaderSize);
+    c.layout.starts.push_back({0, 0, 1});
+    for (std::size_t k = 0; k < 40; ++k) {
+      c.layout.starts.push_back({kChain + k * kSectorHeaderSize, 0, 0});
+    }
+    putSectors(&c.layout, kChain + 120 * kSectorHeaderSize, kChain + 130 * kSectorHeaderSize,
+               kChain + 140 * kSectorHeaderSize, kChain + 150 * kSectorHeaderSize);
     all.push_back(c);
   }
   return all;
