@@ -196,8 +196,12 @@ struct WalkIndex::Builder {
   std::vector<Walk> walks;
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
-  // The groups of the starts, in offset order, one a start offset.
+  // The start offsets, in offset order, each with the place in startWalks of its first walk:
+  // a start's group is made when the pass reaches it, and a group merged or ended is made
+  // again for a later one, so that the groups held are those under way, not one a start.
   std::vector<Waiting> starts;
+  std::vector<std::pair<uint64_t, uint32_t>> startWalks;  // offset, walk; by offset
+  std::vector<uint32_t> freeGroups;
   std::size_t nextStart = 0;
   // The ring: bucket h % kRingBuckets lists (through Group::nextWaiting) the groups waiting for
   // a record in horizon h, every one of them within kRingBuckets horizons of the current one.
@@ -309,7 +313,7 @@ struct WalkIndex::Builder {
         addSeekers(&kept, static_cast<uint8_t>(t), gone.seekers[i++]);
       }
     }
-    gone = Group();
+    freeGroup(b);
     return a;
   }
 
@@ -377,7 +381,36 @@ struct WalkIndex::Builder {
     for (uint32_t w = groups[g].firstWalk; w != kNoWalk; w = walks[w].nextInGroup) {
       walks[w].going = false;
     }
+    freeGroup(g);
+  }
+
+  void freeGroup(uint32_t g) {
     groups[g] = Group();
+    freeGroups.push_back(g);
+  }
+
+  // Makes the group of the walks of start s, as they begin.
+  uint32_t openStart(std::size_t s) {
+    uint32_t g = 0;
+    if (freeGroups.empty()) {
+      g = static_cast<uint32_t>(groups.size());
+      groups.emplace_back();
+    } else {
+      g = freeGroups.back();
+      freeGroups.pop_back();
+    }
+    Group* group = &groups[g];
+    Group::Seekers one;
+    std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
+    const uint64_t offset = starts[s].first;
+    for (std::size_t i = starts[s].second; i < startWalks.size() && startWalks[i].first == offset;
+         ++i) {
+      const uint32_t w = startWalks[i].second;
+      addWalk(group, w);
+      one.first = one.last = w;
+      addSeekers(group, walks[w].trackIndex, one);
+    }
+    return g;
   }
 
   // Runs the group of current[i] from its record on while its records lie below `end`, taking
@@ -468,7 +501,8 @@ struct WalkIndex::Builder {
       ring[bucket] = kNoGroup;
       clearBit(busy, bucket);
       while (nextStart < starts.size() && starts[nextStart].first / kHorizonBytes <= horizon) {
-        current.push_back(starts[nextStart++]);
+        current.emplace_back(starts[nextStart].first, openStart(nextStart));
+        ++nextStart;
       }
       if (current.size() > 1) std::sort(current.begin(), current.end());
       std::size_t kept = 0;
@@ -523,8 +557,8 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   builder.source = source;
   builder.n = n;
   builder.tracks = &tracks;
-  // One walk for each start and (C, H); a group for each start offset.
-  std::vector<std::pair<uint64_t, uint32_t>> byOffset;
+  // One walk for each start and (C, H); a group for each start offset, when the pass reaches it.
+  std::vector<std::pair<uint64_t, uint32_t>>& byOffset = builder.startWalks;
   byOffset.reserve(starts.size());
   builder.walks.reserve(starts.size());
   tracks.reserve(starts.size());
@@ -546,21 +580,11 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     if (i == 0 || byOffset[i].first != byOffset[i - 1].first) ++offsets;
   }
-  builder.groups.reserve(offsets);
   builder.starts.reserve(offsets);
-  Group::Seekers one;
-  std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     if (i == 0 || byOffset[i].first != byOffset[i - 1].first) {
-      builder.groups.emplace_back();
-      builder.starts.emplace_back(byOffset[i].first,
-                                  static_cast<uint32_t>(builder.groups.size() - 1));
+      builder.starts.emplace_back(byOffset[i].first, static_cast<uint32_t>(i));
     }
-    Group* group = &builder.groups.back();
-    const uint32_t w = byOffset[i].second;
-    builder.addWalk(group, w);
-    one.first = one.last = w;
-    builder.addSeekers(group, builder.walks[w].trackIndex, one);
   }
   peakBuildBytes = builder.bytes() + getMemoryBytes();
   builder.run();
