@@ -427,16 +427,36 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
   uint32_t start = 0;
   if (max < 1 || !findTrack(track, &start)) return 0;
   // Unlike readSector's, this walk is not ended by a count of 0: only by a record whose count
-  // makes it the last, a full buffer or the end of the image.
+  // makes it the last, a full buffer or the end of the image. Records that follow close on one
+  // another (little or no data) are read a window at a time, others header by header.
   uint64_t offset = start;
   uint8_t header[kSectorHeaderSize];
+  uint8_t window[kWalkWindowBytes];
+  uint64_t windowStart = 0;
+  std::size_t windowLength = 0;
+  bool close = false;  // the last step was short
   int visited = 0;
   for (int64_t i = 0; visited < max; ++i) {
-    if (!readHeader(offset, header)) break;
-    visit(header);
+    const uint8_t* at = header;
+    if (offset >= windowStart && offset - windowStart < windowLength &&
+        windowLength - (offset - windowStart) >= kSectorHeaderSize) {
+      at = window + (offset - windowStart);
+      ++headersRead;
+    } else if (close) {
+      windowStart = offset;
+      windowLength = source->readAt(offset, window, kWalkWindowBytes);
+      if (windowLength < kSectorHeaderSize) break;
+      at = window;
+      ++headersRead;
+    } else if (!readHeader(offset, header)) {
+      break;
+    }
+    visit(at);
     ++visited;
-    if (i == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
-    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+    if (i == static_cast<int64_t>(decodeLe16(at + kSectorCountOffset)) - 1) break;
+    const uint64_t step = kSectorHeaderSize + decodeLe16(at + kDataSizeOffset);
+    close = step <= kWalkWindowBytes / kCloseStepsPerWindow;
+    offset += step;
   }
   return visited;
 }

@@ -52,6 +52,11 @@ class D88Image {
   // A walk past this many records (past any that a count can end) is made into an index with
   // every track of the selected disk at once, since the reads of the others will want it.
   static constexpr int64_t kLongWalkRecords = 65536;
+  // After a step of at most kWalkWindowBytes / kCloseStepsPerWindow bytes (a record of little
+  // or no data), readTrackIds and readTrackRecords read the headers a window of
+  // kWalkWindowBytes at a time; after a longer one, the next header alone.
+  static constexpr std::size_t kWalkWindowBytes = 1024;
+  static constexpr std::size_t kCloseStepsPerWindow = 8;
   // What the index and the tables keep at most (the index: while it is made, too).
   static constexpr std::size_t kIndexBytesPerTrack = 3 * 1024;
   static constexpr std::size_t kIndexBlockBytes = 64 * 1024;  // read through while it is made

@@ -258,8 +258,10 @@ TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {
       ASSERT_GT(listed, 4 * 4000) << t;
     }
   }
-  // Each listing reads its own records: kLength / 4 at most.
-  EXPECT_LE(log->headerReadsInAll(), uint64_t{2} * kTracks * (kLength / 4));
+  // Each listing reads its own records: kLength / 4 at most, of 16 bytes each.
+  EXPECT_LE(D88ImageProbe::recordsRead(image), uint64_t{2} * kTracks * (kLength / 4));
+  EXPECT_LE(log->bytesRead, uint64_t{2} * kTracks * (kLength / 4) * kSectorHeaderSize +
+                                kTracks * D88Image::kWalkWindowBytes * 2);
 }
 
 // A long walk whose last header the end of the image cuts short, by any number of bytes,

@@ -17,6 +17,7 @@ class LoggingSource : public ByteSource {
     if (offset >= log->bytes.size()) return 0;
     const std::size_t n = std::min<std::size_t>(count, log->bytes.size() - offset);
     if (n > 0) std::memcpy(dest, log->bytes.data() + offset, n);
+    log->bytesRead += n;
     return n;
   }
   bool getSize(uint64_t* out) const override {

@@ -17,6 +17,7 @@ namespace d88extract::test {
 struct SourceLog {
   Bytes bytes;  // the image
   uint64_t reads = 0;
+  uint64_t bytesRead = 0;               // by all the reads
   std::map<uint64_t, int> headerReads;  // reads of a sector header's 16 bytes, by offset
 
   // The most times one offset's header was read.
