@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "image/d88_format.h"
@@ -18,6 +19,9 @@ constexpr unsigned kBitsPerWord = 64;
 constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
 constexpr uint32_t kNoWalk = UINT32_MAX;
+// A track key is its start's offset, then its cylinder and head, a byte each.
+constexpr unsigned kByteBits = 8;
+constexpr unsigned kStartShift = 2 * kByteBits;
 constexpr uint32_t kNoGroup = UINT32_MAX;
 // A group of more than kFilterFrom walks keeps a bit for each position difference modulo
 // kFilterBits of its walks that a count can still end, so that most records' counts are turned
@@ -196,11 +200,11 @@ struct WalkIndex::Builder {
   std::vector<Walk> walks;
   std::vector<Group> groups;
   using Waiting = std::pair<uint64_t, uint32_t>;  // offset, group
-  // The start offsets, in offset order, each with the place in startWalks of its first walk:
+  // The start offsets, in offset order, each with its first walk (walks are in offset order):
   // a start's group is made when the pass reaches it, and a group merged or ended is made
   // again for a later one, so that the groups held are those under way, not one a start.
   std::vector<Waiting> starts;
-  std::vector<std::pair<uint64_t, uint32_t>> startWalks;  // offset, walk; by offset
+  const std::vector<uint64_t>* trackKeys = nullptr;  // the walks', in order
   std::vector<uint32_t> freeGroups;
   std::size_t nextStart = 0;
   // The ring: bucket h % kRingBuckets lists (through Group::nextWaiting) the groups waiting for
@@ -403,9 +407,9 @@ struct WalkIndex::Builder {
     Group::Seekers one;
     std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
     const uint64_t offset = starts[s].first;
-    for (std::size_t i = starts[s].second; i < startWalks.size() && startWalks[i].first == offset;
-         ++i) {
-      const uint32_t w = startWalks[i].second;
+    for (std::size_t i = starts[s].second;
+         i < trackKeys->size() && ((*trackKeys)[i] >> kStartShift) == offset; ++i) {
+      const uint32_t w = static_cast<uint32_t>(i);
       addWalk(group, w);
       one.first = one.last = w;
       addSeekers(group, walks[w].trackIndex, one);
@@ -542,7 +546,7 @@ struct WalkIndex::Builder {
 
 void WalkIndex::clear() {
   built = false;
-  trackOf.clear();
+  std::vector<uint64_t>().swap(trackKeys);
   std::vector<Track>().swap(tracks);
   recordsRead = 0;
   walkSteps = 0;
@@ -557,33 +561,33 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   builder.source = source;
   builder.n = n;
   builder.tracks = &tracks;
-  // One walk for each start and (C, H); a group for each start offset, when the pass reaches it.
-  std::vector<std::pair<uint64_t, uint32_t>>& byOffset = builder.startWalks;
-  byOffset.reserve(starts.size());
-  builder.walks.reserve(starts.size());
-  tracks.reserve(starts.size());
-  trackOf.reserve(starts.size());
+  // One walk for each start and (C, H), in the order of their keys, that of their offsets; a
+  // group for each start offset, when the pass reaches it.
+  trackKeys.reserve(starts.size());
   for (const Start& start : starts) {
-    const int trackIndex = trackIndexOf(start.c, start.h);
-    if (trackIndex < 0) continue;
-    const uint32_t w = static_cast<uint32_t>(builder.walks.size());
-    if (!trackOf.emplace(trackKey(start.offset, start.c, start.h), w).second) continue;
-    tracks.emplace_back();
-    Walk walk;
-    walk.track = w;
-    walk.trackIndex = static_cast<uint8_t>(trackIndex);
-    builder.walks.push_back(walk);
-    byOffset.emplace_back(start.offset, w);
+    if (trackIndexOf(start.c, start.h) >= 0) {
+      trackKeys.push_back(trackKey(start.offset, start.c, start.h));
+    }
   }
-  std::sort(byOffset.begin(), byOffset.end());
+  std::sort(trackKeys.begin(), trackKeys.end());
+  trackKeys.erase(std::unique(trackKeys.begin(), trackKeys.end()), trackKeys.end());
+  builder.trackKeys = &trackKeys;
+  tracks.resize(trackKeys.size());
+  builder.walks.resize(trackKeys.size());
   std::size_t offsets = 0;
-  for (std::size_t i = 0; i < byOffset.size(); ++i) {
-    if (i == 0 || byOffset[i].first != byOffset[i - 1].first) ++offsets;
+  for (std::size_t i = 0; i < trackKeys.size(); ++i) {
+    const uint64_t key = trackKeys[i];
+    Walk& walk = builder.walks[i];
+    walk.track = static_cast<uint32_t>(i);
+    walk.trackIndex = static_cast<uint8_t>(
+        trackIndexOf(static_cast<uint8_t>(key >> kByteBits), static_cast<uint8_t>(key)));
+    if (i == 0 || key >> kStartShift != trackKeys[i - 1] >> kStartShift) ++offsets;
   }
   builder.starts.reserve(offsets);
-  for (std::size_t i = 0; i < byOffset.size(); ++i) {
-    if (i == 0 || byOffset[i].first != byOffset[i - 1].first) {
-      builder.starts.emplace_back(byOffset[i].first, static_cast<uint32_t>(i));
+  for (std::size_t i = 0; i < trackKeys.size(); ++i) {
+    const uint64_t offset = trackKeys[i] >> kStartShift;
+    if (i == 0 || offset != trackKeys[i - 1] >> kStartShift) {
+      builder.starts.emplace_back(offset, static_cast<uint32_t>(i));
     }
   }
   peakBuildBytes = builder.bytes() + getMemoryBytes();
@@ -598,11 +602,18 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   }
 }
 
+bool WalkIndex::trackAt(uint64_t key, std::size_t* i) const {
+  const auto at = std::lower_bound(trackKeys.begin(), trackKeys.end(), key);
+  if (at == trackKeys.end() || *at != key) return false;
+  *i = static_cast<std::size_t>(at - trackKeys.begin());
+  return true;
+}
+
 WalkIndex::Answer WalkIndex::find(uint64_t start, uint8_t c, uint8_t h, uint8_t r,
                                   uint64_t* offset) const {
-  const auto at = trackOf.find(trackKey(start, c, h));
-  if (at == trackOf.end()) return Answer::kNotIndexed;
-  const Track& track = tracks[at->second];
+  std::size_t at = 0;
+  if (!trackAt(trackKey(start, c, h), &at)) return Answer::kNotIndexed;
+  const Track& track = tracks[at];
   if (!hasBit(track.found, r)) return Answer::kAbsent;
   std::size_t rank = 0;
   const unsigned word = r / kBitsPerWord;
@@ -615,8 +626,7 @@ WalkIndex::Answer WalkIndex::find(uint64_t start, uint8_t c, uint8_t h, uint8_t 
 }
 
 std::size_t WalkIndex::getMemoryBytes() const {
-  std::size_t total = tracks.capacity() * sizeof(Track) + trackOf.size() * kNodeBytes +
-                      trackOf.bucket_count() * sizeof(void*);
+  std::size_t total = tracks.capacity() * sizeof(Track) + trackKeys.capacity() * sizeof(uint64_t);
   for (const Track& track : tracks) total += track.places.capacity() * sizeof(uint64_t);
   return total;
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "image/byte_source.h"
@@ -70,7 +69,8 @@ class WalkIndex {
   Answer find(uint64_t start, uint8_t c, uint8_t h, uint8_t r, uint64_t* offset) const;
   // Whether the index is made for size code n and answers for (start, c, h).
   bool holds(uint64_t start, uint8_t c, uint8_t h, uint8_t n) const {
-    return built && n == sizeCode && trackOf.count(trackKey(start, c, h)) != 0;
+    std::size_t ignored = 0;
+    return built && n == sizeCode && trackAt(trackKey(start, c, h), &ignored);
   }
 
   // Record headers read by the last build.
@@ -94,10 +94,12 @@ class WalkIndex {
   static uint64_t trackKey(uint64_t start, uint8_t c, uint8_t h) {
     return start << 16 | static_cast<uint64_t>(c) << 8 | h;
   }
+  // Stores in *i the entry of tracks for key; false when there is none.
+  bool trackAt(uint64_t key, std::size_t* i) const;
 
   bool built = false;
   uint8_t sizeCode = 0;
-  std::unordered_map<uint64_t, uint32_t> trackOf;  // trackKey -> tracks
+  std::vector<uint64_t> trackKeys;  // by key, which orders them by offset: tracks[i] is key i's
   std::vector<Track> tracks;
   uint64_t recordsRead = 0;
   uint64_t walkSteps = 0;
