@@ -389,7 +389,11 @@ struct WalkIndex::Builder {
   }
 
   void freeGroup(uint32_t g) {
+    // The next group made here keeps the room of this one's seekers.
+    std::vector<Group::Seekers> room = std::move(groups[g].seekers);
+    room.clear();
     groups[g] = Group();
+    groups[g].seekers = std::move(room);
     freeGroups.push_back(g);
   }
 
