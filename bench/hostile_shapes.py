@@ -15,6 +15,7 @@ took longer than TIMEOUT is shown as such and not run again.
 
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -34,16 +35,21 @@ def run(bin_dir, program, image, timeout):
     command = ["/usr/bin/time", "-f", "%M", os.path.join(bin_dir, words[0])] + words[1:]
     command.append(image)
     cwd = tempfile.mkdtemp(prefix="hostile-run-")
+    # In a process group of its own, so that a run past the timeout is ended with the program
+    # under /usr/bin/time, not only time itself.
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, start_new_session=True)
     try:
         start = time.monotonic()
-        done = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                              timeout=timeout, check=False)
+        _, err = process.communicate(timeout=timeout)
         seconds = time.monotonic() - start
     except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
         return None, None
     finally:
         shutil.rmtree(cwd, ignore_errors=True)
-    kb = done.stderr.decode().strip().splitlines()[-1]
+    kb = err.decode().strip().splitlines()[-1]
     return seconds, int(kb)
 
 
