@@ -260,6 +260,21 @@ bool D88Image::askIndex(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t
   return true;
 }
 
+template <typename Visit>
+D88Image::WalkEnd D88Image::followWalk(uint64_t start, int64_t maxRecords, Visit visit) {
+  uint64_t offset = start;
+  uint8_t header[kSectorHeaderSize];
+  for (int64_t i = 0; i < maxRecords; ++i) {
+    if (!readHeader(offset, header)) return WalkEnd::kWalkEnded;
+    const int64_t count = decodeLe16(header + kSectorCountOffset);
+    if (count == 0) return WalkEnd::kWalkEnded;
+    if (visit(offset, header)) return WalkEnd::kVisitDone;
+    if (i == count - 1) return WalkEnd::kWalkEnded;
+    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+  }
+  return WalkEnd::kRecordsPassed;
+}
+
 bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t n,
                        SectorPlace* place) {
   if (!index) index.reset(new WalkIndex());
@@ -283,33 +298,21 @@ bool D88Image::findFar(uint32_t start, uint8_t c, uint8_t h, uint8_t r, uint8_t 
     found = askIndex(start, c, h, r, n, place, &answered);
   }
   if (answered) return found;
-  uint64_t offset = start;
-  uint8_t header[kSectorHeaderSize];
   // Not a walk the index answers for: walk it here, to its end.
-  for (int64_t i = 0;; ++i) {
-    if (!readHeader(offset, header)) return false;
-    const int64_t count = decodeLe16(header + kSectorCountOffset);
-    if (count == 0) return false;
-    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
-        header[kSizeCodeOffset] == n) {
-      placeOf(offset, header, place);
-      return true;
+  const auto isIt = [&](uint64_t offset, const uint8_t* header) {
+    if (header[kCylinderOffset] != c || header[kHeadOffset] != h || header[kRecordOffset] != r ||
+        header[kSizeCodeOffset] != n) {
+      return false;
     }
-    if (i == count - 1) return false;
-    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
-  }
+    placeOf(offset, header, place);
+    return true;
+  };
+  return followWalk(start, INT64_MAX, isIt) == WalkEnd::kVisitDone;
 }
 
 bool D88Image::walksPast(uint32_t start, int64_t records) {
-  uint64_t offset = start;
-  uint8_t header[kSectorHeaderSize];
-  for (int64_t i = 0; i < records; ++i) {
-    if (!readHeader(offset, header)) return false;
-    const int64_t count = decodeLe16(header + kSectorCountOffset);
-    if (count == 0 || i == count - 1) return false;
-    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
-  }
-  return true;
+  const auto none = [](uint64_t, const uint8_t*) { return false; };
+  return followWalk(start, records, none) == WalkEnd::kRecordsPassed;
 }
 
 void D88Image::buildIndex(uint8_t n, IndexScope scope, uint32_t start, uint8_t c, uint8_t h) {
@@ -334,19 +337,7 @@ void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::s
   std::vector<SectorPlace>& places = lookups->places;
   Lookups::Table* table = &lookups->tables[tableIndex];
   std::bitset<kByteLimit> seen;
-  uint64_t offset = start;
-  uint8_t header[kSectorHeaderSize];
-  // readSector's walk: a count of 0 ends it before the record's ID is looked at, a record at
-  // position i whose count is i + 1 after, and a header cut short by the end of the image.
-  bool ended = true;
-  for (int64_t i = 0;; ++i) {
-    if (i == scannedRecords) {
-      ended = false;
-      break;
-    }
-    if (!readHeader(offset, header)) break;
-    const int64_t count = decodeLe16(header + kSectorCountOffset);
-    if (count == 0) break;
+  const auto keep = [&](uint64_t offset, const uint8_t* header) {
     const uint8_t r = header[kRecordOffset];
     if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kSizeCodeOffset] == n &&
         !seen[r]) {
@@ -359,10 +350,9 @@ void D88Image::fillTable(uint32_t start, uint8_t c, uint8_t h, uint8_t n, std::s
       places.push_back(place);
       table->firstPlace = static_cast<uint32_t>(places.size() - 1);
     }
-    if (i == count - 1) break;
-    offset += kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
-  }
-  table->complete = ended;
+    return false;
+  };
+  table->complete = followWalk(start, scannedRecords, keep) == WalkEnd::kWalkEnded;
 }
 
 int D88Image::readSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, uint8_t* dest,

@@ -227,6 +227,14 @@ class D88Image {
   // Whether readSector's walk from `start` goes on past `records` records, whatever it looks
   // for: no count of 0, count, or end of the image ends it within them.
   bool walksPast(uint32_t start, int64_t records);
+  // How followWalk stopped.
+  enum class WalkEnd { kVisitDone, kWalkEnded, kRecordsPassed };
+  // Follows readSector's walk from `start`: a header cut short by the end of the image ends it,
+  // a count of 0 before the record is looked at, the record at position i whose count is i + 1
+  // after. Calls visit(offset, header) for each record looked at, at most maxRecords, and stops
+  // when it returns true.
+  template <typename Visit>
+  WalkEnd followWalk(uint64_t start, int64_t maxRecords, Visit visit);
   // Reads the sector header at offset; false when the image cuts it short.
   bool readHeader(uint64_t offset, uint8_t* header);
   static void placeOf(uint64_t offset, const uint8_t* header, SectorPlace* place);
