@@ -424,7 +424,7 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
   uint8_t window[kWalkWindowBytes];
   uint64_t windowStart = 0;
   std::size_t windowLength = 0;
-  bool close = false;  // the last step was short
+  bool lastStepShort = false;
   int visited = 0;
   for (int64_t i = 0; visited < max; ++i) {
     const uint8_t* at = header;
@@ -432,7 +432,7 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
         windowLength - (offset - windowStart) >= kSectorHeaderSize) {
       at = window + (offset - windowStart);
       ++headersRead;
-    } else if (close) {
+    } else if (lastStepShort) {
       windowStart = offset;
       windowLength = source->readAt(offset, window, kWalkWindowBytes);
       if (windowLength < kSectorHeaderSize) break;
@@ -445,7 +445,7 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
     ++visited;
     if (i == static_cast<int64_t>(decodeLe16(at + kSectorCountOffset)) - 1) break;
     const uint64_t step = kSectorHeaderSize + decodeLe16(at + kDataSizeOffset);
-    close = step <= kWalkWindowBytes / kCloseStepsPerWindow;
+    lastStepShort = step <= kWalkWindowBytes / kCloseStepsPerWindow;
     offset += step;
   }
   return visited;

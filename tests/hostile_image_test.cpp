@@ -42,6 +42,26 @@ bool openWithIndexAtOnce(const Bytes& bytes, D88Image* image) {
   return image->selectDisk(0);
 }
 
+Bytes trackZeroBytes(const std::vector<SectorRecord>& records) {
+  Disk disk;
+  disk.tracks[0] = records;
+  return buildImage({disk});
+}
+
+// One disk whose track 0 holds `records`, opened as openWithIndexAtOnce opens it (opened tells
+// whether it was), beside the reference reader of the same bytes, disk 0 selected.
+struct TrackZeroImage {
+  explicit TrackZeroImage(const std::vector<SectorRecord>& records)
+      : bytes(trackZeroBytes(records)), reference(bytes.data(), bytes.size()) {
+    opened = openWithIndexAtOnce(bytes, &image);
+    reference.select(0);
+  }
+  Bytes bytes;
+  D88Image image;
+  ReferenceReader reference;
+  bool opened = false;
+};
+
 // The most header reads the reads of readLikeTheTools may take beside the index's: the records
 // looked through for each sector read, and each record listed.
 uint64_t readsBesideTheIndex(const HostileImage& hostile, std::size_t stride) {
@@ -317,19 +337,14 @@ TEST_F(HostileImageTest, ALongWalkIsReadToWhereItEndsAndNoFurther) {
     std::vector<SectorRecord> records(kRecords, sectorRecord(0xFF, 0xFF, 0xFF, 0xFF, 0xFFFF, {}));
     records.push_back(sectorRecord(0, 0, 1, kSizeCode, 0xFFFF, Bytes(kSectorSize, 1)));
     if (c.at < kRecords) records[c.at].sectorCount = c.count;
-    Disk disk;
-    disk.tracks[0] = records;
-    const Bytes bytes = buildImage({disk});
-    D88Image image;
-    ASSERT_TRUE(openWithIndexAtOnce(bytes, &image));
-    ReferenceReader reference(bytes.data(), bytes.size());
-    reference.select(0);
+    TrackZeroImage one(records);
+    ASSERT_TRUE(one.opened);
     Bytes got(kSectorSize, 0);
     std::vector<uint8_t> want;
-    const int expected = reference.readSector(0, 0, 0, 1, kSizeCode, kSectorSize, &want);
+    const int expected = one.reference.readSector(0, 0, 0, 1, kSizeCode, kSectorSize, &want);
     EXPECT_EQ(expected, c.at < kRecords ? 0 : static_cast<int>(kSectorSize));
-    EXPECT_EQ(image.readSector(0, 0, 0, 1, kSizeCode, got.data(), kSectorSize), expected);
-    EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), c.read);
+    EXPECT_EQ(one.image.readSector(0, 0, 0, 1, kSizeCode, got.data(), kSectorSize), expected);
+    EXPECT_EQ(D88ImageProbe::indexRecordsRead(one.image), c.read);
   }
 }
 
@@ -353,23 +368,18 @@ TEST_F(HostileImageTest, HeadersAcrossTheEndOfABlockReadAsTheReference) {
       records.push_back(sectorRecord(0, 0, static_cast<uint8_t>(r), kSizeCode, 0xFFFF,
                                      Bytes(kSectorSize, static_cast<uint8_t>(r))));
     }
-    Disk disk;
-    disk.tracks[0] = records;
-    const Bytes bytes = buildImage({disk});
-    D88Image image;
-    ASSERT_TRUE(openWithIndexAtOnce(bytes, &image));
-    ReferenceReader reference(bytes.data(), bytes.size());
-    reference.select(0);
+    TrackZeroImage one(records);
+    ASSERT_TRUE(one.opened);
     for (int32_t r = 1; r <= kSectors + 1; ++r) {
       Bytes got(kSectorSize, 0);
       std::vector<uint8_t> want;
-      const int count = image.readSector(0, 0, 0, r, kSizeCode, got.data(), kSectorSize);
-      ASSERT_EQ(count, reference.readSector(0, 0, 0, r, kSizeCode, kSectorSize, &want)) << r;
+      const int count = one.image.readSector(0, 0, 0, r, kSizeCode, got.data(), kSectorSize);
+      ASSERT_EQ(count, one.reference.readSector(0, 0, 0, r, kSizeCode, kSectorSize, &want)) << r;
       got.resize(static_cast<std::size_t>(count));
       EXPECT_EQ(got, want) << r;
       EXPECT_EQ(count, r <= kSectors ? static_cast<int>(kSectorSize) : 0) << r;
     }
-    EXPECT_EQ(D88ImageProbe::indexRecordsRead(image), kWhole + kSectors);
+    EXPECT_EQ(D88ImageProbe::indexRecordsRead(one.image), kWhole + kSectors);
   }
 }
 
