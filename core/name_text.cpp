@@ -131,35 +131,50 @@ std::string pathText(const std::string& path) {
 }
 
 ShownText showText(const std::string& bytes, bool utf8) {
+  ShownText shown{std::string(), 0};
+  shown.width = appendShownText(bytes, utf8, &shown.text);
+  return shown;
+}
+
+std::size_t appendShownText(const std::string& bytes, bool utf8, std::string* out) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const std::size_t size = bytes.size();
-  ShownText shown{std::string(), 0};
-  if (utf8 && isValidSjis(data, size)) {
-    for (std::size_t at = 0; at < size;) {
+  const std::size_t start = out->size();
+  // Printable ASCII but the backslash is itself in either form, a column a byte: most names
+  // are nothing else, and go in one append.
+  std::size_t plain = 0;
+  while (plain < size && data[plain] >= kFirstPrintable && data[plain] < kDelete &&
+         data[plain] != '\\') {
+    ++plain;
+  }
+  out->append(bytes, 0, plain);
+  if (plain == size) return plain;
+  if (utf8 && isValidSjis(data + plain, size - plain)) {
+    std::size_t width = plain;
+    for (std::size_t at = plain; at < size;) {
       const SjisChar decoded = decodeSjisChar(data + at, size - at);
-      const std::size_t before = shown.text.size();
-      if (!appendControlEscape(data[at], &shown.text)) {
+      const std::size_t before = out->size();
+      if (!appendControlEscape(data[at], out)) {
         char encoded[kUtf8MaxLength];
-        shown.text.append(encoded, encodeUtf8(decoded.codePoint, encoded));
+        out->append(encoded, encodeUtf8(decoded.codePoint, encoded));
         // A double-byte character is a full-width one: two columns, as many as its bytes.
-        shown.width += decoded.length;
+        width += decoded.length;
       } else {
-        shown.width += shown.text.size() - before;
+        width += out->size() - before;
       }
       at += decoded.length;
     }
-    return shown;
+    return width;
   }
-  for (std::size_t at = 0; at < size; ++at) {
-    if (appendControlEscape(data[at], &shown.text)) continue;
+  for (std::size_t at = plain; at < size; ++at) {
+    if (appendControlEscape(data[at], out)) continue;
     if (data[at] >= kFirstHigh) {
-      appendHexEscape(data[at], &shown.text);
+      appendHexEscape(data[at], out);
     } else {
-      shown.text.push_back(static_cast<char>(data[at]));
+      out->push_back(static_cast<char>(data[at]));
     }
   }
-  shown.width = shown.text.size();
-  return shown;
+  return out->size() - start;
 }
 
 }  // namespace d88extract

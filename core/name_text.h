@@ -37,6 +37,8 @@ struct ShownText {
 // otherwise every byte of 0x80 and above is escaped as "\x" and two hex digits. Control bytes
 // and backslashes are escaped as in tsvField in both cases.
 ShownText showText(const std::string& bytes, bool utf8);
+// Appends showText(bytes, utf8).text to *out; returns its width.
+std::size_t appendShownText(const std::string& bytes, bool utf8, std::string* out);
 
 }  // namespace d88extract
 

@@ -20,11 +20,11 @@ TrackRecords readAllTrackRecords(D88Image& reader, int32_t track, int32_t maxRec
   if (maxRecords < 0) maxRecords = 0;
   if (maxRecords > kMaxTrackRecords) maxRecords = kMaxTrackRecords;
   // One record more than is kept tells a walk that goes on from one that ends at the limit.
-  walk.records.resize(static_cast<std::size_t>(maxRecords) + 1);
-  const int32_t got = reader.readTrackRecords(track, walk.records.data(),
-                                              static_cast<int32_t>(walk.records.size()));
+  // Walked into a buffer of the most, and kept at the size found: most tracks hold a few.
+  D88Image::TrackRecord found[kMaxTrackRecords + 1];
+  const int32_t got = reader.readTrackRecords(track, found, maxRecords + 1);
   walk.cut = got > maxRecords;
-  walk.records.resize(static_cast<std::size_t>(walk.cut ? maxRecords : got));
+  walk.records.assign(found, found + (walk.cut ? maxRecords : got));
   return walk;
 }
 

@@ -170,10 +170,15 @@ void Getter::tellLeftOut(int32_t disk, const std::string& raw, SectorClaims::Cla
               kGetNotAll);
     return;
   }
-  std::string other = showText(holder.name, sink.showsUtf8()).text;
-  if (holder.disk != disk) other += " of disk " + std::to_string(holder.disk);
-  sink.tell(options.image, shownDisk(disk), raw,
-            "shares its sectors with " + other + ", not written", kGetNotAll);
+  // Made in one string kept for the next: a disk of copies tells this of every file.
+  leftOutText.assign("shares its sectors with ");
+  appendShownText(holder.name, sink.showsUtf8(), &leftOutText);
+  if (holder.disk != disk) {
+    leftOutText += " of disk ";
+    leftOutText += std::to_string(holder.disk);
+  }
+  leftOutText += ", not written";
+  sink.tell(options.image, shownDisk(disk), raw, leftOutText, kGetNotAll);
 }
 
 void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {

@@ -103,6 +103,7 @@ class Getter {
   bool bytesLost = false;                // a file's bytes did not all reach out (-p)
   SectorClaims claims;                   // the bytes of the image written, the disks read
   LeftOutRead lastLeftOut;               // the last file left out, read
+  std::string leftOutText;               // the message made for a file left out
   bool stopped = false;                  // DIR could not be created: nothing more is written
   bool diskFailed = false;               // the disk's folder could not be created
   bool wroteIntoDisk = false;            // a file was placed in the disk's folder

@@ -14,6 +14,7 @@ void Diagnostics::start(std::FILE* outStream, std::FILE* errStream, bool errTake
   out = outStream;
   err = errStream;
   utf8 = errTakesUtf8;
+  subjectShown = false;
   status = 0;
   outputError = 0;
   lossTold = false;
@@ -50,13 +51,27 @@ bool Diagnostics::noteOutput() {
 
 bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(out) != 0; }
 
-void Diagnostics::sayLine(const std::string& message) {
+void Diagnostics::startLine(const std::string& subject, int32_t disk) {
+  if (!subjectShown || subject != shownSubjectOf) {
+    shownSubjectOf = subject;
+    // Shown as far as a zero byte, as a C string is written.
+    shownSubject = showPath(subject, utf8).c_str();
+    subjectShown = true;
+  }
+  line.assign(program);
+  line += ": ";
+  line += shownSubject;
+  if (disk != kNoDisk) {
+    line += ": disk ";
+    line += std::to_string(disk);
+  }
+  line += ": ";
+}
+
+void Diagnostics::sayLine(const std::string& text) {
   std::fflush(out);  // what was printed before comes first
   noteOutput();
-  // In one write: standard error is unbuffered, and a batch may tell thousands of files.
-  std::string line = program;
-  line += ": ";
-  line += message;
+  line.append(text.c_str());
   line += '\n';
   if (gathers) {
     if (gathered.size() + line.size() > kMessageBlock) flushMessages();
@@ -64,6 +79,7 @@ void Diagnostics::sayLine(const std::string& message) {
     if (gathered.size() >= kMessageBlock) flushMessages();
     return;
   }
+  // In one write: standard error is unbuffered, and a batch may tell thousands of files.
   std::fwrite(line.data(), 1, line.size(), err);
   if (std::ferror(err) != 0) errorLost = true;
 }
@@ -74,18 +90,19 @@ void Diagnostics::tell(const std::string& subject, const std::string& text, int 
 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& text,
                        int atLeast) {
-  // Each part as far as a zero byte, as a C string is written.
-  std::string message = showPath(subject, utf8).c_str();
-  if (disk != kNoDisk) message += ": disk " + std::to_string(disk);
-  message += ": ";
-  message += text.c_str();
-  sayLine(message);
+  startLine(subject, disk);
+  sayLine(text);
   raise(atLeast);
 }
 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& name,
                        const std::string& text, int atLeast) {
-  tell(subject, disk, showText(name, utf8).text + ": " + text, atLeast);
+  startLine(subject, disk);
+  // The name's shown text holds no zero byte (it is escaped); the text is cut at one.
+  appendShownText(name, utf8, &line);
+  line += ": ";
+  sayLine(text);
+  raise(atLeast);
 }
 
 void Diagnostics::usageError(const std::string& error, const char* usage, int atLeast) {

@@ -74,8 +74,11 @@ class Diagnostics {
   int closeStandardOutput();
 
  private:
-  // Writes "PROG: MESSAGE\n" on err, having flushed out.
-  void sayLine(const std::string& message);
+  // Starts `line` as "PROG: SUBJECT[: disk N]: ", the subject shown as showPath shows it.
+  void startLine(const std::string& subject, int32_t disk);
+  // Ends `line` with text (as far as a zero byte, as a C string is written) and a line feed,
+  // and writes it on err, having flushed out.
+  void sayLine(const std::string& text);
 
   const char* program;
   const int lostOutputStatus;
@@ -88,6 +91,11 @@ class Diagnostics {
   bool utf8 = false;       // err takes UTF-8
   bool gathers = false;    // messages are gathered into blocks
   std::string gathered;    // whole lines not written yet
+  std::string line;        // the message being made
+  // The last subject told and how it is shown: a run tells of one image or folder at a time.
+  std::string shownSubjectOf;
+  std::string shownSubject;
+  bool subjectShown = false;
 };
 
 }  // namespace d88extract
