@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "image/d88_format.h"
+#include "image/delta_table.h"
 #include "image/little_endian.h"
 
 namespace d88extract {
@@ -18,7 +18,7 @@ constexpr unsigned kHeads = 2;
 constexpr unsigned kBitsPerWord = 64;
 constexpr unsigned kPlaceShift = 56;  // where R lies in a place while building
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kPlaceShift) - 1;
-constexpr uint32_t kNoWalk = UINT32_MAX;
+constexpr uint32_t kNoWalk = DeltaTable::kNone;
 // A track key is its start's offset, then its cylinder and head, a byte each.
 constexpr unsigned kByteBits = 8;
 constexpr unsigned kStartShift = 2 * kByteBits;
@@ -33,7 +33,6 @@ constexpr std::size_t kFilterFrom = 32;
 constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 constexpr int64_t kLastCountPosition = UINT16_MAX - 1;
 static_assert(kLastCountPosition < static_cast<int64_t>(kFilterBits), "one walk a bit");
-constexpr std::size_t kNodeBytes = 32;  // a hash map node with its key and value, about
 // A record's successor is at most this many bytes on: its header and the most data it says.
 constexpr uint64_t kFarthestStep = kSectorHeaderSize + UINT16_MAX;
 // The ring of the horizons to come: a successor lies in one of the next kRingBuckets - 1.
@@ -79,81 +78,6 @@ struct WalkIndex::Walk {
   bool going = true;               // readSector's walk has not ended
 };
 
-namespace {
-
-// The first walk of each delta of a group: up to kInPlace deltas held in place, more in a hash
-// map, as most groups are of one walk or a few.
-class DeltaTable {
- public:
-  static constexpr int kInPlace = 4;
-
-  // The first walk at delta, or kNoWalk.
-  uint32_t find(int64_t delta) const {
-    if (more) {
-      const auto at = more->find(delta);
-      return at == more->end() ? kNoWalk : at->second;
-    }
-    for (int i = 0; i < used; ++i) {
-      if (deltas[i] == delta) return firsts[i];
-    }
-    return kNoWalk;
-  }
-  // Makes w the first walk at delta.
-  void set(int64_t delta, uint32_t w) {
-    if (!more) {
-      for (int i = 0; i < used; ++i) {
-        if (deltas[i] == delta) {
-          firsts[i] = w;
-          return;
-        }
-      }
-      if (used < kInPlace) {
-        deltas[used] = delta;
-        firsts[used++] = w;
-        return;
-      }
-      more.reset(new std::unordered_map<int64_t, uint32_t>());
-      for (int i = 0; i < used; ++i) more->emplace(deltas[i], firsts[i]);
-      used = 0;
-    }
-    (*more)[delta] = w;
-  }
-  void erase(int64_t delta) {
-    if (more) {
-      more->erase(delta);
-      return;
-    }
-    for (int i = 0; i < used; ++i) {
-      if (deltas[i] == delta) {
-        deltas[i] = deltas[used - 1];
-        firsts[i] = firsts[--used];
-        return;
-      }
-    }
-  }
-  std::size_t size() const { return more ? more->size() : static_cast<std::size_t>(used); }
-  // Calls visit(delta) for each delta held.
-  template <typename Visit>
-  void forEach(Visit visit) const {
-    if (more) {
-      for (const auto& entry : *more) visit(entry.first);
-      return;
-    }
-    for (int i = 0; i < used; ++i) visit(deltas[i]);
-  }
-  // The bytes it takes beside its own.
-  std::size_t heapBytes() const {
-    return more ? more->size() * kNodeBytes + more->bucket_count() * sizeof(void*) : 0;
-  }
-
- private:
-  int64_t deltas[kInPlace] = {};
-  uint32_t firsts[kInPlace] = {};
-  int used = 0;
-  std::unique_ptr<std::unordered_map<int64_t, uint32_t>> more;
-};
-
-}  // namespace
 
 // Walks that have met: from here on they read the same records. The group's base is the
 // position, in a walk whose delta is 0, of the record it reads next.
@@ -179,6 +103,24 @@ struct WalkIndex::Group {
   // The seekers of each track index of (C, H) whose bit hasSeekers holds, in track index order.
   std::vector<Seekers> seekers;
   uint64_t hasSeekers[kSeekerWords] = {};
+
+  // Makes it a new group, every value as Group() has it, but for the room of its seekers,
+  // which the next group made here keeps.
+  void reset() {
+    base = 0;
+    waitingAt = 0;
+    nextWaiting = kNoGroup;
+    going = 0;
+    walkCount = 0;
+    firstWalk = kNoWalk;
+    lastWalk = kNoWalk;
+    atDelta.clear();
+    leastDelta = INT64_MAX;
+    mostDelta = INT64_MIN;
+    deltaBits.reset();
+    seekers.clear();
+    std::fill(std::begin(hasSeekers), std::end(hasSeekers), 0);
+  }
 
   // Where the seekers of track index t lie in seekers, or would.
   std::size_t seekersAt(unsigned t) const {
@@ -254,8 +196,7 @@ struct WalkIndex::Builder {
 
   void addWalk(Group* group, uint32_t w) {
     Walk& walk = walks[w];
-    walk.nextAtDelta = group->atDelta.find(walk.delta);
-    group->atDelta.set(walk.delta, w);
+    walk.nextAtDelta = group->atDelta.replace(walk.delta, w);
     group->leastDelta = std::min(group->leastDelta, walk.delta);
     group->mostDelta = std::max(group->mostDelta, walk.delta);
     if (!group->deltaBits && group->atDelta.size() > kFilterFrom) {
@@ -389,11 +330,7 @@ struct WalkIndex::Builder {
   }
 
   void freeGroup(uint32_t g) {
-    // The next group made here keeps the room of this one's seekers.
-    std::vector<Group::Seekers> room = std::move(groups[g].seekers);
-    room.clear();
-    groups[g] = Group();
-    groups[g].seekers = std::move(room);
+    groups[g].reset();
     freeGroups.push_back(g);
   }
 
