@@ -84,8 +84,13 @@ TEST(DeltaTableTest, HoldsWhatAMapHoldsThroughSetsReplacesAndErases) {
           model[key] = value++;
         }
         most = std::max(most, model.size());
-        // The table is at most twice the keys it held when it doubled.
-        EXPECT_LE(table.heapBytes(), 4 * most * (sizeof(int64_t) + sizeof(uint32_t)));
+        // The table, once made, has at least twice the slots of the keys it holds (probes stay
+        // short) and at most twice the keys it held when it doubled.
+        const std::size_t slotBytes = sizeof(int64_t) + sizeof(uint32_t);
+        if (table.heapBytes() > 0) {
+          EXPECT_GE(table.heapBytes(), 2 * model.size() * slotBytes);
+        }
+        EXPECT_LE(table.heapBytes(), 4 * most * slotBytes);
         if (i % 97 == 0) expectSame(table, model, asked);
       }
       expectSame(table, model, asked);

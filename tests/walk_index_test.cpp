@@ -248,6 +248,21 @@ std::vector<Case> cases() {
                kChain + 140 * kSectorHeaderSize, kChain + 150 * kSectorHeaderSize);
     all.push_back(c);
   }
+  {
+    // The group of the walk from 1,024 is merged into that of the walk from 0 there, and its
+    // room is taken by the group of the walk from 4,096 (cylinder 1), whose one record, of
+    // track (0, 1)'s sector 2 and count 1, ends it: neither finds that sector nor ends the walk
+    // from 1,024, which goes on with the walk from 0 over a leap to 8,192 and finds (0, 1)'s
+    // sector 1 at 8,500. 129 + 64 records, and 1.
+    Case c{"a group's room taken by a later start's group", {}, 194};
+    c.layout.chain(0, 2048, kSectorHeaderSize);
+    c.layout.put(2048, 0xEE, 0xEE, 0xEE, kNoEnd, 8192 - 2048 - kSectorHeaderSize);
+    c.layout.chain(8192, 9216, kSectorHeaderSize);
+    c.layout.put(4096, 0, 1, 2, 1, 0);
+    putSectors(&c.layout, 160, 1600, 8304, 8496);
+    c.layout.starts = {{0, 0, 0}, {1024, 0, 1}, {4096, 1, 0}};
+    all.push_back(c);
+  }
   return all;
 }
 
