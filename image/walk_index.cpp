@@ -78,7 +78,6 @@ struct WalkIndex::Walk {
   bool going = true;               // readSector's walk has not ended
 };
 
-
 // Walks that have met: from here on they read the same records. The group's base is the
 // position, in a walk whose delta is 0, of the record it reads next.
 struct WalkIndex::Group {
