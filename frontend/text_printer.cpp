@@ -40,7 +40,6 @@ std::size_t decimalWidth(int64_t value) {
   return static_cast<std::size_t>(room + kDecimalRoom - formatDecimal(value, room + kDecimalRoom));
 }
 
-
 std::size_t hexWidth(uint32_t value) {
   return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%x", static_cast<unsigned>(value)));
 }
