@@ -7,7 +7,7 @@
 
 // A map held in one array, for the caches of a disk's reads, which may take an entry for each
 // of thousands of sectors: no allocation an entry. Open addressing with linear probing; the
-// array doubles when half full, so a look-up takes a few probes whatever the keys.
+// array doubles when three quarters full, so a look-up takes a few probes whatever the keys.
 namespace d88extract {
 
 // Hash gives a key's 64-bit hash, well mixed in its high bits (see mixHash); Key has ==.
@@ -26,7 +26,7 @@ class FlatMap {
   }
   // Stores value for key, which must not be stored yet.
   void insert(const Key& key, const Value& value) {
-    if ((count + 1) * kLoadDivisor > slots.size()) grow();
+    if ((count + 1) * kLoadDenominator > slots.size() * kLoadNumerator) grow();
     place(key, value);
     ++count;
   }
@@ -34,12 +34,16 @@ class FlatMap {
 
  private:
   struct Slot {
-    Key key{};
-    Value value{};
+    // Made with nothing in it: a key and value are set, and read, only in a slot used.
+    Slot() {}  // not = default, which would zero the whole slot
+    Key key;
+    Value value;
     bool used = false;
   };
-  static constexpr std::size_t kFirstSlots = 64;
-  static constexpr std::size_t kLoadDivisor = 2;  // at most half the slots used
+  static constexpr std::size_t kFirstSlots = 16;
+  // At most three quarters of the slots used.
+  static constexpr std::size_t kLoadNumerator = 3;
+  static constexpr std::size_t kLoadDenominator = 4;
   static constexpr unsigned kHashBits = 64;
 
   // The high bits of the hash, which a multiplicative hash mixes best.
