@@ -16,6 +16,14 @@ bool isByte(int32_t value) { return value >= 0 && value < kByteLimit; }
 
 }  // namespace
 
+uint64_t ExtentReads::ExtentHash::operator()(const ExtentKey& key) const {
+  uint64_t hash = 0;
+  for (const int32_t part : key) {
+    hash = mixHash(hash ^ static_cast<uint32_t>(part));
+  }
+  return hash;
+}
+
 ExtentReads::Sector ExtentReads::sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                         int32_t step) {
   const auto readNow = [&]() {
@@ -30,10 +38,9 @@ ExtentReads::Sector ExtentReads::sector(int32_t track, int32_t c, int32_t h, int
   for (const int32_t part : {track, c, h, r, n}) {
     key = (key << kByteBits) | static_cast<uint64_t>(part);
   }
-  const auto kept = sectors.find(key);
-  if (kept != sectors.end()) return kept->second;
+  if (const Sector* kept = sectors.find(key)) return *kept;
   const Sector read = readNow();
-  sectors.emplace(key, read);
+  sectors.insert(key, read);
   return read;
 }
 
@@ -50,9 +57,8 @@ ExtentReads::Result ExtentReads::read(const FileExtent& extent) {
     result.marks = countSectorMarks(reader, extent, result.readable);
     return result;
   }
-  const std::array<int32_t, 6> key{extent.track, extent.c, extent.h, extent.r, extent.n, wanted};
-  const auto kept = results.find(key);
-  if (kept != results.end()) return kept->second;
+  const ExtentKey key{extent.track, extent.c, extent.h, extent.r, extent.n, wanted};
+  if (const Result* kept = results.find(key)) return *kept;
   // readSectors' steps: each reads one sector of `step` bytes, the last only what is left, and
   // the read ends at the first step that reads less; the marks are those of the steps read.
   int32_t track = extent.track;
@@ -68,7 +74,7 @@ ExtentReads::Result ExtentReads::read(const FileExtent& extent) {
     if (sectorIsDeleted(read.marks)) ++result.marks.deleted;
     reader.nextSector(&track, &c, &h, &r);
   }
-  results.emplace(key, result);
+  results.insert(key, result);
   return result;
 }
 

@@ -3,10 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 
 #include "core/extent.h"
+#include "core/flat_map.h"
 #include "core/sector_marks.h"
 #include "image/d88_image.h"
 
@@ -38,10 +37,18 @@ class ExtentReads {
   };
   Sector sector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t step);
 
+  using ExtentKey = std::array<int32_t, 6>;  // track, c, h, r, n and the bytes wanted
+  struct SectorHash {
+    uint64_t operator()(uint64_t key) const { return mixHash(key); }
+  };
+  struct ExtentHash {
+    uint64_t operator()(const ExtentKey& key) const;
+  };
+
   D88Image& reader;
   uint8_t* scratch;
-  std::unordered_map<uint64_t, Sector> sectors;
-  std::map<std::array<int32_t, 6>, Result> results;
+  FlatMap<uint64_t, Sector, SectorHash> sectors;
+  FlatMap<ExtentKey, Result, ExtentHash> results;
 };
 
 }  // namespace d88extract

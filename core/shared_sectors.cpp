@@ -77,7 +77,8 @@ SectorClaims::Claim SectorClaims::walk(D88Image& reader, const FileExtent& exten
       *holder = owners[claim->owner];
       return Claim::kShared;
     }
-    own.emplace(start, Range{end, 0});
+    // Only a later step can take the bytes again: the last needs no claim of its own.
+    if (done + length < wanted) own.emplace(start, Range{end, 0});
     reader.nextSector(&track, &c, &h, &r);
   }
   return Claim::kFree;

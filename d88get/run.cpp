@@ -191,7 +191,10 @@ void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {
   const FileExtent extent = entryExtent(entry);
   // A file that would be written is judged by the bomb rule before it is read, and read no
   // further than the step that decides: a file left out costs no read of the bytes it shares.
-  ReadPlaces places;
+  // The places are kept from one entry to the next for their room: a disk of copies may hold
+  // 319 entries, each judged.
+  ReadPlaces& places = entryPlaces;
+  places.ranges.clear();
   FileOwner holder;
   int32_t judged = fileReadLength(extent);
   SectorClaims::Claim claim = SectorClaims::Claim::kFree;

@@ -54,13 +54,13 @@ bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(ou
 void Diagnostics::startLine(const std::string& subject, int32_t disk) {
   if (!subjectShown || subject != shownSubjectOf) {
     shownSubjectOf = subject;
+    shownSubject = program;
+    shownSubject += ": ";
     // Shown as far as a zero byte, as a C string is written.
-    shownSubject = showPath(subject, utf8).c_str();
+    shownSubject += showPath(subject, utf8).c_str();
     subjectShown = true;
   }
-  line.assign(program);
-  line += ": ";
-  line += shownSubject;
+  line.assign(shownSubject);
   if (disk != kNoDisk) {
     line += ": disk ";
     line += std::to_string(disk);

@@ -92,7 +92,8 @@ class Diagnostics {
   bool gathers = false;    // messages are gathered into blocks
   std::string gathered;    // whole lines not written yet
   std::string line;        // the message being made
-  // The last subject told and how it is shown: a run tells of one image or folder at a time.
+  // The last subject told, and "PROG: " with it as shown: a run tells of one image or folder
+  // at a time.
   std::string shownSubjectOf;
   std::string shownSubject;
   bool subjectShown = false;

@@ -15,40 +15,57 @@ namespace {
 // d88extract pads names to the width of the name field; wider shown names widen the column.
 constexpr std::size_t kMinNameWidth = kNameFieldSize;
 
-std::size_t decimalWidth(int64_t value) { return std::to_string(value).size(); }
+// The most characters of an int64_t in decimal: a sign and 19 digits.
+constexpr std::size_t kDecimalRoom = 20;
+constexpr int64_t kDecimalBase = 10;
+// A row's fields after its name: "  tt ss  tt ss  " (16), then two numbers, each of at most
+// kDecimalRoom characters and followed by two spaces.
+constexpr std::size_t kRowFieldsRoom = 16 + 2 * (kDecimalRoom + 2);
 
-// Appends text right-aligned in `width` columns, as "%*s" would.
-void appendRight(std::string* out, const std::string& text, std::size_t width) {
-  if (text.size() < width) out->append(width - text.size(), ' ');
-  *out += text;
+// Writes value in decimal at the end of room, which holds kDecimalRoom; returns where it begins.
+char* formatDecimal(int64_t value, char* roomEnd) {
+  char* at = roomEnd;
+  // Digit by digit from the magnitude's negative, which every int64_t has.
+  int64_t rest = value < 0 ? value : -value;
+  do {
+    *--at = static_cast<char>('0' - rest % kDecimalBase);
+    rest /= kDecimalBase;
+  } while (rest != 0);
+  if (value < 0) *--at = '-';
+  return at;
 }
 
-// Appends a byte as two lowercase hexadecimal digits, as "%02x" would.
-void appendHexByte(std::string* out, uint8_t value) {
-  static const char kDigits[] = "0123456789abcdef";
-  constexpr unsigned kNibble = 4;
-  *out += kDigits[value >> kNibble];
-  *out += kDigits[value & ((1u << kNibble) - 1)];
+std::size_t decimalWidth(int64_t value) {
+  char room[kDecimalRoom];
+  return static_cast<std::size_t>(room + kDecimalRoom - formatDecimal(value, room + kDecimalRoom));
 }
 
 std::size_t hexWidth(uint32_t value) {
   return static_cast<std::size_t>(std::snprintf(nullptr, 0, "%x", static_cast<unsigned>(value)));
 }
 
-// The status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data sector";
-// a name not written that -u writes says so, as it would be written.
-std::string statusText(const CheckedEntry& checked, bool utf8) {
-  std::string text = statusWord(checked.status);
-  if (checked.marks.errors > 0) text += ", " + sectorErrorsText(checked.marks.errors);
-  if (checked.marks.deleted > 0) text += ", " + deletedSectorsText(checked.marks.deleted);
+// Appends the status of a row with its notes: "damaged, 2 sectors with errors, 1 deleted-data
+// sector"; a name not written that -u writes says so, as it would be written. Each part as far
+// as a zero byte, as "%s" writes it.
+void appendStatus(std::string* out, const CheckedEntry& checked, bool utf8) {
+  *out += statusWord(checked.status);
+  if (checked.marks.errors > 0) {
+    *out += ", ";
+    *out += sectorErrorsText(checked.marks.errors).c_str();
+  }
+  if (checked.marks.deleted > 0) {
+    *out += ", ";
+    *out += deletedSectorsText(checked.marks.deleted).c_str();
+  }
   if (!checked.nameWritten) {
-    text += ", name not written";
+    *out += ", name not written";
     std::string converted;
     if (writtenOnlyInUtf8(checked.entry.name, &converted)) {
-      text += " (-u writes it as " + showPath(converted, utf8) + ")";
+      *out += " (-u writes it as ";
+      *out += showPath(converted, utf8).c_str();
+      *out += ")";
     }
   }
-  return text;
 }
 
 // The sector numbers of one run: "R 1-16" when they count up from one number by one,
@@ -117,25 +134,44 @@ void appendFiles(std::string* out, const DiskCheck& check, bool utf8) {
   for (std::size_t i = 0; i < check.entries.size(); ++i) {
     const CheckedEntry& checked = check.entries[i];
     const DirectoryEntry& entry = checked.entry;
-    // The row is put together by hand: a listing of 64 disks of 319 entries each is mostly
-    // rows.
+    // The row is put together by hand, its fields after the name in one buffer: a listing of
+    // 64 disks of 319 entries each is mostly rows.
     *out += "  ";
     *out += names[i].text.c_str();
     out->append(nameWidth - names[i].width, ' ');
-    *out += "  ";
-    appendHexByte(out, entry.startTrack);
-    *out += ' ';
-    appendHexByte(out, entry.startSector);
-    *out += "  ";
-    appendHexByte(out, entry.endTrack);
-    *out += ' ';
-    appendHexByte(out, entry.endSector);
-    *out += "  ";
-    appendRight(out, std::to_string(checked.size), sizeWidth);
-    *out += "  ";
-    appendRight(out, std::to_string(checked.readable), readableWidth);
-    *out += "  ";
-    *out += statusText(checked, utf8).c_str();
+    char fields[kRowFieldsRoom];
+    char* at = fields;
+    const auto put = [&at](const char* text) {
+      while (*text != '\0') *at++ = *text++;
+    };
+    const auto putHex = [&at](uint8_t value) {
+      static const char kDigits[] = "0123456789abcdef";
+      constexpr unsigned kNibble = 4;
+      *at++ = kDigits[value >> kNibble];
+      *at++ = kDigits[value & ((1u << kNibble) - 1)];
+    };
+    const auto putRight = [&at](int64_t value, std::size_t width) {
+      char room[kDecimalRoom];
+      const char* begin = formatDecimal(value, room + kDecimalRoom);
+      const std::size_t length = static_cast<std::size_t>(room + kDecimalRoom - begin);
+      for (std::size_t pad = length; pad < width; ++pad) *at++ = ' ';
+      for (const char* digit = begin; digit != room + kDecimalRoom; ++digit) *at++ = *digit;
+    };
+    put("  ");
+    putHex(entry.startTrack);
+    put(" ");
+    putHex(entry.startSector);
+    put("  ");
+    putHex(entry.endTrack);
+    put(" ");
+    putHex(entry.endSector);
+    put("  ");
+    putRight(checked.size, sizeWidth);
+    put("  ");
+    putRight(checked.readable, readableWidth);
+    put("  ");
+    out->append(fields, static_cast<std::size_t>(at - fields));
+    appendStatus(out, checked, utf8);
     *out += '\n';
   }
   *out += fileSummaryText(summarizeFiles(check));
