@@ -52,20 +52,21 @@ bool Diagnostics::noteOutput() {
 bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(out) != 0; }
 
 void Diagnostics::startLine(const std::string& subject, int32_t disk) {
-  if (!subjectShown || subject != shownSubjectOf) {
+  if (!subjectShown || subject != shownSubjectOf || disk != shownDisk) {
     shownSubjectOf = subject;
-    shownSubject = program;
-    shownSubject += ": ";
+    shownDisk = disk;
+    lineStart = program;
+    lineStart += ": ";
     // Shown as far as a zero byte, as a C string is written.
-    shownSubject += showPath(subject, utf8).c_str();
+    lineStart += showPath(subject, utf8).c_str();
+    if (disk != kNoDisk) {
+      lineStart += ": disk ";
+      lineStart += std::to_string(disk);
+    }
+    lineStart += ": ";
     subjectShown = true;
   }
-  line.assign(shownSubject);
-  if (disk != kNoDisk) {
-    line += ": disk ";
-    line += std::to_string(disk);
-  }
-  line += ": ";
+  line.assign(lineStart);
 }
 
 void Diagnostics::sayLine(const std::string& text) {

@@ -92,10 +92,11 @@ class Diagnostics {
   bool gathers = false;    // messages are gathered into blocks
   std::string gathered;    // whole lines not written yet
   std::string line;        // the message being made
-  // The last subject told, and "PROG: " with it as shown: a run tells of one image or folder
-  // at a time.
+  // The last subject and disk told, and "PROG: SUBJECT[: disk N]: " for them as shown: a run
+  // tells of one image or folder, and one disk of it, at a time.
   std::string shownSubjectOf;
-  std::string shownSubject;
+  int32_t shownDisk = kNoDisk;
+  std::string lineStart;
   bool subjectShown = false;
 };
 
