@@ -285,7 +285,7 @@ struct WalkIndex::Builder {
       Track& track = (*tracks)[walk.track];
       if (!hasBit(track.found, r)) {
         setBit(track.found, r);
-        track.places.push_back(static_cast<uint64_t>(r) << kPlaceShift | offset);
+        track.places.push(static_cast<uint64_t>(r) << kPlaceShift | offset);
       }
       before = w;
       w = next;
@@ -365,8 +365,11 @@ struct WalkIndex::Builder {
     Group* group = &groups[g];
     // The group's own values, kept here while it runs.
     int64_t base = group->base;
-    int64_t leastDelta = group->leastDelta;
-    int64_t mostDelta = group->mostDelta;
+    // A walk's delta lies in [leastDelta, leastDelta + span]: one unsigned comparison turns
+    // away most counts, the filter's bit most of the others. (The group has had a walk, so
+    // leastDelta <= mostDelta.)
+    uint64_t leastDelta = static_cast<uint64_t>(group->leastDelta);
+    uint64_t span = static_cast<uint64_t>(group->mostDelta) - leastDelta;
     uint64_t* bits = group->deltaBits.get();
     // And the pass's, which the stores to the group's bits might otherwise be taken to change;
     // the record is found by its place in the block, its offset less the block's.
@@ -392,8 +395,8 @@ struct WalkIndex::Builder {
       }
       // A walk ends after the record at position count - 1.
       const int64_t delta = static_cast<int64_t>(count) - 1 - base;
-      const bool mayEnd = bits != nullptr ? hasBit(bits, filterBit(delta))
-                                          : delta >= leastDelta && delta <= mostDelta;
+      const bool mayEnd = static_cast<uint64_t>(delta) - leastDelta <= span &&
+                          (bits == nullptr || hasBit(bits, filterBit(delta)));
       if (mayEnd && !endWalks(group, delta)) {
         break;
       }
@@ -415,8 +418,8 @@ struct WalkIndex::Builder {
         clearBit(pending, place);
         group = &groups[g];
         base = group->base;
-        leastDelta = group->leastDelta;
-        mostDelta = group->mostDelta;
+        leastDelta = static_cast<uint64_t>(group->leastDelta);
+        span = static_cast<uint64_t>(group->mostDelta) - leastDelta;
         bits = group->deltaBits.get();
       }
       at = next;
@@ -535,11 +538,47 @@ void WalkIndex::build(ByteSource* source, const std::vector<Start>& starts, uint
   recordsRead = builder.recordsRead;
   walkSteps = builder.walkSteps;
   peakBuildBytes = std::max(peakBuildBytes, builder.bytes() + getMemoryBytes());
-  for (Track& track : tracks) {
-    std::sort(track.places.begin(), track.places.end());
-    for (uint64_t& place : track.places) place &= kOffsetMask;
-    track.places.shrink_to_fit();
+  for (Track& track : tracks) track.places.sortAndFit(kOffsetMask);
+}
+
+void WalkIndex::Places::push(uint64_t place) {
+  if (count == 0) {
+    first = place;
+  } else {
+    if (count - 1 == capacity) {
+      const uint32_t grown = capacity == 0 ? 1 : 2 * capacity;
+      std::unique_ptr<uint64_t[]> moved(new uint64_t[grown]);
+      std::copy(more.get(), more.get() + capacity, moved.get());
+      more = std::move(moved);
+      capacity = grown;
+    }
+    more[count - 1] = place;
   }
+  ++count;
+}
+
+void WalkIndex::Places::sortAndFit(uint64_t mask) {
+  if (count >= 2) {
+    // The others sorted, the least of all becomes the first and the first goes in among them.
+    uint64_t* const rest = more.get();
+    const uint32_t others = count - 1;
+    std::sort(rest, rest + others);
+    const auto below = static_cast<uint32_t>(std::lower_bound(rest, rest + others, first) - rest);
+    if (below > 0) {
+      const uint64_t was = first;
+      first = rest[0];
+      std::copy(rest + 1, rest + below, rest);
+      rest[below - 1] = was;
+    }
+    if (capacity != others) {
+      std::unique_ptr<uint64_t[]> fitted(new uint64_t[others]);
+      std::copy(rest, rest + others, fitted.get());
+      more = std::move(fitted);
+      capacity = others;
+    }
+    for (uint32_t i = 0; i < others; ++i) more[i] &= mask;
+  }
+  first &= mask;
 }
 
 bool WalkIndex::trackAt(uint64_t key, std::size_t* i) const {
@@ -567,7 +606,7 @@ WalkIndex::Answer WalkIndex::find(uint64_t start, uint8_t c, uint8_t h, uint8_t 
 
 std::size_t WalkIndex::getMemoryBytes() const {
   std::size_t total = tracks.capacity() * sizeof(Track) + trackKeys.capacity() * sizeof(uint64_t);
-  for (const Track& track : tracks) total += track.places.capacity() * sizeof(uint64_t);
+  for (const Track& track : tracks) total += track.places.heapBytes();
   return total;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/byte_source.h"
@@ -84,9 +85,28 @@ class WalkIndex {
 
  private:
   static constexpr int kRWords = 4;  // a bit for each R, 64 a word
+  // A track's places, while building R << 56 | offset, then offsets by R: the first held in
+  // place, as most tracks indexed find one sector or a few, the others in an array that
+  // doubles, fitted to them when sorted.
+  class Places {
+   public:
+    std::size_t size() const { return count; }
+    uint64_t operator[](std::size_t i) const { return i == 0 ? first : more[i - 1]; }
+    void push(uint64_t place);
+    // Sorts them, keeps of each the bits of mask, and frees the room beside them.
+    void sortAndFit(uint64_t mask);
+    // The bytes it takes beside its own.
+    std::size_t heapBytes() const { return capacity * sizeof(uint64_t); }
+
+   private:
+    uint64_t first = 0;
+    std::unique_ptr<uint64_t[]> more;
+    uint32_t count = 0;
+    uint32_t capacity = 0;  // of more
+  };
   struct Track {
     uint64_t found[kRWords] = {};  // the R found
-    std::vector<uint64_t> places;  // while building: R << 56 | offset; then offsets, by R
+    Places places;
   };
   struct Walk;
   struct Group;

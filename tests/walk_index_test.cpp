@@ -263,6 +263,18 @@ std::vector<Case> cases() {
     c.layout.starts = {{0, 0, 0}, {1024, 0, 1}, {4096, 1, 0}};
     all.push_back(c);
   }
+  {
+    // One track's walk finds its sectors 6, 2, 5, 1, 4 and 3 in that order, another's of the
+    // same (C, H), from the third record, all but 6; each keeps them by R.
+    Case c{"a track's sectors found out of order", {}, 64};
+    c.layout.chain(0, 64 * kSectorHeaderSize, kSectorHeaderSize);
+    const uint8_t order[] = {6, 2, 5, 1, 4, 3};
+    for (std::size_t i = 0; i < 6; ++i) {
+      c.layout.put((1 + 5 * i) * kSectorHeaderSize, 0, 0, order[i], kNoEnd, 0);
+    }
+    c.layout.starts = {{0, 0, 0}, {2 * kSectorHeaderSize, 0, 0}};
+    all.push_back(c);
+  }
   return all;
 }
 
@@ -274,7 +286,9 @@ TEST_F(WalkIndexTest, AnswersEveryWalkAroundTheHorizonsAndReadsWhatItShould) {
     WalkIndex index;
     index.build(&source, c.layout.starts, kN);
     int found = 0;
+    std::size_t beyondFirst = 0;  // the sectors each walk finds but its first
     for (const WalkIndex::Start& start : c.layout.starts) {
+      int ofStart = 0;
       for (int r = 0; r < 256; ++r) {
         const int64_t want = walkTo(bytes, start.offset, start.c, start.h, static_cast<uint8_t>(r));
         uint64_t offset = 0;
@@ -284,13 +298,21 @@ TEST_F(WalkIndexTest, AnswersEveryWalkAroundTheHorizonsAndReadsWhatItShould) {
           EXPECT_EQ(answer, WalkIndex::Answer::kAbsent) << start.offset << " R " << r;
         } else {
           ++found;
+          ++ofStart;
           ASSERT_EQ(answer, WalkIndex::Answer::kFound) << start.offset << " R " << r;
           EXPECT_EQ(offset, static_cast<uint64_t>(want)) << start.offset << " R " << r;
         }
       }
+      if (ofStart > 1) beyondFirst += static_cast<std::size_t>(ofStart - 1);
     }
     EXPECT_GE(found, 2);  // the walks find sectors, not only none
     EXPECT_EQ(index.getRecordsRead(), c.recordsRead);
+    // What it keeps: what an index of the same starts that finds nothing keeps, and an offset
+    // for each sector a walk finds beside its first.
+    MemoryByteSource none(Bytes{});
+    WalkIndex empty;
+    empty.build(&none, c.layout.starts, kN);
+    EXPECT_EQ(index.getMemoryBytes(), empty.getMemoryBytes() + beyondFirst * sizeof(uint64_t));
   }
 }
 
