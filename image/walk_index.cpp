@@ -582,9 +582,28 @@ void WalkIndex::Places::sortAndFit(uint64_t mask) {
 }
 
 bool WalkIndex::trackAt(uint64_t key, std::size_t* i) const {
-  const auto at = std::lower_bound(trackKeys.begin(), trackKeys.end(), key);
+  const std::size_t size = trackKeys.size();
+  std::size_t low = 0;
+  std::size_t high = size;
+  if (lastTrack < size && trackKeys[lastTrack] <= key) {
+    if (trackKeys[lastTrack] == key) {
+      *i = lastTrack;
+      return true;
+    }
+    // Steps of 1, 2, 4 and so on from there to an entry past key, or the end.
+    low = lastTrack + 1;
+    for (std::size_t step = 1; low + step - 1 < size; step *= 2) {
+      if (trackKeys[low + step - 1] >= key) {
+        high = low + step;
+        break;
+      }
+      low += step;
+    }
+  }
+  const auto at = std::lower_bound(trackKeys.begin() + static_cast<std::ptrdiff_t>(low),
+                                   trackKeys.begin() + static_cast<std::ptrdiff_t>(high), key);
   if (at == trackKeys.end() || *at != key) return false;
-  *i = static_cast<std::size_t>(at - trackKeys.begin());
+  *i = lastTrack = static_cast<std::size_t>(at - trackKeys.begin());
   return true;
 }
 

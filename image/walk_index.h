@@ -114,13 +114,15 @@ class WalkIndex {
   static uint64_t trackKey(uint64_t start, uint8_t c, uint8_t h) {
     return start << 16 | static_cast<uint64_t>(c) << 8 | h;
   }
-  // Stores in *i the entry of tracks for key; false when there is none.
+  // Stores in *i the entry of tracks for key; false when there is none. Looks from the entry
+  // last found on first, as reads come track after track: at it, or a few on.
   bool trackAt(uint64_t key, std::size_t* i) const;
 
   bool built = false;
   uint8_t sizeCode = 0;
   std::vector<uint64_t> trackKeys;  // by key, which orders them by offset: tracks[i] is key i's
   std::vector<Track> tracks;
+  mutable std::size_t lastTrack = 0;  // the entry trackAt last found (any value will do)
   uint64_t recordsRead = 0;
   uint64_t walkSteps = 0;
   std::size_t peakBuildBytes = 0;

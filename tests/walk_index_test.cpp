@@ -306,6 +306,34 @@ TEST_F(WalkIndexTest, AnswersEveryWalkAroundTheHorizonsAndReadsWhatItShould) {
       if (ofStart > 1) beyondFirst += static_cast<std::size_t>(ofStart - 1);
     }
     EXPECT_GE(found, 2);  // the walks find sectors, not only none
+    // Asked in the other order, the same answers; a walk not built for is not indexed.
+    for (auto start = c.layout.starts.rbegin(); start != c.layout.starts.rend(); ++start) {
+      for (int r = 0; r < 256; ++r) {
+        const int64_t want =
+            walkTo(bytes, start->offset, start->c, start->h, static_cast<uint8_t>(r));
+        uint64_t offset = 0;
+        const WalkIndex::Answer answer =
+            index.find(start->offset, start->c, start->h, static_cast<uint8_t>(r), &offset);
+        EXPECT_EQ(answer, want < 0 ? WalkIndex::Answer::kAbsent : WalkIndex::Answer::kFound);
+        if (want >= 0) {
+          EXPECT_EQ(offset, static_cast<uint64_t>(want));
+        }
+      }
+      EXPECT_TRUE(index.holds(start->offset, start->c, start->h, kN));
+      EXPECT_FALSE(index.holds(start->offset, start->c, start->h, kN + 1));
+      for (const uint64_t other : {start->offset + 1, start->offset - 1}) {
+        bool listed = false;
+        for (const WalkIndex::Start& s : c.layout.starts) {
+          listed = listed || (s.offset == other && s.c == start->c && s.h == start->h);
+        }
+        uint64_t offset = 0;
+        EXPECT_EQ(
+            index.find(other, start->c, start->h, 1, &offset) != WalkIndex::Answer::kNotIndexed,
+            listed)
+            << other;
+        EXPECT_EQ(index.holds(other, start->c, start->h, kN), listed) << other;
+      }
+    }
     EXPECT_EQ(index.getRecordsRead(), c.recordsRead);
     // What it keeps: what an index of the same starts that finds nothing keeps, and an offset
     // for each sector a walk finds beside its first.
