@@ -366,8 +366,8 @@ struct WalkIndex::Builder {
     // The group's own values, kept here while it runs.
     int64_t base = group->base;
     // A walk's delta lies in [leastDelta, leastDelta + span]: one unsigned comparison turns
-    // away most counts, the filter's bit most of the others. (The group has had a walk, so
-    // leastDelta <= mostDelta.)
+    // away most counts of a group without a filter, the bit of a filtered group's. (The group
+    // has had a walk, so leastDelta <= mostDelta.)
     uint64_t leastDelta = static_cast<uint64_t>(group->leastDelta);
     uint64_t span = static_cast<uint64_t>(group->mostDelta) - leastDelta;
     uint64_t* bits = group->deltaBits.get();
@@ -395,8 +395,8 @@ struct WalkIndex::Builder {
       }
       // A walk ends after the record at position count - 1.
       const int64_t delta = static_cast<int64_t>(count) - 1 - base;
-      const bool mayEnd = static_cast<uint64_t>(delta) - leastDelta <= span &&
-                          (bits == nullptr || hasBit(bits, filterBit(delta)));
+      const bool mayEnd = bits != nullptr ? hasBit(bits, filterBit(delta))
+                                          : static_cast<uint64_t>(delta) - leastDelta <= span;
       if (mayEnd && !endWalks(group, delta)) {
         break;
       }
