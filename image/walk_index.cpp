@@ -1,6 +1,7 @@
 #include "image/walk_index.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -154,6 +155,7 @@ struct WalkIndex::Builder {
   uint64_t busy[kRingWords] = {};  // a bit for each bucket that lists a group
   std::size_t waiting = 0;         // groups in the ring
   std::vector<Waiting> current;    // the groups of the horizon under way, by offset
+  std::vector<Waiting> merged;     // room to put them in order
   uint64_t pending[kHorizonBytes / kBitsPerWord] = {};  // their offsets not yet run from
   uint64_t horizonStart = 0;
   // The image's bytes from blockStart on, read a block at a time from a horizon's start, which
@@ -343,6 +345,13 @@ struct WalkIndex::Builder {
       g = freeGroups.back();
       freeGroups.pop_back();
     }
+    joinStart(g, s);
+    return g;
+  }
+
+  // Adds the walks of start s, as they begin, to group g, whose next record is their first:
+  // what merging a group of their own into g would do, without the group.
+  void joinStart(uint32_t g, std::size_t s) {
     Group* group = &groups[g];
     Group::Seekers one;
     std::fill(std::begin(one.seeking), std::end(one.seeking), ~uint64_t{0});
@@ -350,11 +359,11 @@ struct WalkIndex::Builder {
     for (std::size_t i = starts[s].second;
          i < trackKeys->size() && ((*trackKeys)[i] >> kStartShift) == offset; ++i) {
       const uint32_t w = static_cast<uint32_t>(i);
+      walks[w].delta = -group->base;  // at position 0
       addWalk(group, w);
       one.first = one.last = w;
       addSeekers(group, walks[w].trackIndex, one);
     }
-    return g;
   }
 
   // Runs the group of current[i] from its record on while its records lie below `end`, taking
@@ -447,11 +456,27 @@ struct WalkIndex::Builder {
       }
       ring[bucket] = kNoGroup;
       clearBit(busy, bucket);
-      while (nextStart < starts.size() && starts[nextStart].first / kHorizonBytes <= horizon) {
-        current.emplace_back(starts[nextStart].first, openStart(nextStart));
-        ++nextStart;
+      // The groups of the ring by offset; a start at a record that one of them waits for joins
+      // it, the others have groups of their own, in offset order, merged in with them.
+      const std::size_t fromRing = current.size();
+      if (fromRing > 1) std::sort(current.begin(), current.end());
+      for (std::size_t j = 0;
+           nextStart < starts.size() && starts[nextStart].first / kHorizonBytes <= horizon;
+           ++nextStart) {
+        const uint64_t offset = starts[nextStart].first;
+        while (j < fromRing && current[j].first < offset) ++j;
+        if (j < fromRing && current[j].first == offset) {
+          joinStart(current[j].second, nextStart);
+        } else {
+          current.emplace_back(offset, openStart(nextStart));
+        }
       }
-      if (current.size() > 1) std::sort(current.begin(), current.end());
+      if (fromRing > 0 && current.size() > fromRing) {
+        const auto middle = current.begin() + static_cast<std::ptrdiff_t>(fromRing);
+        merged.clear();
+        std::merge(current.begin(), middle, middle, current.end(), std::back_inserter(merged));
+        current.swap(merged);
+      }
       std::size_t kept = 0;
       for (std::size_t i = 0; i < current.size(); ++i) {
         if (kept > 0 && current[kept - 1].first == current[i].first) {
@@ -475,10 +500,10 @@ struct WalkIndex::Builder {
   }
 
   std::size_t bytes() const {
-    std::size_t total = kBlockSize + walks.capacity() * sizeof(Walk) +
-                        groups.capacity() * sizeof(Group) +
-                        (current.capacity() + starts.capacity()) * sizeof(Waiting) + sizeof(ring) +
-                        sizeof(busy) + sizeof(pending);
+    std::size_t total =
+        kBlockSize + walks.capacity() * sizeof(Walk) + groups.capacity() * sizeof(Group) +
+        (current.capacity() + merged.capacity() + starts.capacity()) * sizeof(Waiting) +
+        sizeof(ring) + sizeof(busy) + sizeof(pending);
     for (const Group& group : groups) {
       total += (group.deltaBits ? kFilterBits / 8 : 0) + group.atDelta.heapBytes() +
                group.seekers.capacity() * sizeof(Group::Seekers);

@@ -79,6 +79,7 @@ struct Case {
   std::string name;
   Layout layout;
   uint64_t recordsRead;
+  int64_t walkSteps = -1;  // where the case tells them
 };
 
 // Names the records at these offsets track (0, 0)'s sectors 1 to 3 and track (0, 1)'s sector 1,
@@ -275,6 +276,46 @@ std::vector<Case> cases() {
     c.layout.starts = {{0, 0, 0}, {2 * kSectorHeaderSize, 0, 0}};
     all.push_back(c);
   }
+  {
+    // The walk from 1,024 joins the group of the walk from 0 that waits for its record, at its
+    // position 0 there: it finds sector 2 of its (C, H) at 1,056, ends at 1,104 (its position 5,
+    // count 6), and does not find sector 1 at 2,000. No walk moves between groups: the steps
+    // are the two sectors found and the ended walk left behind at 2,000.
+    Case c{"a start joining the group that waits for its record", {}, 256, 3};
+    c.layout.chain(0, 4096, kSectorHeaderSize);
+    c.layout.put(1056, 0, 1, 2, kNoEnd, 0);
+    c.layout.put(1104, 0xEE, 0xEE, 0xEE, 6, 0);
+    c.layout.put(2000, 0, 1, 1, kNoEnd, 0);
+    c.layout.put(3008, 0, 0, 1, kNoEnd, 0);
+    c.layout.starts = {{0, 0, 0}, {kHorizon, 0, 1}};
+    all.push_back(c);
+  }
+  {
+    // The walks from 0 and 16 lead to 1,040 and 1,520, the one that waits for the lower record
+    // put in the ring first, and a start at 1,200 between them: the groups are run in offset
+    // order, the one from 1,040 taking in the others at their records, and every record is read
+    // once.
+    Case c{"groups from the ring and a start between them, run in order", {}, 2 + 191};
+    c.layout.put(0, 0xEE, 0xEE, 0xEE, kNoEnd, 1040 - kSectorHeaderSize);
+    c.layout.put(16, 0xEE, 0xEE, 0xEE, kNoEnd, 1520 - 16 - kSectorHeaderSize);
+    c.layout.chain(1040, 4096, kSectorHeaderSize);
+    c.layout.put(2000, 0, 1, 1, kNoEnd, 0);
+    c.layout.put(2496, 1, 0, 1, kNoEnd, 0);
+    c.layout.put(3008, 0, 0, 1, kNoEnd, 0);
+    c.layout.starts = {{0, 0, 0}, {16, 0, 1}, {1200, 1, 0}};
+    all.push_back(c);
+  }
+  {
+    // As above, the walk from 16 alone in the ring, after the start at 1,200, whose group is run
+    // first and takes it in at 1,520.
+    Case c{"a group from the ring after a start, run after it", {}, 1 + 181};
+    c.layout.put(16, 0xEE, 0xEE, 0xEE, kNoEnd, 1520 - 16 - kSectorHeaderSize);
+    c.layout.chain(1200, 4096, kSectorHeaderSize);
+    c.layout.put(2000, 0, 1, 1, kNoEnd, 0);
+    c.layout.put(2496, 1, 0, 1, kNoEnd, 0);
+    c.layout.starts = {{16, 0, 1}, {1200, 1, 0}};
+    all.push_back(c);
+  }
   return all;
 }
 
@@ -335,6 +376,9 @@ TEST_F(WalkIndexTest, AnswersEveryWalkAroundTheHorizonsAndReadsWhatItShould) {
       }
     }
     EXPECT_EQ(index.getRecordsRead(), c.recordsRead);
+    if (c.walkSteps >= 0) {
+      EXPECT_EQ(index.getWalkSteps(), static_cast<uint64_t>(c.walkSteps));
+    }
     // What it keeps: what an index of the same starts that finds nothing keeps, and an offset
     // for each sector a walk finds beside its first.
     MemoryByteSource none(Bytes{});
