@@ -156,7 +156,9 @@ struct WalkIndex::Builder {
   std::size_t waiting = 0;         // groups in the ring
   std::vector<Waiting> current;    // the groups of the horizon under way, by offset
   std::vector<Waiting> merged;     // room to put them in order
-  uint64_t pending[kHorizonBytes / kBitsPerWord] = {};  // their offsets not yet run from
+  // A byte for each offset of the horizon, not 0 where a group of current waits not yet run:
+  // a record's successor is looked up in one load.
+  uint8_t pending[kHorizonBytes] = {};
   uint64_t horizonStart = 0;
   // The image's bytes from blockStart on, read a block at a time from a horizon's start, which
   // holds every header of that horizon: the pass goes up the image.
@@ -384,7 +386,9 @@ struct WalkIndex::Builder {
     // the record is found by its place in the block, its offset less the block's.
     const uint8_t* const bytes = block.get();
     const uint64_t from = blockStart;
-    const std::size_t length = blockLength;
+    // A header lies whole in the block when it starts below headersEnd.
+    const std::size_t headersEnd =
+        blockLength >= kSectorHeaderSize ? blockLength - kSectorHeaderSize + 1 : 0;
     const std::size_t horizonAt = static_cast<std::size_t>(horizonStart - from);
     const std::size_t endAt = static_cast<std::size_t>(end - from);
     const uint8_t sizeCode = n;
@@ -393,7 +397,7 @@ struct WalkIndex::Builder {
     bool goes = false;
     for (;;) {
       // readSector's walk ends where a header is cut short, and before a record of count 0.
-      if (at + kSectorHeaderSize > length) break;
+      if (at >= headersEnd) break;
       const uint8_t* header = bytes + at;
       ++records;
       const uint16_t count = decodeLe16(header + kSectorCountOffset);
@@ -417,14 +421,14 @@ struct WalkIndex::Builder {
         goes = true;
         break;
       }
-      const unsigned place = static_cast<unsigned>(next - horizonAt);
-      if (hasBit(pending, place)) {
+      const std::size_t place = next - horizonAt;
+      if (pending[place] != 0) {
         const auto there = std::lower_bound(current.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                             current.end(), Waiting(from + next, 0));
         group->base = base;
         g = merge(g, there->second);
         there->second = kNoGroup;
-        clearBit(pending, place);
+        pending[place] = 0;
         group = &groups[g];
         base = group->base;
         leastDelta = static_cast<uint64_t>(group->leastDelta);
@@ -483,7 +487,7 @@ struct WalkIndex::Builder {
           current[kept - 1].second = merge(current[kept - 1].second, current[i].second);
         } else {
           current[kept++] = current[i];
-          setBit(pending, static_cast<unsigned>(current[i].first - horizonStart));
+          pending[current[i].first - horizonStart] = 1;
         }
       }
       current.resize(kept);
@@ -491,7 +495,7 @@ struct WalkIndex::Builder {
       readHorizon();
       for (std::size_t i = 0; i < current.size(); ++i) {
         if (current[i].second == kNoGroup) continue;  // taken in by a lower group
-        clearBit(pending, static_cast<unsigned>(current[i].first - horizonStart));
+        pending[current[i].first - horizonStart] = 0;
         runOn(i, end);
       }
       current.clear();
