@@ -15,6 +15,7 @@ void Diagnostics::start(std::FILE* outStream, std::FILE* errStream, bool errTake
   err = errStream;
   utf8 = errTakesUtf8;
   subjectShown = false;
+  outPending = false;
   status = 0;
   outputError = 0;
   lossTold = false;
@@ -35,6 +36,7 @@ void Diagnostics::flushMessages() {
 }
 
 bool Diagnostics::write(const void* bytes, std::size_t size) {
+  if (size > 0) outPending = true;
   errno = 0;
   if (size == 0 || std::fwrite(bytes, 1, size, out) == size) {
     noteOutput();
@@ -70,8 +72,12 @@ void Diagnostics::startLine(const std::string& subject, int32_t disk) {
 }
 
 void Diagnostics::sayLine(const std::string& text) {
-  std::fflush(out);  // what was printed before comes first
-  noteOutput();
+  // What was printed before comes first; a flush of nothing written since the last is none.
+  if (outPending) {
+    std::fflush(out);
+    noteOutput();
+    outPending = false;
+  }
   line.append(text.c_str());
   line += '\n';
   if (gathers) {

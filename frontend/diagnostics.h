@@ -28,7 +28,8 @@ class Diagnostics {
   Diagnostics& operator=(const Diagnostics&) = delete;
 
   // Starts a run writing to out and err: status 0, nothing lost, nothing gathered. utf8 tells
-  // whether err takes UTF-8, for showing paths and names.
+  // whether err takes UTF-8, for showing paths and names. The run writes to out through
+  // write() alone.
   void start(std::FILE* out, std::FILE* err, bool utf8 = false);
   // Writes the messages gathered so far on err (finish does too): for a program about to do
   // what may take a while, such as writing a file.
@@ -87,11 +88,12 @@ class Diagnostics {
   int status = 0;
   int outputError = 0;  // the errno of the first failure of out found, 0 while none
   bool lossTold = false;
-  bool errorLost = false;  // a write to err failed
-  bool utf8 = false;       // err takes UTF-8
-  bool gathers = false;    // messages are gathered into blocks
-  std::string gathered;    // whole lines not written yet
-  std::string line;        // the message being made
+  bool errorLost = false;   // a write to err failed
+  bool utf8 = false;        // err takes UTF-8
+  bool gathers = false;     // messages are gathered into blocks
+  bool outPending = false;  // bytes were written to out since it was last flushed
+  std::string gathered;     // whole lines not written yet
+  std::string line;         // the message being made
   // The last subject and disk told, and "PROG: SUBJECT[: disk N]: " for them as shown: a run
   // tells of one image or folder, and one disk of it, at a time.
   std::string shownSubjectOf;
