@@ -1,5 +1,8 @@
 #include "image/delta_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace d88extract {
 
 void DeltaTable::grow(uint32_t to) {
@@ -83,6 +86,18 @@ void DeltaTable::erase(int64_t key) {
     }
   }
   moreValues[hole] = kNone;
+}
+
+DeltaTable& DeltaTable::operator=(DeltaTable&& other) noexcept {
+  if (this == &other) return *this;
+  std::copy(std::begin(other.keys), std::end(other.keys), std::begin(keys));
+  std::copy(std::begin(other.values), std::end(other.values), std::begin(values));
+  used = other.used;
+  slots = other.slots;
+  moreKeys = std::move(other.moreKeys);
+  moreValues = std::move(other.moreValues);
+  other.clear();
+  return *this;
 }
 
 void DeltaTable::clear() {

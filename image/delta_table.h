@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace d88extract {
 
@@ -17,14 +18,15 @@ namespace d88extract {
 class DeltaTable {
  public:
   static constexpr uint32_t kInPlace = 4;
-  // Stands for no value: find returns it for a key not held, and set never takes it.
+  // Stands for no value: find returns it for a key not held, and replace never takes it.
   static constexpr uint32_t kNone = UINT32_MAX;
 
   DeltaTable() = default;
   DeltaTable(const DeltaTable&) = delete;
   DeltaTable& operator=(const DeltaTable&) = delete;
-  DeltaTable(DeltaTable&&) = default;
-  DeltaTable& operator=(DeltaTable&&) = default;
+  // Takes what other holds; other is left empty.
+  DeltaTable(DeltaTable&& other) noexcept { *this = std::move(other); }
+  DeltaTable& operator=(DeltaTable&& other) noexcept;
 
   // The value of key, or kNone.
   uint32_t find(int64_t key) const {

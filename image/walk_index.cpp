@@ -442,9 +442,10 @@ struct WalkIndex::Builder {
   }
 
   // Horizon by horizon, each from the groups waiting in it and the starts in it, lowest first:
-  // the groups waiting for the same record are merged, then each runs on by itself to the
-  // horizon's end, taking in those that wait for a record it reaches. Two that meet at another
-  // record walk the same records to the horizon's end and are merged at the next.
+  // the groups waiting for the same record are merged (a start joins the group waiting for its
+  // record), then each runs on by itself to the horizon's end, taking in those that wait for a
+  // record it reaches. Two that meet at another record walk the same records to the horizon's
+  // end and are merged at the next.
   void run() {
     uint64_t horizon = 0;
     for (;;) {

@@ -108,6 +108,16 @@ TEST(DeltaTableTest, HoldsWhatAMapHoldsThroughSetsReplacesAndErases) {
         model[order[i]] = value++;
       }
       expectSame(table, model, asked);
+      // Moved, the keys go with it and the table moved from is empty, and usable.
+      DeltaTable moved(std::move(table));
+      expectSame(moved, model, asked);
+      expectSame(table, {}, asked);  // NOLINT(bugprone-use-after-move): it is left empty
+      EXPECT_EQ(table.heapBytes(), 0u);
+      table = std::move(moved);
+      expectSame(table, model, asked);
+      expectSame(moved, {}, asked);  // NOLINT(bugprone-use-after-move)
+      ASSERT_EQ(moved.replace(1, 1), DeltaTable::kNone);
+      EXPECT_EQ(moved.find(1), 1u);
       table.clear();
       model.clear();
       expectSame(table, model, asked);
