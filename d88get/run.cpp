@@ -170,15 +170,16 @@ void Getter::tellLeftOut(int32_t disk, const std::string& raw, SectorClaims::Cla
               kGetNotAll);
     return;
   }
-  // Made in one string kept for the next: a disk of copies tells this of every file.
-  leftOutText.assign("shares its sectors with ");
-  appendShownText(holder.name, sink.showsUtf8(), &leftOutText);
+  // Made in place: a disk of copies tells this of every file.
+  std::string& text = sink.startMessage(options.image, shownDisk(disk), raw);
+  text += "shares its sectors with ";
+  appendShownText(holder.name, sink.showsUtf8(), &text);
   if (holder.disk != disk) {
-    leftOutText += " of disk ";
-    leftOutText += std::to_string(holder.disk);
+    text += " of disk ";
+    text += std::to_string(holder.disk);
   }
-  leftOutText += ", not written";
-  sink.tell(options.image, shownDisk(disk), raw, leftOutText, kGetNotAll);
+  text += ", not written";
+  sink.endMessage(kGetNotAll);
 }
 
 void Getter::getEntry(int32_t disk, const DirectoryEntry& entry) {

@@ -103,7 +103,6 @@ class Getter {
   bool bytesLost = false;                // a file's bytes did not all reach out (-p)
   SectorClaims claims;                   // the bytes of the image written, the disks read
   LeftOutRead lastLeftOut;               // the last file left out, read
-  std::string leftOutText;               // the message made for a file left out
   ReadPlaces entryPlaces;                // the places of the entry being got
   bool stopped = false;                  // DIR could not be created: nothing more is written
   bool diskFailed = false;               // the disk's folder could not be created

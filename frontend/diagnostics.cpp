@@ -72,13 +72,17 @@ void Diagnostics::startLine(const std::string& subject, int32_t disk) {
 }
 
 void Diagnostics::sayLine(const std::string& text) {
+  line.append(text.c_str());
+  sayLine();
+}
+
+void Diagnostics::sayLine() {
   // What was printed before comes first; a flush of nothing written since the last is none.
   if (outPending) {
     std::fflush(out);
     noteOutput();
     outPending = false;
   }
-  line.append(text.c_str());
   line += '\n';
   if (gathers) {
     if (gathered.size() + line.size() > kMessageBlock) flushMessages();
@@ -104,11 +108,22 @@ void Diagnostics::tell(const std::string& subject, int32_t disk, const std::stri
 
 void Diagnostics::tell(const std::string& subject, int32_t disk, const std::string& name,
                        const std::string& text, int atLeast) {
-  startLine(subject, disk);
   // The name's shown text holds no zero byte (it is escaped); the text is cut at one.
+  startMessage(subject, disk, name);
+  sayLine(text);
+  raise(atLeast);
+}
+
+std::string& Diagnostics::startMessage(const std::string& subject, int32_t disk,
+                                       const std::string& name) {
+  startLine(subject, disk);
   appendShownText(name, utf8, &line);
   line += ": ";
-  sayLine(text);
+  return line;
+}
+
+void Diagnostics::endMessage(int atLeast) {
+  sayLine();
   raise(atLeast);
 }
 

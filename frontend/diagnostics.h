@@ -52,6 +52,12 @@ class Diagnostics {
   void tell(const std::string& subject, int32_t disk, const std::string& text, int status);
   void tell(const std::string& subject, int32_t disk, const std::string& name,
             const std::string& text, int status);
+  // The parts of a message told as tell(subject, disk, name, text, status) tells it, for a text
+  // made in place: startMessage returns the message so far, "PROG: SUBJECT: [disk N: ]NAME: ",
+  // for the caller to append the text to (it holds no zero byte); endMessage ends it and writes
+  // it, raising the status to at least status.
+  std::string& startMessage(const std::string& subject, int32_t disk, const std::string& name);
+  void endMessage(int status);
   // Writes "PROG: ERROR\nUSAGE" and "Try 'PROG --help' for more information.\n" on err;
   // raises the status to at least status.
   void usageError(const std::string& error, const char* usage, int status);
@@ -80,6 +86,8 @@ class Diagnostics {
   // Ends `line` with text (as far as a zero byte, as a C string is written) and a line feed,
   // and writes it on err, having flushed out.
   void sayLine(const std::string& text);
+  // Ends `line` with a line feed and writes it on err, having flushed out.
+  void sayLine();
 
   const char* program;
   const int lostOutputStatus;
