@@ -11,10 +11,13 @@ namespace {
 
 constexpr int kByteValues = 256;
 
-bool isThisLayout(const std::vector<D88Image::TrackRecord>& records) {
-  if (records.size() != static_cast<std::size_t>(kSectorsPerTrack)) return false;
+constexpr unsigned kBitsPerWord = 64;
+
+bool isThisLayout(const D88Image::TrackRecord* records, int32_t count) {
+  if (count != kSectorsPerTrack) return false;
   std::bitset<kByteValues> seen;
-  for (const D88Image::TrackRecord& record : records) {
+  for (int32_t i = 0; i < count; ++i) {
+    const D88Image::TrackRecord& record = records[i];
     if (record.c != kDirectoryCylinder || record.h != kDirectoryHead || record.n != kSizeCode ||
         record.r < kFirstSector || record.r > kLastSector || seen[record.r]) {
       return false;
@@ -28,17 +31,24 @@ bool isThisLayout(const std::vector<D88Image::TrackRecord>& records) {
 
 LayoutCheck checkLayout(D88Image& reader) {
   LayoutCheck check;
-  const TrackRecords walk = readAllTrackRecords(reader, kDirectoryTrack);
-  check.records = static_cast<int32_t>(walk.records.size());
-  check.cut = walk.cut;
-  std::bitset<kByteValues> codes;
-  for (const D88Image::TrackRecord& record : walk.records) codes.set(record.n);
-  for (int n = 0; n < kByteValues; ++n) {
-    if (codes[static_cast<std::size_t>(n)]) check.sizeCodes.push_back(static_cast<uint8_t>(n));
+  // As readAllTrackRecords walks it, into a buffer of the walk's own: one record more than is
+  // kept tells a walk that goes on from one that ends at the limit.
+  D88Image::TrackRecord walk[kMaxTrackRecords + 1];
+  const int32_t got = reader.readTrackRecords(kDirectoryTrack, walk, kMaxTrackRecords + 1);
+  check.cut = got > kMaxTrackRecords;
+  check.records = check.cut ? kMaxTrackRecords : got;
+  uint64_t codes[kByteValues / kBitsPerWord] = {};
+  for (int32_t i = 0; i < check.records; ++i) {
+    codes[walk[i].n / kBitsPerWord] |= uint64_t{1} << (walk[i].n % kBitsPerWord);
   }
-  if (!walk.records.empty()) {
-    check.verdict =
-        isThisLayout(walk.records) ? LayoutVerdict::kThisLayout : LayoutVerdict::kOtherLayout;
+  for (unsigned n = 0; n < kByteValues; ++n) {
+    if ((codes[n / kBitsPerWord] >> (n % kBitsPerWord) & 1) != 0) {
+      check.sizeCodes.push_back(static_cast<uint8_t>(n));
+    }
+  }
+  if (check.records > 0) {
+    check.verdict = isThisLayout(walk, check.records) ? LayoutVerdict::kThisLayout
+                                                      : LayoutVerdict::kOtherLayout;
     return check;
   }
   D88Image::TrackRecord first;

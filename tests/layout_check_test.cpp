@@ -139,14 +139,16 @@ TEST_F(LayoutCheckTest, NoSectorOnTrackOneOrOnAny) {
 
 TEST_F(LayoutCheckTest, AWalkIsCutAfterTheMostRecordsTaken) {
   // Records of 16 bytes whose count of 0 never ends the walk, but for the last, whose count
-  // makes it the walk's end: exactly the limit, one more, and many more.
+  // makes it the walk's end: exactly the limit, one more, and many more. Those past the limit
+  // are of another size, which the verdict, of the records taken, leaves out.
   for (const int records : {kMaxTrackRecords, kMaxTrackRecords + 1, 3 * kMaxTrackRecords}) {
     Disk disk = toolDisk({}, 3);
     std::vector<SectorRecord>& track = disk.tracks[kDirectoryTrack];
     track.clear();
     for (int i = 0; i < records; ++i) {
       const uint16_t count = i + 1 == records ? static_cast<uint16_t>(records) : 0;
-      track.push_back(sectorRecord(0, 1, static_cast<uint8_t>(i), 1, count, {}));
+      const uint8_t n = i < kMaxTrackRecords ? 1 : 2;
+      track.push_back(sectorRecord(0, 1, static_cast<uint8_t>(i), n, count, {}));
     }
     OpenImage image({disk});
     const LayoutCheck check = checkLayout(image.reader);
