@@ -418,33 +418,42 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
   if (max < 1 || !findTrack(track, &start)) return 0;
   // Unlike readSector's, this walk is not ended by a count of 0: only by a record whose count
   // makes it the last, a full buffer or the end of the image. Records that follow close on one
-  // another (little or no data) are read a window at a time, others header by header.
+  // another (little or no data) are read a window at a time, and walked there in a loop of
+  // their own; others header by header.
   uint64_t offset = start;
   uint8_t header[kSectorHeaderSize];
   uint8_t window[kWalkWindowBytes];
-  uint64_t windowStart = 0;
-  std::size_t windowLength = 0;
   bool lastStepShort = false;
+  int64_t position = 0;  // the record's in the walk
   int visited = 0;
-  for (int64_t i = 0; visited < max; ++i) {
-    const uint8_t* at = header;
-    if (offset >= windowStart && offset - windowStart < windowLength &&
-        windowLength - (offset - windowStart) >= kSectorHeaderSize) {
-      at = window + (offset - windowStart);
-      ++headersRead;
-    } else if (lastStepShort) {
-      windowStart = offset;
-      windowLength = source->readAt(offset, window, kWalkWindowBytes);
-      if (windowLength < kSectorHeaderSize) break;
-      at = window;
-      ++headersRead;
-    } else if (!readHeader(offset, header)) {
-      break;
+  while (visited < max) {
+    if (lastStepShort) {
+      const std::size_t length = source->readAt(offset, window, kWalkWindowBytes);
+      if (length < kSectorHeaderSize) break;
+      // Every record whose header lies whole in the window, while the steps stay short.
+      std::size_t at = 0;
+      do {
+        const uint8_t* record = window + at;
+        ++headersRead;
+        visit(record);
+        ++visited;
+        if (position == static_cast<int64_t>(decodeLe16(record + kSectorCountOffset)) - 1) {
+          return visited;
+        }
+        ++position;
+        const std::size_t step = kSectorHeaderSize + decodeLe16(record + kDataSizeOffset);
+        lastStepShort = step <= kWalkWindowBytes / kCloseStepsPerWindow;
+        at += step;
+        offset += step;
+      } while (lastStepShort && visited < max && at < length && length - at >= kSectorHeaderSize);
+      continue;
     }
-    visit(at);
+    if (!readHeader(offset, header)) break;
+    visit(header);
     ++visited;
-    if (i == static_cast<int64_t>(decodeLe16(at + kSectorCountOffset)) - 1) break;
-    const uint64_t step = kSectorHeaderSize + decodeLe16(at + kDataSizeOffset);
+    if (position == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
+    ++position;
+    const uint64_t step = kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
     lastStepShort = step <= kWalkWindowBytes / kCloseStepsPerWindow;
     offset += step;
   }
