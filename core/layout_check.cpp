@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kByteValues = 256;
 
-constexpr unsigned kBitsPerWord = 64;
-
 bool isThisLayout(const D88Image::TrackRecord* records, int32_t count) {
   if (count != kSectorsPerTrack) return false;
   std::bitset<kByteValues> seen;
@@ -31,20 +29,12 @@ bool isThisLayout(const D88Image::TrackRecord* records, int32_t count) {
 
 LayoutCheck checkLayout(D88Image& reader) {
   LayoutCheck check;
-  // As readAllTrackRecords walks it, into a buffer of the walk's own: one record more than is
-  // kept tells a walk that goes on from one that ends at the limit.
   D88Image::TrackRecord walk[kMaxTrackRecords + 1];
-  const int32_t got = reader.readTrackRecords(kDirectoryTrack, walk, kMaxTrackRecords + 1);
-  check.cut = got > kMaxTrackRecords;
-  check.records = check.cut ? kMaxTrackRecords : got;
-  uint64_t codes[kByteValues / kBitsPerWord] = {};
-  for (int32_t i = 0; i < check.records; ++i) {
-    codes[walk[i].n / kBitsPerWord] |= uint64_t{1} << (walk[i].n % kBitsPerWord);
-  }
-  for (unsigned n = 0; n < kByteValues; ++n) {
-    if ((codes[n / kBitsPerWord] >> (n % kBitsPerWord) & 1) != 0) {
-      check.sizeCodes.push_back(static_cast<uint8_t>(n));
-    }
+  check.records = walkTrackRecords(reader, kDirectoryTrack, kMaxTrackRecords, walk, &check.cut);
+  std::bitset<kByteValues> codes;
+  for (int32_t i = 0; i < check.records; ++i) codes.set(walk[i].n);
+  for (int n = 0; n < kByteValues; ++n) {
+    if (codes[static_cast<std::size_t>(n)]) check.sizeCodes.push_back(static_cast<uint8_t>(n));
   }
   if (check.records > 0) {
     check.verdict = isThisLayout(walk, check.records) ? LayoutVerdict::kThisLayout

@@ -17,15 +17,21 @@ std::string sectorSizeText(uint8_t n) {
 
 TrackRecords readAllTrackRecords(D88Image& reader, int32_t track, int32_t maxRecords) {
   TrackRecords walk;
+  // Walked into a buffer of the most, and kept at the size found: most tracks hold a few.
+  D88Image::TrackRecord found[kMaxTrackRecords + 1];
+  const int32_t got = walkTrackRecords(reader, track, maxRecords, found, &walk.cut);
+  walk.records.assign(found, found + got);
+  return walk;
+}
+
+int32_t walkTrackRecords(D88Image& reader, int32_t track, int32_t maxRecords,
+                         D88Image::TrackRecord* records, bool* cut) {
   if (maxRecords < 0) maxRecords = 0;
   if (maxRecords > kMaxTrackRecords) maxRecords = kMaxTrackRecords;
   // One record more than is kept tells a walk that goes on from one that ends at the limit.
-  // Walked into a buffer of the most, and kept at the size found: most tracks hold a few.
-  D88Image::TrackRecord found[kMaxTrackRecords + 1];
-  const int32_t got = reader.readTrackRecords(track, found, maxRecords + 1);
-  walk.cut = got > maxRecords;
-  walk.records.assign(found, found + (walk.cut ? maxRecords : got));
-  return walk;
+  const int32_t got = reader.readTrackRecords(track, records, maxRecords + 1);
+  *cut = got > maxRecords;
+  return *cut ? maxRecords : got;
 }
 
 ListingBudget listingBudget(uint64_t imageSize) {

@@ -28,6 +28,10 @@ std::string sectorSizeText(uint8_t n);
 // most maxRecords (up to kMaxTrackRecords); none when the track is not usable.
 TrackRecords readAllTrackRecords(D88Image& reader, int32_t track,
                                  int32_t maxRecords = kMaxTrackRecords);
+// The same walk into records, which must hold kMaxTrackRecords + 1: returns how many of them
+// are taken, and stores in *cut whether the walk held more.
+int32_t walkTrackRecords(D88Image& reader, int32_t track, int32_t maxRecords,
+                         D88Image::TrackRecord* records, bool* cut);
 
 // What one image's views may list in all, over all its disks: one track or record for every
 // kImageBytesPerListed bytes of the image, the least a record takes (its header), so that a

@@ -14,7 +14,7 @@ void Diagnostics::start(std::FILE* outStream, std::FILE* errStream, bool errTake
   out = outStream;
   err = errStream;
   utf8 = errTakesUtf8;
-  subjectShown = false;
+  lineStart.clear();
   outPending = false;
   status = 0;
   outputError = 0;
@@ -54,7 +54,7 @@ bool Diagnostics::noteOutput() {
 bool Diagnostics::outputLost() const { return outputError != 0 || std::ferror(out) != 0; }
 
 void Diagnostics::startLine(const std::string& subject, int32_t disk) {
-  if (!subjectShown || subject != shownSubjectOf || disk != shownDisk) {
+  if (lineStart.empty() || subject != shownSubjectOf || disk != shownDisk) {
     shownSubjectOf = subject;
     shownDisk = disk;
     lineStart = program;
@@ -66,7 +66,6 @@ void Diagnostics::startLine(const std::string& subject, int32_t disk) {
       lineStart += std::to_string(disk);
     }
     lineStart += ": ";
-    subjectShown = true;
   }
   line.assign(lineStart);
 }

@@ -106,8 +106,7 @@ class Diagnostics {
   // tells of one image or folder, and one disk of it, at a time.
   std::string shownSubjectOf;
   int32_t shownDisk = kNoDisk;
-  std::string lineStart;
-  bool subjectShown = false;
+  std::string lineStart;  // empty until the first message
 };
 
 }  // namespace d88extract

@@ -418,43 +418,34 @@ int D88Image::walkTrack(int32_t track, int32_t max, Visit visit) {
   if (max < 1 || !findTrack(track, &start)) return 0;
   // Unlike readSector's, this walk is not ended by a count of 0: only by a record whose count
   // makes it the last, a full buffer or the end of the image. Records that follow close on one
-  // another (little or no data) are read a window at a time, and walked there in a loop of
-  // their own; others header by header.
+  // another (little or no data) are read a window at a time, others header by header.
   uint64_t offset = start;
   uint8_t header[kSectorHeaderSize];
   uint8_t window[kWalkWindowBytes];
+  std::size_t at = 0;      // the record's place in the window: offset less the window's start
+  std::size_t length = 0;  // the window's bytes
   bool lastStepShort = false;
-  int64_t position = 0;  // the record's in the walk
   int visited = 0;
-  while (visited < max) {
-    if (lastStepShort) {
-      const std::size_t length = source->readAt(offset, window, kWalkWindowBytes);
+  for (int64_t i = 0; visited < max; ++i) {
+    const uint8_t* record = header;
+    if (lastStepShort && at < length && length - at >= kSectorHeaderSize) {
+      record = window + at;
+      ++headersRead;
+    } else if (lastStepShort) {
+      length = source->readAt(offset, window, kWalkWindowBytes);
       if (length < kSectorHeaderSize) break;
-      // Every record whose header lies whole in the window, while the steps stay short.
-      std::size_t at = 0;
-      do {
-        const uint8_t* record = window + at;
-        ++headersRead;
-        visit(record);
-        ++visited;
-        if (position == static_cast<int64_t>(decodeLe16(record + kSectorCountOffset)) - 1) {
-          return visited;
-        }
-        ++position;
-        const std::size_t step = kSectorHeaderSize + decodeLe16(record + kDataSizeOffset);
-        lastStepShort = step <= kWalkWindowBytes / kCloseStepsPerWindow;
-        at += step;
-        offset += step;
-      } while (lastStepShort && visited < max && at < length && length - at >= kSectorHeaderSize);
-      continue;
+      at = 0;
+      record = window;
+      ++headersRead;
+    } else if (!readHeader(offset, header)) {
+      break;
     }
-    if (!readHeader(offset, header)) break;
-    visit(header);
+    visit(record);
     ++visited;
-    if (position == static_cast<int64_t>(decodeLe16(header + kSectorCountOffset)) - 1) break;
-    ++position;
-    const uint64_t step = kSectorHeaderSize + decodeLe16(header + kDataSizeOffset);
+    if (i == static_cast<int64_t>(decodeLe16(record + kSectorCountOffset)) - 1) break;
+    const std::size_t step = kSectorHeaderSize + decodeLe16(record + kDataSizeOffset);
     lastStepShort = step <= kWalkWindowBytes / kCloseStepsPerWindow;
+    at += step;
     offset += step;
   }
   return visited;

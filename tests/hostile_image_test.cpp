@@ -284,6 +284,21 @@ TEST_F(HostileImageTest, ListingsOverRecordsAtEveryByteReadOnlyTheirOwn) {
                                 kTracks * D88Image::kWalkWindowBytes * 2);
 }
 
+TEST_F(HostileImageTest, AListingOfSectorsWithDataReadsTheirHeadersAlone) {
+  // Track 0 of a disk of this layout: five records of 1,024 bytes, each a long step from the
+  // last, so no window of headers is read for them.
+  Bytes bytes = buildImage({toolDisk({}, 3)});
+  auto log = std::make_shared<SourceLog>();
+  log->bytes = bytes;
+  D88Image image;
+  ASSERT_TRUE(image.open(loggingSource(log)));
+  ASSERT_TRUE(image.selectDisk(0));
+  const uint64_t before = log->bytesRead;
+  Bytes ids(4 * 16, 0);
+  ASSERT_EQ(image.readTrackIds(0, ids.data(), static_cast<int32_t>(ids.size())), 4 * 5);
+  EXPECT_EQ(log->bytesRead - before, 5 * kSectorHeaderSize);
+}
+
 // A long walk whose last header the end of the image cuts short, by any number of bytes,
 // after more records than the index reads at once: the walk ends there, though the bytes it
 // lacks would make it the sector asked for, and the index reads no more of it.
